@@ -1,0 +1,254 @@
+#include "app/command_line.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace lintrova {
+namespace {
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string WithoutBlanks(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ' && c != '\t') out += c;
+  return out;
+}
+
+bool Contains(const std::string& upper, std::string_view what) {
+  return upper.find(what) != std::string::npos;
+}
+
+// The decimal value of the leading digits, 0 when there are none.
+int LeadingNumber(std::string_view text) {
+  long value = 0;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) break;
+    value = value * 10 + (c - '0');
+    if (value > 1'000'000) break;  // far beyond any port; stop before overflow
+  }
+  return static_cast<int>(value);
+}
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// A field's token: its first blank-delimited word, so a following switch
+// ("N /NOPOPUP") does not spoil it, while a switch glued to it does.
+std::string_view FieldToken(std::string_view field) {
+  field = Trimmed(field);
+  return field.substr(0, field.find_first_of(" \t"));
+}
+
+CommandLineError MakeError(const MessageText& message, PromptIcon icon, const std::string& line) {
+  return {message, icon, FormatMessage(message.text, line)};
+}
+
+size_t FindNoCase(const std::string& text, std::string_view what) {
+  return Upper(text).find(what);
+}
+
+// The "/IP=" specification; returns the failing message, if any.
+std::optional<CommandLineError> ParseIpSpec(const std::string& line, const std::string& upper,
+                                            CommandLineOptions& o) {
+  const auto firstComma = line.find(',');
+  const auto lastComma = line.rfind(',');
+  std::string work;
+  if (firstComma == lastComma) {
+    const std::string s = WithoutBlanks(upper);
+    const auto comma = s.find(',');
+    if (comma != std::string::npos && comma > 0) {
+      o.telnetPort = LeadingNumber(std::string_view(s).substr(comma + 1));
+      work = s.substr(0, comma);
+    } else {
+      o.telnetPort = 23;
+      work = s;
+    }
+    o.passwordGiven = false;
+  } else {
+    const std::string s = WithoutBlanks(line);  // the password keeps its case
+    const auto last = s.rfind(',');
+    std::string password = s.substr(last + 1);
+    if (const auto rarura = FindNoCase(password, "/RARURA"); rarura != std::string::npos)
+      password.resize(rarura);
+    o.password = password;
+    o.passwordGiven = true;
+    work = s.substr(0, last);
+    const auto portComma = work.rfind(',');
+    o.telnetPort = portComma == std::string::npos
+                       ? 0
+                       : LeadingNumber(std::string_view(work).substr(portComma + 1));
+    if (o.telnetPort == 0) o.telnetPort = 23;
+    if (portComma != std::string::npos) work.resize(portComma);
+  }
+  // A switch written after the address ("/IP=host /NOPOPUP", or a Rarura part
+  // without a port field) is not part of the address.
+  if (const auto rarura = FindNoCase(work, "/RARURA"); rarura != std::string::npos)
+    work.resize(rarura);
+  const auto eq = work.rfind('=');
+  if (eq == std::string::npos) return MakeError(messages::kIncompleteCommand, PromptIcon::Warning, line);
+  std::string address = work.substr(eq + 1);
+  address = address.substr(0, address.find_first_of(" \t/"));
+  if (!IsValidIpAddress(address) && !IsValidHostName(address))
+    return MakeError(messages::kInvalidIpAddress, PromptIcon::Warning, line);
+  o.address = address;
+  o.tcpip = true;
+
+  if (Contains(upper, "/RARURA")) {
+    const std::string s = WithoutBlanks(upper);
+    const auto rarura = s.find("/RARURA");
+    const auto eq2 = s.rfind('=');
+    if (eq2 == std::string::npos || eq2 < rarura)
+      return MakeError(messages::kIncompleteCommand, PromptIcon::Warning, line);
+    o.raruraTelnetPort = LeadingNumber(std::string_view(s).substr(eq2 + 1));
+    o.raruraTcpip = true;
+  }
+  return std::nullopt;
+}
+
+std::optional<CommandLineError> ParseRs232Spec(const std::string& line, const std::string& upper,
+                                               CommandLineOptions& o) {
+  if (Contains(upper, "/RARURA")) {
+    const auto rarura = upper.find("/RARURA");
+    if (upper.find('=', rarura) == std::string::npos)
+      return MakeError(messages::kIncompleteCommand, PromptIcon::Warning, line);
+  }
+  if (!CountComFields(WithoutBlanks(upper)) || !ParseComSpec(upper, o))
+    return MakeError(messages::kInvalidRs232Format, PromptIcon::Error, line);
+  o.rs232 = true;
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool IsValidIpAddress(std::string_view text) {
+  if (text.empty()) return false;
+  if (std::count(text.begin(), text.end(), '.') != 3) return false;
+  size_t start = 0;
+  for (int part = 0; part < 4; ++part) {
+    const auto dot = part < 3 ? text.find('.', start) : text.size();
+    const std::string_view number = text.substr(start, dot - start);
+    if (number.empty() || number.size() > 3) return false;
+    if (!std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return false;
+    if (LeadingNumber(number) > 255) return false;
+    start = dot + 1;
+  }
+  return true;
+}
+
+bool IsValidHostName(std::string_view text) {
+  if (text.empty() || text.size() > 253) return false;
+  std::string_view lastLabel;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const auto dot = std::min(text.find('.', start), text.size());
+    const std::string_view label = text.substr(start, dot - start);
+    if (label.empty() || label.size() > 63) return false;
+    if (label.front() == '-' || label.back() == '-') return false;
+    if (!std::all_of(label.begin(), label.end(), [](char c) {
+          return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
+        }))
+      return false;
+    lastLabel = label;
+    start = dot + 1;
+  }
+  return !std::all_of(lastLabel.begin(), lastLabel.end(),
+                      [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+bool CountComFields(std::string_view text) {
+  int pieces = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ',') ++i;
+    if (i >= text.size()) break;
+    ++pieces;
+    while (i < text.size() && text[i] != ',') ++i;
+  }
+  return pieces == 6;
+}
+
+bool ParseComSpec(std::string_view text, CommandLineOptions& o) {
+  std::string_view spec = text;
+  if (const auto rarura = text.find(" /RARURA"); rarura != std::string_view::npos) {
+    const std::string_view after = text.substr(rarura + 8);
+    if (const auto eq = after.rfind('='); eq != std::string_view::npos) {
+      const std::string_view port2 = FieldToken(after.substr(eq + 1));
+      if (port2.size() < 4 || port2.substr(0, 3) != "COM") return false;
+      o.comPort2 = std::string(port2);
+      o.raruraRs232 = true;
+      spec = text.substr(0, rarura);
+    }
+  }
+  std::optional<int> (*const lookups[])(std::string_view) = {
+      HandshakeIndexFromToken, StopBitsIndexFromToken, DataBitsIndexFromToken,
+      ParityIndexFromToken, BaudIndexFromToken};
+  int values[5] = {};
+  for (int field = 0; field < 5; ++field) {
+    const auto comma = spec.rfind(',');
+    if (comma == std::string_view::npos) return false;
+    const auto value = lookups[field](FieldToken(spec.substr(comma + 1)));
+    if (!value) return false;
+    values[field] = *value;
+    spec = spec.substr(0, comma);
+  }
+  const auto com = spec.find("COM");
+  if (com == std::string_view::npos) return false;
+  const std::string_view port = FieldToken(spec.substr(com));
+  if (port.size() < 4) return false;
+  o.comPort = std::string(port);
+  o.line = {values[4], values[3], values[2], values[1], values[0]};
+  return true;
+}
+
+CommandLineResult ParseCommandLine(const std::string& line) {
+  CommandLineResult result;
+  CommandLineOptions& o = result.options;
+  const std::string upper = Upper(line);
+  o.noPopup = Contains(upper, "/NOPOPUP");
+  o.noColor = Contains(upper, "/NOCOLOR");
+  if (Contains(upper, "/HELP") || Contains(upper, "/?")) {
+    o.help = true;
+    return result;
+  }
+  o.maker = Contains(upper, "/QUORIL");
+  if (Contains(upper, "/IP")) {
+    if ((result.error = ParseIpSpec(line, upper, o))) return result;
+  }
+  if (Contains(upper, "/COM")) {
+    if ((result.error = ParseRs232Spec(line, upper, o))) return result;
+  }
+  return result;
+}
+
+const std::string_view kHelpCaption = "Lintrova Command Line Help";
+
+const std::string& HelpText() {
+  static const std::string text =
+      "Lintrova Command Line Help Guide:\n\n"
+      "/HELP or /?\n\tList all the supported command line commands.\n\n"
+      "/IP=<ip_address>,<ip_port>,<ip_pswd>\n\tConnects through TCP/IP.\n\n"
+      "/IP=<ip_address>,<ip_port>,<ip_pswd> /RARURA=<ip_port2>\n\tConnects through Rarura TCP/IP.\n\n"
+      "/COM<port_number>,<baud_rate>,<parity>,<data_bits>,<stop_bits>,<hand_shake>\n\tConnects through RS-232.\n\n"
+      "/COM<port_number>,<baud_rate>,<parity>,<data_bits>,<stop_bits>,<hand_shake> /RARURA=COM<port_number2>\n\tConnects through Rarura RS-232.\n\n"
+      "Explanations:\n"
+      "\t<ip_pswd> and /rarura are optional fields.\n"
+      "\t<port_number>, <port_number2> - ie: 1, 2, 3, etc.\n"
+      "\t<baud_rate> - 300, 600, 1200, etc. (Please check the user manual for the supported baud rates.)\n"
+      "\t<parity> - None, Odd, Even, Mark, and Space.\n"
+      "\t<data_bits> - 5, 6, 7, and 8.\n"
+      "\t<stop_bits> - 1, 1.5, and 2.\n"
+      "\t<hand_shake> - None, Hw, and Sw, where 'Hw' is hardware RTS/CTS and 'Sw' is software Xon/Xoff.\n"
+      "\n\n(Note: /rarura configuration must be present right after /ip or /com)\n";
+  return text;
+}
+
+}  // namespace lintrova

@@ -1,0 +1,68 @@
+// The command line: switches that start the program already connected over
+// RS-232, TCP/IP or their two-port Rarura variants, suppress the start-up
+// dialog, drop colour from the panes or select the maker's extended menus.
+//
+// Switches are found as case-insensitive substrings of the whole line, so
+// they may stand in any order. The grammar of "/IP=", "/COM" and "/RARURA="
+// is the program's long-standing one (see docs/command-line.md); scripts
+// reuse it to open connections.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/messages.h"
+#include "connections/line_settings.h"
+
+namespace lintrova {
+
+struct CommandLineOptions {
+  bool help = false;
+  bool noPopup = false;
+  bool noColor = false;
+  bool maker = false;
+  bool rs232 = false;
+  bool raruraRs232 = false;
+  bool tcpip = false;
+  bool raruraTcpip = false;
+  bool passwordGiven = false;
+  std::string address;
+  int telnetPort = 23;
+  int raruraTelnetPort = 0;
+  std::string password;
+  std::string comPort;
+  std::string comPort2;
+  LineSettings line;
+};
+
+struct CommandLineError {
+  MessageText message;
+  PromptIcon icon;
+  std::string text;  // the message with the command line filled in
+};
+
+struct CommandLineResult {
+  CommandLineOptions options;
+  std::optional<CommandLineError> error;
+};
+
+CommandLineResult ParseCommandLine(const std::string& commandLine);
+
+// Four decimal numbers below 256 separated by exactly three dots.
+bool IsValidIpAddress(std::string_view text);
+// Dot-separated labels of letters, digits and "-", no label starting or
+// ending with "-", and not all digits in the last label (so a mistyped
+// address such as 300.1.1.1 is not taken for a name).
+bool IsValidHostName(std::string_view text);
+// Exactly six non-empty pieces between commas (runs of commas count as one).
+bool CountComFields(std::string_view text);
+// Parses "/COMn,baud,parity,data,stop,handshake[ /RARURA=COMm]" (upper case)
+// into `options`; false when a field is missing or not in its table.
+bool ParseComSpec(std::string_view text, CommandLineOptions& options);
+
+// The help box.
+extern const std::string_view kHelpCaption;
+const std::string& HelpText();
+
+}  // namespace lintrova

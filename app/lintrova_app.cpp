@@ -1,0 +1,154 @@
+#include "app/lintrova_app.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <vector>
+
+#include "app/messages.h"
+#include "app/settings_table.h"
+#include "platform/process.h"
+
+namespace lintrova {
+
+namespace s = settings;
+
+CLintrovaApp::CLintrovaApp(ProfileStore& profile, UserPrompt& prompt, RequestQueue& requests)
+    : profile_(profile), prompt_(prompt), requests_(requests), portChecker_([](const std::string&) { return 0; }) {}
+
+bool CLintrovaApp::InitInstance(const std::string& line) {
+  CommandLineResult parsed = ParseCommandLine(line);
+  commandLine = parsed.options;
+  if (commandLine.help) {
+    PromptMessage help;
+    help.text = HelpText();
+    help.caption = std::string(kHelpCaption);
+    prompt_.Show(help);
+    return false;
+  }
+  if (parsed.error) {
+    prompt_.Show(MakePrompt(parsed.error->message, parsed.error->text, parsed.error->icon));
+    return false;
+  }
+  folders = ResolveProgramFolders(GetSetting(profile_, s::Path), WarnOnStandardError);
+  settings = LoadSettings(profile_, commandLine.maker, connection, prompt_);
+  ApplyCommandLine();
+  return true;
+}
+
+void CLintrovaApp::ExitInstance() { WriteExitSettings(profile_, settings, connection.type); }
+
+void CLintrovaApp::ApplyCommandLine() {
+  if (commandLine.tcpip) {
+    ApplyTcpIpCommandLine();
+    startupDialogSuppressed = true;
+  } else if (commandLine.rs232) {
+    startupDialogSuppressed = ApplyRs232CommandLine();
+  } else {
+    LoadLastSession();
+  }
+  if (settings.connectStartup) startupDialogSuppressed = true;
+}
+
+void CLintrovaApp::ApplyTcpIpCommandLine() {
+  connection.type = commandLine.raruraTcpip ? CommType::RaruraTcpIp : CommType::TcpIp;
+  if (commandLine.raruraTcpip) connection.raruraTelnetPort = commandLine.raruraTelnetPort;
+  connection.password = commandLine.passwordGiven ? commandLine.password : std::string();
+  connection.address = commandLine.address;
+  connection.telnetPort = commandLine.telnetPort;
+  MoveAddressToFront(commandLine.address);
+  if (commandLine.telnetPort > 0) PutSetting(profile_, s::IPportnum1, commandLine.telnetPort);
+}
+
+bool CLintrovaApp::ApplyRs232CommandLine() {
+  // A port that another program holds drops the command-line connection.
+  if (portChecker_(commandLine.comPort) == 2) {
+    commandLine.rs232 = commandLine.raruraRs232 = false;
+    return false;
+  }
+  if (commandLine.raruraRs232 && portChecker_(commandLine.comPort2) == 2) {
+    commandLine.rs232 = commandLine.raruraRs232 = false;
+    return false;
+  }
+  connection.type = commandLine.raruraRs232 ? CommType::RaruraRs232 : CommType::Rs232;
+  connection.comPort = commandLine.comPort;
+  if (commandLine.raruraRs232) connection.comPort2 = commandLine.comPort2;
+  connection.line = commandLine.line;
+  return true;
+}
+
+void CLintrovaApp::LoadLastSession() {
+  if (!settings.loadLastSession) return;
+  if (settings.lastSession.empty()) {
+    settings.loadLastSession = false;
+    return;
+  }
+  if (!sessionLoader_ || !sessionLoader_(settings.lastSession)) return;
+  const auto slash = settings.lastSession.find_last_of('/');
+  connection.label = settings.lastSession.substr(slash == std::string::npos ? 0 : slash + 1);
+  // The terminal view opens the session's connection as it would a
+  // command-line one.
+  commandLine.tcpip = true;
+  startupDialogSuppressed = true;
+}
+
+void CLintrovaApp::MoveAddressToFront(const std::string& address) {
+  std::vector<std::string> recent{address};
+  auto sameName = [&](const std::string& a) {
+    return std::equal(a.begin(), a.end(), address.begin(), address.end(), [](char x, char y) {
+      return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+  };
+  for (int n = 1; n <= 5; ++n) {
+    const auto stored = profile_.Read(std::string(s::kSettings), KeyName(s::IPaddressN.key, n));
+    if (stored && !stored->empty() && !sameName(*stored) && recent.size() < 5) recent.push_back(*stored);
+  }
+  for (size_t n = 0; n < recent.size(); ++n)
+    PutSetting(profile_, n == 0 ? s::IPaddress1 : s::IPaddressN, recent[n], static_cast<int>(n + 1));
+}
+
+void CLintrovaApp::StartNewInstance() {
+  std::vector<std::string> arguments;
+  if (commandLine.noPopup) arguments.push_back("/nopopup");
+  if (commandLine.maker) arguments.push_back("/quoril");
+  const std::string program = (ExecutableFolder() / "lintrova").string();
+  if (const std::string error = StartDetachedProcess(program, arguments); !error.empty()) {
+    WarnOnStandardError("cannot start " + error);
+    prompt_.Show(MakePrompt(messages::kNewInstanceFailed, std::string(messages::kNewInstanceFailed.text),
+                            PromptIcon::Warning));
+  }
+}
+
+std::string CLintrovaApp::AboutVersionText() const {
+  const Version v = ProgramVersion();
+  char text[96];
+  if (commandLine.maker)
+    std::snprintf(text, sizeof text, "Lintrova Version %d.%d.%d.%d", v.major, v.minor, v.patch, v.build);
+  else
+    std::snprintf(text, sizeof text, "Lintrova Version %d.%d.%d", v.major, v.minor, v.patch);
+  return text;
+}
+
+std::string CLintrovaApp::AboutControlText(const Version& v) {
+  char text[96];
+  std::snprintf(text, sizeof text, "Ovalis Device Manager Control Version %d.%d.%d.%d", v.major,
+                v.minor, v.patch, v.build);
+  return text;
+}
+
+int CLintrovaApp::GetProfileInt(const std::string& section, const std::string& key, int defaultValue) const {
+  return profile_.GetProfileInt(section, key, defaultValue);
+}
+std::string CLintrovaApp::GetProfileString(const std::string& section, const std::string& key,
+                                           const std::string& defaultValue) const {
+  return profile_.GetProfileString(section, key, defaultValue);
+}
+bool CLintrovaApp::WriteProfileInt(const std::string& section, const std::string& key, int value) {
+  return profile_.WriteProfileInt(section, key, value);
+}
+bool CLintrovaApp::WriteProfileString(const std::string& section, const std::string& key,
+                                      const std::string& value) {
+  return profile_.WriteProfileString(section, key, value);
+}
+
+}  // namespace lintrova

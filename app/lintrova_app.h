@@ -1,0 +1,90 @@
+// The application object: process start-up, the command line, the program
+// folders and the program-wide state that every other part reads (flags,
+// connection parameters, settings).
+//
+// It knows neither Qt nor the console: it reaches the user through the
+// user-prompt interface and the terminal view through the request queue,
+// both handed in by the front end. Everything here runs on the window thread.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/command_line.h"
+#include "app/settings.h"
+#include "connections/connection_parameters.h"
+#include "platform/profile_store.h"
+#include "platform/program_folders.h"
+#include "platform/request_queue.h"
+#include "platform/user_prompt.h"
+#include "platform/version.h"
+
+namespace lintrova {
+
+// What a serial port check answers: 0 usable, 1 no such port, 2 in use.
+using PortChecker = std::function<int(const std::string& portName)>;
+// Loads a session file; true when it was loaded and defines the connection.
+using SessionLoader = std::function<bool(const std::string& path)>;
+
+class CLintrovaApp {
+ public:
+  CLintrovaApp(ProfileStore& profile, UserPrompt& prompt, RequestQueue& requests);
+
+  // Parses the command line, shows the help box or a command-line error and
+  // returns false (the process ends), or resolves the folders, loads the
+  // settings, applies the command line and returns true.
+  bool InitInstance(const std::string& commandLine);
+  // Stores the settings kept for the next run.
+  void ExitInstance();
+
+  // Starts another copy of the program, passing on the no-popup and maker
+  // flags; shows a warning when it cannot.
+  void StartNewInstance();
+
+  // "Lintrova Version 1.0.0" (four parts with the maker flag).
+  std::string AboutVersionText() const;
+  // "Ovalis Device Manager Control Version a.b.c.d" for the control found.
+  static std::string AboutControlText(const Version& controlVersion);
+
+  // The profile access of the application object.
+  int GetProfileInt(const std::string& section, const std::string& key, int defaultValue) const;
+  std::string GetProfileString(const std::string& section, const std::string& key,
+                               const std::string& defaultValue) const;
+  bool WriteProfileInt(const std::string& section, const std::string& key, int value);
+  bool WriteProfileString(const std::string& section, const std::string& key, const std::string& value);
+
+  // Replaceable collaborators: the serial port check of the command-line
+  // connection and the session loader of the last-session start.
+  void SetPortChecker(PortChecker checker) { portChecker_ = std::move(checker); }
+  void SetSessionLoader(SessionLoader loader) { sessionLoader_ = std::move(loader); }
+
+  // Flags and values from the command line.
+  CommandLineOptions commandLine;
+  // True when the command line, a session or "ConnectStartup" decided the
+  // start-up connection, so the set-up dialog is not shown first.
+  bool startupDialogSuppressed = false;
+  bool alwaysOnTop = false;
+
+  ProgramFolders folders;
+  Settings settings;
+  ConnectionParameters connection;
+
+  ProfileStore& profile() { return profile_; }
+  UserPrompt& prompt() { return prompt_; }
+  RequestQueue& requests() { return requests_; }
+
+ private:
+  void ApplyCommandLine();
+  void ApplyTcpIpCommandLine();
+  bool ApplyRs232CommandLine();
+  void LoadLastSession();
+  void MoveAddressToFront(const std::string& address);
+
+  ProfileStore& profile_;
+  UserPrompt& prompt_;
+  RequestQueue& requests_;
+  PortChecker portChecker_;
+  SessionLoader sessionLoader_;
+};
+
+}  // namespace lintrova

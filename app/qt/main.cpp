@@ -1,0 +1,31 @@
+// lintrova: the desktop program.
+#include <QApplication>
+#include <QStringList>
+
+#include "app/lintrova_app.h"
+#include "app/qt/main_frame.h"
+#include "platform/qt/qt_user_prompt.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName("Lintrova");
+  QApplication::setOrganizationName("Quoril");
+
+  // The program's command line is its arguments joined with single blanks.
+  QStringList arguments = QApplication::arguments();
+  arguments.removeFirst();
+  const std::string commandLine = arguments.join(' ').toStdString();
+
+  lintrova::ProfileStore profile(lintrova::ProfileStore::DefaultPath());
+  lintrova::QtUserPrompt prompt;
+  lintrova::RequestQueue requests;
+  lintrova::CLintrovaApp app(profile, prompt, requests);
+  if (!app.InitInstance(commandLine)) return app.commandLine.help ? 0 : 2;
+
+  lintrova::CMainFrame frame(app);
+  prompt.SetParent(&frame);
+  frame.show();
+  const int result = QApplication::exec();
+  app.ExitInstance();
+  return result;
+}

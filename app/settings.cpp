@@ -1,0 +1,99 @@
+#include "app/settings.h"
+
+#include "app/messages.h"
+#include "commands/escapes.h"
+
+namespace lintrova {
+
+namespace s = settings;
+
+StringFilter ConvertStringFilter(const std::string& text, bool active, UserPrompt& prompt) {
+  StringFilter filter;
+  filter.active = active;
+  filter.text = text;
+  if (auto bytes = ExpandEscapesStrict(text)) {
+    filter.bytes = std::move(*bytes);
+  } else {
+    filter.valid = false;
+    prompt.Show(MakePrompt(messages::kIncompleteHexNumber,
+                           std::string(messages::kIncompleteHexNumber.text), PromptIcon::Warning));
+  }
+  return filter;
+}
+
+namespace {
+
+PaneFont LoadFont(const ProfileStore& store) {
+  PaneFont font;
+  font.face = GetSetting(store, s::LintrovaFont).substr(0, 31);
+  font.height = GetSetting(store, s::DataFontHeight);
+  font.weight = GetSetting(store, s::DataFontWeight);
+  font.charSet = GetSetting(store, s::DataFontCharSet);
+  font.outPrecision = GetSetting(store, s::DataFontOutPre);
+  font.clipPrecision = GetSetting(store, s::DataFontClpPre);
+  font.quality = GetSetting(store, s::DataFontQuali);
+  font.pitchAndFamily = GetSetting(store, s::DataFontPitch);
+  return font;
+}
+
+void LoadConnection(const ProfileStore& store, ConnectionParameters& c) {
+  c.type = CommTypeFromInt(GetSetting(store, s::CommType));
+  c.comPort = GetSetting(store, s::ComPortNumber);
+  c.line.baudIndex = GetSetting(store, s::Baudrate);
+  c.line.stopBitsIndex = GetSetting(store, s::Stopbits);
+  c.line.parityIndex = GetSetting(store, s::Parity);
+  c.line.dataBitsIndex = GetSetting(store, s::Databits);
+  c.line.handshakeIndex = GetSetting(store, s::Handshake);
+  c.comPort2 = GetSetting(store, s::ComPortNum2);
+  c.address = GetSetting(store, s::IPaddress1);
+  c.telnetPort = GetSetting(store, s::IPportnum1);
+  c.raruraTelnetPort = GetSetting(store, s::IPportRarura);
+}
+
+}  // namespace
+
+Settings LoadSettings(const ProfileStore& store, bool makerFlag, ConnectionParameters& connection,
+                      UserPrompt& prompt) {
+  Settings st;
+  st.splitType = GetSetting(store, s::SplitType);
+  st.sendColor = GetSetting(store, s::SendColor);
+  st.recvColor = GetSetting(store, s::RecvColor);
+  st.font = LoadFont(store);
+  st.viewType = GetSetting(store, s::LintrovaType);
+  st.crToCrLf = GetSetting(store, s::CarRtnLnFeed) != 0;
+  st.loadLastSession = GetSetting(store, s::LoadLastSession) != 0;
+  st.userLineBreak = GetSetting(store, s::UserLineBreak);
+  st.timestampResponseChunks = makerFlag && GetSetting(store, s::TimestampResponseChunks) != 0;
+  LoadConnection(store, connection);
+  st.lowCharMap = GetSetting(store, s::LowCharMap);
+  st.stdCharMap = GetSetting(store, s::StdCharMap);
+  st.highCharMap = GetSetting(store, s::HighCharMap);
+  st.lineBreakCharMap = GetSetting(store, s::LineBreakCharMap) != 0;
+  for (int n = 1; n <= kStringFilterCount; ++n) {
+    const bool active = GetSetting(store, s::StrFilterCheck, n) != 0;
+    st.filters[n - 1] = ConvertStringFilter(GetSetting(store, s::StrFilter, n), active, prompt);
+  }
+  st.connectStartup = GetSetting(store, s::ConnectStartup) == 1;
+  st.userBreakByte = GetSetting(store, s::UserBreakByte);
+  st.userBreakChar = GetSetting(store, s::UserBreakChar);
+  st.lastSession = GetSetting(store, s::LastSession);
+  return st;
+}
+
+void WriteExitSettings(ProfileStore& store, const Settings& st, CommType commType) {
+  PutSetting(store, s::SplitType, st.splitType);
+  PutSetting(store, s::LintrovaType, st.viewType);
+  PutSetting(store, s::CarRtnLnFeed, st.crToCrLf ? 1 : 0);
+  PutSetting(store, s::SendColor, st.sendColor);
+  PutSetting(store, s::RecvColor, st.recvColor);
+  PutSetting(store, s::LoadLastSession, st.loadLastSession ? 1 : 0);
+  PutSetting(store, s::LastSession, st.lastSession);
+  PutSetting(store, s::TimestampResponseChunks, st.timestampResponseChunks ? 1 : 0);
+  PutSetting(store, s::CommType, static_cast<int>(commType));
+  PutSetting(store, s::LowCharMap, st.lowCharMap);
+  PutSetting(store, s::StdCharMap, st.stdCharMap);
+  PutSetting(store, s::HighCharMap, st.highCharMap);
+  PutSetting(store, s::LineBreakCharMap, st.lineBreakCharMap ? 1 : 0);
+}
+
+}  // namespace lintrova

@@ -1,0 +1,13 @@
+// What `lintrova-cli --dry-run` prints: the connection that the command line
+// (or the stored settings) selects, one "name: value" line each.
+#pragma once
+
+#include <string>
+
+#include "app/lintrova_app.h"
+
+namespace lintrova {
+
+std::string DescribeConnection(const CLintrovaApp& app);
+
+}  // namespace lintrova

@@ -1,0 +1,72 @@
+// lintrova-cli: the console front end. It takes the program's own switches
+// (its command line is its arguments joined with single blanks), shows every
+// message of the program on standard error and answers every question with
+// its default. Options of its own start with "--".
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/lintrova_app.h"
+#include "cli/dry_run.h"
+
+namespace {
+
+struct CliOptions {
+  bool dryRun = false;
+  std::string commandLine;
+};
+
+constexpr const char* kUsage =
+    "usage: lintrova-cli [--dry-run] [SWITCH...]\n"
+    "  SWITCH       the program's switches, e.g. /IP=127.0.0.1,2001 or /COM1,9600,N,8,1,N\n"
+    "  --dry-run    print the connection that the switches select and exit\n"
+    "  --usage      print this text\n";
+
+// Returns false (after printing why) when an option is not known.
+bool ParseArguments(int argc, char** argv, CliOptions& options) {
+  std::vector<std::string> switches;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--dry-run") {
+      options.dryRun = true;
+    } else if (arg == "--usage") {
+      std::cout << kUsage;
+      std::exit(0);
+    } else if (arg.rfind("--", 0) == 0) {
+      std::cerr << "lintrova-cli: unknown option " << arg << "\n" << kUsage;
+      return false;
+    } else {
+      switches.push_back(arg);
+    }
+  }
+  for (const auto& s : switches) options.commandLine += (options.commandLine.empty() ? "" : " ") + s;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CliOptions options;
+  if (!ParseArguments(argc, argv, options)) return 2;
+
+  lintrova::ProfileStore profile(lintrova::ProfileStore::DefaultPath());
+  lintrova::ConsolePrompt prompt(std::cerr);
+  lintrova::RequestQueue requests;
+  lintrova::CLintrovaApp app(profile, prompt, requests);
+
+  if (!app.InitInstance(options.commandLine)) {
+    if (app.commandLine.help) {
+      std::cout << lintrova::HelpText();
+      return 0;
+    }
+    return 2;
+  }
+  if (options.dryRun) {
+    std::cout << lintrova::DescribeConnection(app);
+    return 0;
+  }
+  std::cerr << "lintrova-cli: nothing to do yet without --dry-run\n";
+  app.ExitInstance();
+  return 0;
+}

@@ -1,0 +1,71 @@
+#include "platform/qt/qt_user_prompt.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QThread>
+
+namespace lintrova {
+namespace {
+
+QMessageBox::Icon ToIcon(PromptIcon icon) {
+  switch (icon) {
+    case PromptIcon::Information: return QMessageBox::Information;
+    case PromptIcon::Warning: return QMessageBox::Warning;
+    case PromptIcon::Error: return QMessageBox::Critical;
+    case PromptIcon::Question: return QMessageBox::Question;
+    case PromptIcon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons ToButtons(PromptButtons buttons) {
+  switch (buttons) {
+    case PromptButtons::Ok: return QMessageBox::Ok;
+    case PromptButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case PromptButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case PromptButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case PromptButtons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+  }
+  return QMessageBox::Ok;
+}
+
+QMessageBox::StandardButton ToButton(PromptAnswer answer) {
+  switch (answer) {
+    case PromptAnswer::Ok: return QMessageBox::Ok;
+    case PromptAnswer::Cancel: return QMessageBox::Cancel;
+    case PromptAnswer::Yes: return QMessageBox::Yes;
+    case PromptAnswer::No: return QMessageBox::No;
+    case PromptAnswer::Retry: return QMessageBox::Retry;
+  }
+  return QMessageBox::Ok;
+}
+
+PromptAnswer FromButton(int button, PromptAnswer fallback) {
+  switch (button) {
+    case QMessageBox::Ok: return PromptAnswer::Ok;
+    case QMessageBox::Cancel: return PromptAnswer::Cancel;
+    case QMessageBox::Yes: return PromptAnswer::Yes;
+    case QMessageBox::No: return PromptAnswer::No;
+    case QMessageBox::Retry: return PromptAnswer::Retry;
+    default: return fallback;
+  }
+}
+
+}  // namespace
+
+PromptAnswer QtUserPrompt::Show(const PromptMessage& message) {
+  if (QThread::currentThread() == qApp->thread()) return ShowOnWindowThread(message);
+  PromptAnswer answer = message.defaultAnswer;
+  QMetaObject::invokeMethod(
+      qApp, [&] { answer = ShowOnWindowThread(message); }, Qt::BlockingQueuedConnection);
+  return answer;
+}
+
+PromptAnswer QtUserPrompt::ShowOnWindowThread(const PromptMessage& message) {
+  QMessageBox box(ToIcon(message.icon), QString::fromStdString(message.caption),
+                  QString::fromStdString(message.text), ToButtons(message.buttons), parent_);
+  box.setDefaultButton(ToButton(message.defaultAnswer));
+  return FromButton(box.exec(), message.defaultAnswer);
+}
+
+}  // namespace lintrova

@@ -1,0 +1,92 @@
+// lintrova-cli as a user runs it: help, command-line errors, the dry run.
+#include <gtest/gtest.h>
+
+#include "app/command_line.h"
+#include "tests/support/run_program.h"
+
+namespace lintrova {
+namespace {
+
+using testing::RunProgram;
+using testing::TempDir;
+
+class LintrovaCli : public ::testing::Test {
+ protected:
+  testing::ProgramRun Run(const std::vector<std::string>& args) {
+    return RunProgram(LINTROVA_CLI, args, dir_ / "Lintrova.conf");
+  }
+  TempDir dir_;
+};
+
+TEST_F(LintrovaCli, HelpPrintsTheHelpTextExactly) {
+  const auto run = Run({"/help"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, HelpText());
+}
+
+TEST_F(LintrovaCli, CommandLineErrorsPrintTheirMessageAndExitWithTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"/IP=300.1.1.1"},
+       "'/IP=300.1.1.1' is not a valid IP Address.\n\nPlease ensure that you have entered a valid IP "
+       "Address and try again.\n"},
+      {{"/COM1,9600,N,8,1"},
+       "'/COM1,9600,N,8,1'\nis not a valid format for RS-232.\n\nPlease ensure that you have entered a "
+       "valid format and try again.\n"},
+      {{"/IP", "127.0.0.1"},
+       "'/IP 127.0.0.1'\n\nis incomplete command.  Please try 'lintrova /help' for more information.\n"},
+  };
+  for (const Case& c : cases) {
+    const auto run = Run(c.args);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST_F(LintrovaCli, DryRunReportsTheSelectedConnection) {
+  auto run = Run({"--dry-run", "/ip=127.0.0.1,2001,Secret /RARURA=2002"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "connection: Rarura TCP/IP (3)\nsource: command line\naddress: 127.0.0.1\n"
+            "telnet port: 2001, 2002\npassword: given\n");
+
+  run = Run({"--dry-run", "/COM3,19200,E,7,2,HW", "/RARURA=COM4"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "connection: Rarura RS-232 (2)\nsource: command line\nserial port: COM3, COM4\n"
+            "line settings: 19200-E-7-2 RTS/CTS\n");
+}
+
+TEST_F(LintrovaCli, DryRunWithoutSwitchesShowsTheStoredConnection) {
+  testing::WriteFile(dir_ / "Lintrova.conf", "[Settings]\nCommType=1\nIPaddress1=127.0.0.5\nIPportnum1=2001\n");
+  const auto run = Run({"--dry-run"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out,
+            "connection: TCP/IP (1)\nsource: settings\naddress: 127.0.0.5\ntelnet port: 2001\npassword: none\n");
+}
+
+TEST_F(LintrovaCli, TheCommandLineAddressBecomesTheNewestRecentAddress) {
+  testing::WriteFile(dir_ / "Lintrova.conf",
+                     "[Settings]\nIPaddress1=127.0.0.2\nIPaddress2=127.0.0.3\nIPaddress3=127.0.0.4\n"
+                     "IPaddress4=127.0.0.5\nIPaddress5=127.0.0.6\n");
+  const auto run = Run({"--dry-run", "/IP=127.0.0.4,2005"});
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string text = testing::ReadFile(dir_ / "Lintrova.conf");
+  EXPECT_NE(text.find("IPaddress1=127.0.0.4\nIPaddress2=127.0.0.2\nIPaddress3=127.0.0.3\n"
+                      "IPaddress4=127.0.0.5\nIPaddress5=127.0.0.6\nIPportnum1=2005\n"),
+            std::string::npos)
+      << text;
+}
+
+TEST_F(LintrovaCli, UnknownOptionsAreRefused) {
+  const auto run = Run({"--frobnicate"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find("unknown option --frobnicate"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lintrova
