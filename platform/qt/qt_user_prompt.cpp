@@ -1,6 +1,9 @@
 #include "platform/qt/qt_user_prompt.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+
+#include <algorithm>
 #include <QMessageBox>
 #include <QThread>
 
@@ -65,6 +68,14 @@ PromptAnswer QtUserPrompt::ShowOnWindowThread(const PromptMessage& message) {
   QMessageBox box(ToIcon(message.icon), QString::fromStdString(message.caption),
                   QString::fromStdString(message.text), ToButtons(message.buttons), parent_);
   box.setDefaultButton(ToButton(message.defaultAnswer));
+  // Long lines (the command-line help) read better unbroken than wrapped at
+  // a slash; widen the box to the longest line, within reason.
+  const QFontMetrics metrics(box.font());
+  int widest = 0;
+  for (const QString& line : QString::fromStdString(message.text).split('\n'))
+    widest = std::max(widest, metrics.horizontalAdvance(QString(line).replace('\t', "        ")));
+  if (widest > 400)
+    box.setStyleSheet(QString("QLabel#qt_msgbox_label { min-width: %1px; }").arg(std::min(widest + 8, 1000)));
   return FromButton(box.exec(), message.defaultAnswer);
 }
 

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the whole program
+# with its Qt tests, then the core again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh
+
+jobs=$(nproc)
+tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+tools/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DLINTROVA_SANITIZE=address \
+  -DLINTROVA_WITH_QT=OFF -DLINTROVA_BUILD_BENCH=OFF
+ctest --test-dir build-asan --output-on-failure -j "$jobs"
