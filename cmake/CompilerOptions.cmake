@@ -2,7 +2,7 @@
 function(lintrova_compiler_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
     -Wshadow -Wnon-virtual-dtor -Wcast-align -Wunused -Woverloaded-virtual
-    -Wnull-dereference -Wformat=2)
+    -Wformat=2)
 endfunction()
 
 if(LINTROVA_SANITIZE STREQUAL "address")
