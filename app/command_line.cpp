@@ -128,42 +128,6 @@ std::optional<CommandLineError> ParseRs232Spec(const std::string& line, const st
 
 }  // namespace
 
-bool IsValidIpAddress(std::string_view text) {
-  if (text.empty()) return false;
-  if (std::count(text.begin(), text.end(), '.') != 3) return false;
-  size_t start = 0;
-  for (int part = 0; part < 4; ++part) {
-    const auto dot = part < 3 ? text.find('.', start) : text.size();
-    const std::string_view number = text.substr(start, dot - start);
-    if (number.empty() || number.size() > 3) return false;
-    if (!std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      return false;
-    if (LeadingNumber(number) > 255) return false;
-    start = dot + 1;
-  }
-  return true;
-}
-
-bool IsValidHostName(std::string_view text) {
-  if (text.empty() || text.size() > 253) return false;
-  std::string_view lastLabel;
-  size_t start = 0;
-  while (start <= text.size()) {
-    const auto dot = std::min(text.find('.', start), text.size());
-    const std::string_view label = text.substr(start, dot - start);
-    if (label.empty() || label.size() > 63) return false;
-    if (label.front() == '-' || label.back() == '-') return false;
-    if (!std::all_of(label.begin(), label.end(), [](char c) {
-          return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
-        }))
-      return false;
-    lastLabel = label;
-    start = dot + 1;
-  }
-  return !std::all_of(lastLabel.begin(), lastLabel.end(),
-                      [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
-}
-
 bool CountComFields(std::string_view text) {
   int pieces = 0;
   size_t i = 0;

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "app/messages.h"
+#include "connections/host_address.h"
 #include "connections/line_settings.h"
 
 namespace lintrova {
@@ -49,12 +50,6 @@ struct CommandLineResult {
 
 CommandLineResult ParseCommandLine(const std::string& commandLine);
 
-// Four decimal numbers below 256 separated by exactly three dots.
-bool IsValidIpAddress(std::string_view text);
-// Dot-separated labels of letters, digits and "-", no label starting or
-// ending with "-", and not all digits in the last label (so a mistyped
-// address such as 300.1.1.1 is not taken for a name).
-bool IsValidHostName(std::string_view text);
 // Exactly six non-empty pieces between commas (runs of commas count as one).
 bool CountComFields(std::string_view text);
 // Parses "/COMn,baud,parity,data,stop,handshake[ /RARURA=COMm]" (upper case)

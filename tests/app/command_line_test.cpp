@@ -127,8 +127,8 @@ TEST(CommandLine, FlagsWithoutAConnection) {
 }
 
 TEST(CommandLine, AddressAndHostNameChecks) {
-  for (const char* good : {"0.0.0.0", "127.0.0.1", "255.255.255.255"}) EXPECT_TRUE(IsValidIpAddress(good)) << good;
-  for (const char* bad : {"", "256.1.1.1", "1.2.3", "1.2.3.4.5", "1..2.3", "a.b.c.d", "1.2.3.4 "})
+  for (const char* good : {"0.0.0.0", "127.0.0.1", "255.255.255.255", "0127.000.0.01"}) EXPECT_TRUE(IsValidIpAddress(good)) << good;
+  for (const char* bad : {"", "256.1.1.1", "1.2.3", "1.2.3.4.5", "1..2.3", "a.b.c.d", "1.2.3.4 ", "1.2.3.256", "99999999999.1.1.1"})
     EXPECT_FALSE(IsValidIpAddress(bad)) << bad;
   for (const char* good : {"my-host", "projector.av.example", "9lives", "4k-projector", "PROJ01"})
     EXPECT_TRUE(IsValidHostName(good)) << good;
