@@ -1,0 +1,33 @@
+// The command that sets the serial port of an Ovalis interface from afar:
+// "w<port>*<baud>,<parity letter>,<data bits>,<stop bits>cp" and a CR.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lintrova {
+
+struct SetComPortChoice {
+  std::string port;      // "COM12"
+  std::string baud;      // "115200"
+  std::string parity;    // "Even"
+  std::string dataBits;  // "7"
+  std::string stopBits;  // "2"
+};
+
+std::string BuildSetComPortCommand(const SetComPortChoice& choice);
+
+// The ports the window offers: COM1..COM14 that probing reports as usable or
+// in use (`check` answers 0 usable, 1 missing, 2 in use).
+template <typename Check>
+std::vector<std::string> ProbeComPorts(int last, Check check) {
+  std::vector<std::string> ports;
+  for (int n = 1; n <= last; ++n) {
+    const std::string name = "COM" + std::to_string(n);
+    const int state = check(name);
+    if (state == 0 || state == 2) ports.push_back(name);
+  }
+  return ports;
+}
+
+}  // namespace lintrova

@@ -1,0 +1,189 @@
+// The set-up pages' rules: loading, validation with focus and messages, what
+// OK stores, and the Set Com Port command.
+#include <gtest/gtest.h>
+
+#include "connections/connection_setup.h"
+#include "connections/rs232_page.h"
+#include "connections/set_com_port.h"
+#include "connections/tcpip_page.h"
+#include "tests/support/temp_dir.h"
+
+namespace lintrova {
+namespace {
+
+using testing::TempDir;
+using testing::WriteFile;
+
+class SetupPages : public ::testing::Test {
+ protected:
+  TempDir dir_;
+  ProfileStore store_{dir_ / "p.conf"};
+};
+
+TEST_F(SetupPages, Rs232LoadsStoredValuesAndFallsBackToTheFirstProbedPort) {
+  store_.WriteProfileString("Settings", "ComPortNum", "COM9");
+  store_.WriteProfileInt("Settings", "Baudrate", 15);
+  store_.WriteProfileInt("Settings", "CommType", 2);
+  const auto f = LoadRs232Page(store_, {"COM1", "COM2", "COM3"});
+  EXPECT_EQ(f.port, "COM1") << "COM9 was not found by probing";
+  EXPECT_EQ(f.port2, "COM2");
+  EXPECT_EQ(f.baud, 15);
+  EXPECT_EQ(f.dataBits, 3);
+  EXPECT_TRUE(f.rarura);
+}
+
+TEST_F(SetupPages, Rs232StoresItsFieldsAndTheConnectionType) {
+  auto f = LoadRs232Page(store_, {"COM1", "COM2"});
+  f.rarura = true;
+  f.port2 = "COM2";
+  f.parity = 2;
+  const auto check = StoreRs232Page(f, false, store_);
+  EXPECT_TRUE(check.valid);
+  EXPECT_EQ(store_.GetProfileInt("Settings", "CommType", -1), 2);
+  EXPECT_EQ(store_.GetProfileInt("Settings", "Parity", -1), 2);
+  EXPECT_EQ(store_.GetProfileString("Settings", "ComPortNum2", ""), "COM2");
+}
+
+TEST_F(SetupPages, Rs232RefusesEqualRaruraPortsAndUnmatchedTexts) {
+  auto f = LoadRs232Page(store_, {"COM1"});
+  f.rarura = true;
+  f.port2 = f.port;
+  auto check = StoreRs232Page(f, false, store_);
+  EXPECT_FALSE(check.valid);
+  EXPECT_EQ(check.focus, Rs232Field::Port2);
+  ASSERT_TRUE(check.message);
+  EXPECT_EQ(check.message->text.rfind("In Rarura Mode, the Com Ports must be different.", 0), 0u);
+  EXPECT_EQ(check.message->icon, PromptIcon::Warning);
+  EXPECT_FALSE(StoreRs232Page(f, true, store_).message) << "a quiet page shows nothing";
+
+  f.rarura = false;
+  f.baud = -1;
+  f.baudText = "1152";
+  check = StoreRs232Page(f, false, store_);
+  EXPECT_FALSE(check.valid);
+  EXPECT_EQ(check.focus, Rs232Field::Baud);
+  EXPECT_EQ(f.baud, 15) << "the first entry that begins with the typed text is selected";
+  EXPECT_FALSE(check.message);
+
+  f.baud = -1;
+  f.baudText = "9601";
+  check = StoreRs232Page(f, false, store_);
+  ASSERT_TRUE(check.message);
+  EXPECT_EQ(check.message->text, "No matching selection found.  Please try again.");
+  EXPECT_FALSE(store_.Read("Settings", "Baudrate")) << "nothing is stored from an invalid page";
+}
+
+struct AddressCase {
+  const char* typed;
+  bool valid;
+  const char* stored;
+};
+
+TEST_F(SetupPages, TcpipAddressRules) {
+  const AddressCase cases[] = {
+      {"010.001.000.009", true, "10.1.0.9"}, {"projector.av.example", true, "projector.av.example"},
+      {"9lives", true, "9lives"},            {"1.2.3", false, ""},
+      {"300.1.1.1", false, ""},              {"-host", false, ""},
+      {"", false, ""},
+  };
+  for (const auto& c : cases) {
+    auto f = LoadTcpipPage(store_, "");
+    f.address = c.typed;
+    const auto r = StoreTcpipPage(f, false, store_);
+    EXPECT_EQ(r.check.valid, c.valid) << c.typed;
+    if (c.valid) {
+      EXPECT_EQ(store_.GetProfileString("Settings", "IPaddress1", ""), c.stored);
+    } else {
+      EXPECT_EQ(r.check.focus, TcpipField::Address);
+      ASSERT_TRUE(r.check.message);
+      EXPECT_EQ(r.check.message->text, "'" + std::string(c.typed) +
+                                           "' is not a valid IP Address.\n\nPlease ensure that you have "
+                                           "entered a valid IP Address and try again.");
+    }
+  }
+}
+
+TEST_F(SetupPages, TcpipPortsAndRarura) {
+  auto f = LoadTcpipPage(store_, "");
+  EXPECT_EQ(f.port, "23");
+  SetTcpipRarura(f, true, store_);
+  EXPECT_EQ(f.port, "2001") << "port 23 moves into the Rarura range";
+  EXPECT_EQ(f.raruraPort, "2002");
+  f.raruraPort = "2007";
+  auto r = StoreTcpipPage(f, false, store_);
+  EXPECT_FALSE(r.check.valid);
+  EXPECT_EQ(r.check.focus, TcpipField::RaruraPort);
+  f.raruraPort = "2006";
+  r = StoreTcpipPage(f, false, store_);
+  EXPECT_TRUE(r.check.valid);
+  EXPECT_EQ(r.type, CommType::RaruraTcpIp);
+  EXPECT_EQ(store_.GetProfileInt("Settings", "IPportRarura", 0), 2006);
+  SetTcpipRarura(f, false, store_);
+  EXPECT_EQ(f.port, "2001") << "unchecking restores the stored port";
+
+  for (const char* bad : {"0", "65536", "abc", ""}) {
+    f.port = bad;
+    r = StoreTcpipPage(f, false, store_);
+    EXPECT_FALSE(r.check.valid) << bad;
+    EXPECT_EQ(r.check.focus, TcpipField::Port);
+  }
+}
+
+TEST_F(SetupPages, TcpipPasswordStaysInMemoryAndSymbolsAreRefused) {
+  auto f = LoadTcpipPage(store_, "Secret1");
+  EXPECT_EQ(f.password, "Secret1");
+  f.address = "127.0.0.1";
+  f.password = "pass!";
+  auto r = StoreTcpipPage(f, false, store_);
+  EXPECT_FALSE(r.check.valid);
+  EXPECT_EQ(r.check.focus, TcpipField::Password);
+  EXPECT_EQ(f.password, "") << "the field is emptied";
+  ASSERT_TRUE(r.check.message);
+  EXPECT_EQ(r.check.message->caption, "Lintrova - Invalid Password");
+  f.password = "Abc123";
+  r = StoreTcpipPage(f, false, store_);
+  EXPECT_TRUE(r.check.valid);
+  EXPECT_TRUE(r.passwordAccepted);
+  EXPECT_EQ(testing::ReadFile(dir_ / "p.conf").find("Abc123"), std::string::npos);
+}
+
+TEST_F(SetupPages, TcpipHistoryKeepsTheLastFiveAddresses) {
+  for (int i = 1; i <= 6; ++i) {
+    auto f = LoadTcpipPage(store_, "");
+    f.address = "127.0.0." + std::to_string(i);
+    ASSERT_TRUE(StoreTcpipPage(f, false, store_).check.valid);
+  }
+  const auto f = LoadTcpipPage(store_, "");
+  EXPECT_EQ(f.history.Entries(),
+            (std::vector<std::string>{"127.0.0.6", "127.0.0.5", "127.0.0.4", "127.0.0.3", "127.0.0.2"}));
+  EXPECT_EQ(f.address, "127.0.0.6");
+}
+
+TEST_F(SetupPages, OkReloadsTheParametersAndClearsTheLabel) {
+  WriteFile(dir_ / "p.conf", "[Settings]\nCommType=3\nIPaddress1=127.0.0.9\nIPportnum1=2003\nComPortNum=COM4\n");
+  ProfileStore store(dir_ / "p.conf");
+  ConnectionParameters c;
+  c.label = "site.qts";
+  c.password = "kept";
+  FinishConnectionSetup(store, true, c);
+  EXPECT_EQ(c.type, CommType::RaruraTcpIp);
+  EXPECT_EQ(c.address, "127.0.0.9");
+  EXPECT_EQ(c.telnetPort, 2003);
+  EXPECT_EQ(c.comPort, "COM4");
+  EXPECT_EQ(c.label, "");
+  EXPECT_EQ(c.password, "kept");
+  EXPECT_EQ(store.GetProfileInt("Settings", "ConnectStartup", 0), 1);
+  EXPECT_EQ(PageForCommType(CommType::RaruraRs232), SetupPage::Rs232);
+  EXPECT_EQ(PageForCommType(CommType::RaruraTcpIp), SetupPage::TcpIp);
+  EXPECT_EQ(PageForCommType(CommType::Usb), SetupPage::Usb);
+}
+
+TEST(SetComPort, BuildsTheRemoteCommand) {
+  EXPECT_EQ(BuildSetComPortCommand({"COM12", "115200", "Even", "7", "2"}), "w12*115200,E,7,2cp\r");
+  EXPECT_EQ(BuildSetComPortCommand({"COM2", "9600", "None", "8", "1"}), "w2*9600,N,8,1cp\r");
+  const auto ports = ProbeComPorts(14, [](const std::string& n) { return n == "COM3" ? 2 : n == "COM5" ? 0 : 1; });
+  EXPECT_EQ(ports, (std::vector<std::string>{"COM3", "COM5"}));
+}
+
+}  // namespace
+}  // namespace lintrova
