@@ -1,0 +1,115 @@
+#include "connections/qt/dialog_serial_rs232.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLineEdit>
+
+namespace lintrova {
+namespace {
+
+QComboBox* MakeCombo(const std::vector<std::string>& entries, QWidget* parent) {
+  auto* combo = new QComboBox(parent);
+  combo->setEditable(true);
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  for (const auto& e : entries) combo->addItem(QString::fromStdString(e));
+  return combo;
+}
+
+// The selected entry: the item whose text equals the edit text (ignoring
+// case), -1 when the typed text is not an entry.
+int Selection(const QComboBox* combo) { return combo->findText(combo->currentText(), Qt::MatchFixedString); }
+
+void SetPorts(QComboBox* combo, const std::vector<std::string>& ports, const std::string& selected) {
+  combo->clear();
+  for (const auto& p : ports) combo->addItem(QString::fromStdString(p));
+  combo->setEditText(QString::fromStdString(selected));
+}
+
+}  // namespace
+
+CDialogSerialRS232::CDialogSerialRS232(UserPrompt& prompt, QWidget* parent)
+    : QWidget(parent),
+      prompt_(prompt),
+      port_(MakeCombo({}, this)),
+      baud_(MakeCombo(BaudRateEntries(), this)),
+      parity_(MakeCombo(ParityEntries(), this)),
+      dataBits_(MakeCombo(DataBitsEntries(), this)),
+      stopBits_(MakeCombo(StopBitsEntries(), this)),
+      handshake_(MakeCombo(HandshakeEntries(), this)),
+      rarura_(new QCheckBox(tr("Rarura Mode"), this)),
+      port2_(MakeCombo({}, this)) {
+  auto* form = new QFormLayout(this);
+  form->addRow(tr("Com Port:"), port_);
+  form->addRow(tr("Baud Rate:"), baud_);
+  form->addRow(tr("Parity Bit:"), parity_);
+  form->addRow(tr("Data Bit:"), dataBits_);
+  form->addRow(tr("Stop Bit:"), stopBits_);
+  form->addRow(tr("Handshake:"), handshake_);
+  form->addRow(rarura_);
+  form->addRow(tr("Com Port:"), port2_);
+  port2_->setEnabled(false);
+  connect(rarura_, &QCheckBox::toggled, port2_, &QWidget::setEnabled);
+}
+
+void CDialogSerialRS232::Load(const ProfileStore& store, const std::vector<std::string>& ports) {
+  const Rs232PageFields f = LoadRs232Page(store, ports);
+  ports_ = ports;
+  SetPorts(port_, ports, f.port);
+  SetPorts(port2_, ports, f.port2);
+  baud_->setCurrentIndex(f.baud);
+  parity_->setCurrentIndex(f.parity);
+  dataBits_->setCurrentIndex(f.dataBits);
+  stopBits_->setCurrentIndex(f.stopBits);
+  handshake_->setCurrentIndex(f.handshake);
+  rarura_->setChecked(f.rarura);
+  port2_->setEnabled(f.rarura);
+}
+
+Rs232PageFields CDialogSerialRS232::ReadFields() const {
+  Rs232PageFields f;
+  f.ports = ports_;
+  f.port = port_->currentText().trimmed().toStdString();
+  f.port2 = port2_->currentText().trimmed().toStdString();
+  f.rarura = rarura_->isChecked();
+  f.baud = Selection(baud_);
+  f.parity = Selection(parity_);
+  f.dataBits = Selection(dataBits_);
+  f.stopBits = Selection(stopBits_);
+  f.handshake = Selection(handshake_);
+  f.baudText = baud_->currentText().toStdString();
+  f.parityText = parity_->currentText().toStdString();
+  f.dataBitsText = dataBits_->currentText().toStdString();
+  f.stopBitsText = stopBits_->currentText().toStdString();
+  f.handshakeText = handshake_->currentText().toStdString();
+  return f;
+}
+
+QWidget* CDialogSerialRS232::FieldWidget(Rs232Field field) const {
+  switch (field) {
+    case Rs232Field::Port: return port_;
+    case Rs232Field::Port2: return port2_;
+    case Rs232Field::Baud: return baud_;
+    case Rs232Field::Parity: return parity_;
+    case Rs232Field::DataBits: return dataBits_;
+    case Rs232Field::StopBits: return stopBits_;
+    case Rs232Field::Handshake: return handshake_;
+    case Rs232Field::None: break;
+  }
+  return nullptr;
+}
+
+bool CDialogSerialRS232::Store(ProfileStore& store, bool quiet) {
+  Rs232PageFields f = ReadFields();
+  const auto check = StoreRs232Page(f, quiet, store);
+  if (check.valid) return true;
+  // A combo whose typed text begins an entry gets that entry selected.
+  for (auto [combo, index] : {std::pair{baud_, f.baud}, {parity_, f.parity}, {dataBits_, f.dataBits},
+                              {stopBits_, f.stopBits}, {handshake_, f.handshake}})
+    if (index >= 0 && Selection(combo) < 0) combo->setCurrentIndex(index);
+  if (check.message) prompt_.Show(*check.message);
+  if (QWidget* w = FieldWidget(check.focus)) w->setFocus();
+  return false;
+}
+
+}  // namespace lintrova

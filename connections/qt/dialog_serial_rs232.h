@@ -1,0 +1,50 @@
+// The RS-232 page of the Communication Setup dialog: binds its combo boxes to
+// the page's rules (connections/rs232_page.h).
+#pragma once
+
+#include <QWidget>
+
+#include "connections/rs232_page.h"
+#include "platform/user_prompt.h"
+
+class QCheckBox;
+class QComboBox;
+
+namespace lintrova {
+
+class CDialogSerialRS232 : public QWidget {
+  Q_OBJECT
+
+ public:
+  CDialogSerialRS232(UserPrompt& prompt, QWidget* parent = nullptr);
+
+  void Load(const ProfileStore& store, const std::vector<std::string>& ports);
+  // Checks and stores; false keeps the dialog open with the focus on the field.
+  bool Store(ProfileStore& store, bool quiet);
+
+  QComboBox* portCombo() const { return port_; }
+  QComboBox* port2Combo() const { return port2_; }
+  QComboBox* baudCombo() const { return baud_; }
+  QComboBox* parityCombo() const { return parity_; }
+  QComboBox* dataBitsCombo() const { return dataBits_; }
+  QComboBox* stopBitsCombo() const { return stopBits_; }
+  QComboBox* handshakeCombo() const { return handshake_; }
+  QCheckBox* raruraCheck() const { return rarura_; }
+
+ private:
+  Rs232PageFields ReadFields() const;
+  QWidget* FieldWidget(Rs232Field field) const;
+
+  UserPrompt& prompt_;
+  std::vector<std::string> ports_;
+  QComboBox* port_;
+  QComboBox* baud_;
+  QComboBox* parity_;
+  QComboBox* dataBits_;
+  QComboBox* stopBits_;
+  QComboBox* handshake_;
+  QCheckBox* rarura_;
+  QComboBox* port2_;
+};
+
+}  // namespace lintrova

@@ -1,0 +1,182 @@
+// The connection set-up dialogs as a user drives them: typing into fields,
+// pressing OK and Enter, reading what was stored and what was shown.
+// Set LINTROVA_SCREENSHOT_DIR to also save a picture of each dialog.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "app/lintrova_app.h"
+#include "connections/qt/dialog_connection_setup.h"
+#include "connections/qt/dialog_serial_rs232.h"
+#include "connections/qt/dialog_serial_tcpip.h"
+#include "connections/qt/dialog_set_com_port.h"
+#include "tests/support/temp_dir.h"
+#include "ui/qt/combo_box_cus.h"
+
+using namespace lintrova;
+
+namespace {
+
+void SaveScreenshot(QWidget& widget, const QString& name) {
+  const QString folder = qEnvironmentVariable("LINTROVA_SCREENSHOT_DIR");
+  if (folder.isEmpty()) return;
+  widget.show();
+  QTest::qWait(50);
+  widget.grab().save(folder + "/" + name + ".png");
+}
+
+// An application object on a profile of the test's own.
+struct AppFixture {
+  explicit AppFixture(const std::string& profileText = {}) {
+    if (!profileText.empty()) testing::WriteFile(dir / "p.conf", profileText);
+    profile = std::make_unique<ProfileStore>(dir / "p.conf");
+    app = std::make_unique<CLintrovaApp>(*profile, prompt, requests);
+  }
+  testing::TempDir dir;
+  std::unique_ptr<ProfileStore> profile;
+  RecordingPrompt prompt;
+  RequestQueue requests;
+  std::unique_ptr<CLintrovaApp> app;
+};
+
+std::vector<std::string> TwoPorts() { return {"COM1", "COM2"}; }
+
+}  // namespace
+
+class SetupDialogsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void openingShowsThePageOfTheStoredType() {
+    AppFixture f("[Settings]\nCommType=3\nConnectStartup=1\n");
+    CDialogConnectionSetup dialog(*f.app, TwoPorts);
+    QCOMPARE(dialog.tabs()->currentIndex(), 1);
+    QVERIFY(dialog.connectOnStartup()->isChecked());
+    QVERIFY(dialog.tcpipPage()->raruraCheck()->isChecked());
+    QVERIFY(!dialog.tabs()->isTabEnabled(2));
+    SaveScreenshot(dialog, "setup-tcpip");
+    dialog.tabs()->setCurrentIndex(0);
+    SaveScreenshot(dialog, "setup-rs232");
+  }
+
+  void okStoresTheTcpipPageAndReloadsTheConnection() {
+    AppFixture f;
+    f.app->connection.label = "site.qts";
+    CDialogConnectionSetup dialog(*f.app, TwoPorts);
+    dialog.tabs()->setCurrentIndex(1);
+    auto* page = dialog.tcpipPage();
+    page->addressCombo()->setEditText("127.000.0.010");
+    page->portEdit()->setText("2001");
+    page->passwordEdit()->setText("Secret1");
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(f.app->connection.type, CommType::TcpIp);
+    QCOMPARE(f.app->connection.address, std::string("127.0.0.10"));
+    QCOMPARE(f.app->connection.telnetPort, 2001);
+    QCOMPARE(f.app->connection.password, std::string("Secret1"));
+    QCOMPARE(f.app->connection.label, std::string());
+    QVERIFY(testing::ReadFile(f.dir / "p.conf").find("Secret1") == std::string::npos);
+    QVERIFY(f.prompt.Messages().empty());
+  }
+
+  void aFailedCheckKeepsTheDialogOpenWithTheFocusOnTheField() {
+    AppFixture f;
+    CDialogConnectionSetup dialog(*f.app, TwoPorts);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.tabs()->setCurrentIndex(1);
+    auto* page = dialog.tcpipPage();
+    page->addressCombo()->setEditText("127.0.0.1");
+    page->portEdit()->setText("65536");
+    dialog.accept();
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(f.prompt.Messages().size(), size_t(1));
+    QVERIFY(QTest::qWaitFor([&] { return page->portEdit()->hasFocus(); }, 2000));
+
+    // Enter inside the page checks quietly: no message, still open.
+    QTest::keyClick(page->portEdit(), Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(f.prompt.Messages().size(), size_t(1));
+
+    page->passwordEdit()->setText("bad pw!");
+    page->portEdit()->setText("23");
+    dialog.accept();
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(f.prompt.Messages().back().caption, std::string("Lintrova - Invalid Password"));
+    QCOMPARE(page->passwordEdit()->text(), QString());
+    QVERIFY(QTest::qWaitFor([&] { return page->passwordEdit()->hasFocus(); }, 2000));
+  }
+
+  void raruraModeMovesPortsIntoItsRange() {
+    AppFixture f;
+    CDialogSerialTcpip page(f.prompt);
+    page.Load(*f.profile, "");
+    QCOMPARE(page.portEdit()->text(), QString("23"));
+    QVERIFY(!page.raruraPortEdit()->isEnabled());
+    QVERIFY(!page.launchButton()->isEnabled());
+    page.raruraCheck()->click();
+    QCOMPARE(page.portEdit()->text(), QString("2001"));
+    QCOMPARE(page.raruraPortEdit()->text(), QString("2002"));
+    QVERIFY(page.raruraPortEdit()->isEnabled());
+    page.raruraCheck()->click();
+    QCOMPARE(page.portEdit()->text(), QString("23"));
+  }
+
+  void rs232RefusesEqualRaruraPorts() {
+    AppFixture f;
+    CDialogSerialRS232 page(f.prompt);
+    page.Load(*f.profile, TwoPorts());
+    page.raruraCheck()->setChecked(true);
+    page.port2Combo()->setEditText("COM1");
+    QVERIFY(!page.Store(*f.profile, false));
+    QCOMPARE(f.prompt.Messages().size(), size_t(1));
+    QVERIFY(f.prompt.Messages()[0].text.find("In Rarura Mode") == 0);
+    page.port2Combo()->setEditText("COM2");
+    page.baudCombo()->setEditText("1152");
+    QVERIFY(!page.Store(*f.profile, false));
+    QCOMPARE(page.baudCombo()->currentText(), QString("115200"));
+    QVERIFY(page.Store(*f.profile, false));
+    QCOMPARE(f.profile->GetProfileInt("Settings", "CommType", -1), 2);
+    QCOMPARE(f.profile->GetProfileInt("Settings", "Baudrate", -1), 15);
+  }
+
+  void theAddressComboCompletesFromItsList() {
+    CComboBoxCus combo;
+    combo.AddToList("projector.av.example");
+    combo.AddToList("127.0.0.1");
+    combo.setEditText("");
+    combo.show();
+    QTest::keyClicks(&combo, "pro");
+    QCOMPARE(combo.currentText(), QString("projector.av.example"));
+    QCOMPARE(combo.lineEdit()->selectedText(), QString("jector.av.example"));
+    QTest::keyClick(&combo, Qt::Key_Backspace);
+    QCOMPARE(combo.currentText(), QString("pro"));
+    QTest::keyClick(&combo, Qt::Key_Backspace);
+    QCOMPARE(combo.currentText(), QString("pr"));  // erasing never completes
+  }
+
+  void setComPortSendsTheRemoteCommand() {
+    AppFixture f;
+    std::vector<std::string> sent;
+    CDialogSetComPort dialog(*f.profile, {"COM1", "COM12"}, [&](const std::string& b) {
+      sent.push_back(b);
+      return true;
+    });
+    dialog.portCombo()->setCurrentText("COM12");
+    dialog.baudCombo()->setCurrentText("115200");
+    dialog.parityCombo()->setCurrentText("Even");
+    dialog.dataBitsCombo()->setCurrentText("7");
+    dialog.stopBitsCombo()->setCurrentText("2");
+    dialog.setButton()->click();
+    dialog.setButton()->click();
+    QCOMPARE(sent, (std::vector<std::string>{"w12*115200,E,7,2cp\r", "w12*115200,E,7,2cp\r"}));
+    SaveScreenshot(dialog, "set-com-port");
+  }
+};
+
+QTEST_MAIN(SetupDialogsTest)
+#include "setup_dialogs_test.moc"

@@ -1,0 +1,40 @@
+// The editable combo box that remembers recent entries. It shows the list of
+// a RecentList (newest first, a limit, case-insensitive replacement) and
+// completes typed text from it: the first entry beginning with what was typed
+// fills the field, with the completed tail selected so that typing on
+// replaces it. Backspace and Delete never complete.
+#pragma once
+
+#include <QComboBox>
+
+#include "ui/recent_list.h"
+
+namespace lintrova {
+
+class CComboBoxCus : public QComboBox {
+  Q_OBJECT
+
+ public:
+  explicit CComboBoxCus(QWidget* parent = nullptr, int limit = 5);
+
+  // Adds `text` on top of the list (see RecentList::AddToList) and shows it.
+  int AddToList(const QString& text);
+  // Replaces the whole list.
+  void SetList(const RecentList& list);
+  const RecentList& List() const { return list_; }
+
+  void SetAutoComplete(bool on) { autoComplete_ = on; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void Complete(const QString& typed);
+  void RefreshItems();
+
+  RecentList list_;
+  bool autoComplete_ = true;
+  bool lastKeyErases_ = false;
+};
+
+}  // namespace lintrova
