@@ -1,0 +1,30 @@
+// The "Enter Password" window, shown when an Ovalis interface asks for a
+// password and none is held. The field is masked; OK takes the text as typed.
+// What a cancel means for the connection is decided by the caller.
+#pragma once
+
+#include <QDialog>
+#include <optional>
+#include <string>
+
+class QLineEdit;
+
+namespace lintrova {
+
+class CDialogEnterPassword : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit CDialogEnterPassword(QWidget* parent = nullptr);
+
+  std::string Password() const;
+  QLineEdit* passwordEdit() const { return password_; }
+
+  // Shows the window modally; nullopt when it was cancelled.
+  static std::optional<std::string> Ask(QWidget* parent);
+
+ private:
+  QLineEdit* password_;
+};
+
+}  // namespace lintrova
