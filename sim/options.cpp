@@ -28,12 +28,12 @@ bool IsLoopback(const std::string& address) {
   return (ntohl(parsed.s_addr) >> 24) == 127;
 }
 
-std::string CheckPassword(const std::string& option, const std::string& password) {
-  if (password.empty()) return option + " needs a password that is not empty";
+std::string CheckPassword(const std::string& password) {
+  if (password.empty()) return "a password that is not empty";
   if (password.size() > telnet::kMaxPasswordLength)
-    return option + " takes at most " + std::to_string(telnet::kMaxPasswordLength) + " characters";
+    return "a password of at most " + std::to_string(telnet::kMaxPasswordLength) + " characters";
   for (const char c : password)
-    if (static_cast<unsigned char>(c) < 0x21 || c == 0x7F) return option + " takes no blanks or control characters";
+    if (static_cast<unsigned char>(c) < 0x21 || c == 0x7F) return "a password without blanks or control characters";
   return {};
 }
 
@@ -60,9 +60,9 @@ const std::map<std::string, Setter>& ValueOptions() {
        }},
       {"--telnet-port", NumberSetter(&SimOptions::telnetPort, 0, 65535)},
       {"--password",
-       [](SimOptions& o, const std::string& v) { return (o.passwords.administrator = v, CheckPassword("--password", v)); }},
+       [](SimOptions& o, const std::string& v) { return (o.passwords.administrator = v, CheckPassword(v)); }},
       {"--user-password",
-       [](SimOptions& o, const std::string& v) { return (o.passwords.user = v, CheckPassword("--user-password", v)); }},
+       [](SimOptions& o, const std::string& v) { return (o.passwords.user = v, CheckPassword(v)); }},
       {"--conn-timeout", NumberSetter(&SimOptions::connTimeoutSeconds, 0, 650000)},
       {"--rarura-base", NumberSetter(&SimOptions::raruraBase, 0, 65535 - 5)},
       {"--rarura-interval", NumberSetter(&SimOptions::raruraIntervalMs, 0, 3'600'000)},
