@@ -77,7 +77,10 @@ const std::map<std::string, Setter>& ValueOptions() {
 
 const std::map<std::string, bool SimOptions::*>& FlagOptions() {
   static const std::map<std::string, bool SimOptions::*> flags{
-      {"--pty", &SimOptions::pty}, {"--stall", &SimOptions::stall}, {"--quiet", &SimOptions::quiet}};
+      {"--pty", &SimOptions::pty},
+      {"--stall", &SimOptions::stall},
+      {"--quiet", &SimOptions::quiet},
+      {"--close-after-flood", &SimOptions::closeAfterFlood}};
   return flags;
 }
 
@@ -158,6 +161,7 @@ std::string HelpText() {
       "  --flood BYTES        after the login, send BYTES bytes (byte i is i mod 256)\n"
       "                       at full speed; it starts after the client's first\n"
       "                       command (e.g. '**q') or after --flood-wait MS (1000)\n"
+      "  --close-after-flood  close the session normally once a flood is sent\n"
       "  --garbage BYTES      send BYTES pseudo-random bytes before the banner\n"
       "  --stall              accept sessions but never answer\n"
       "  --reset-after MS     drop each session with a TCP reset after MS ms\n"

@@ -24,6 +24,7 @@ struct SimOptions {
   // Faults, for tests and benchmarks.
   std::uint64_t floodBytes = 0;        // after the login
   int floodWaitMs = 1000;              // longest wait for the client's first command
+  bool closeAfterFlood = false;        // end the session normally once a flood is sent
   std::uint64_t garbageBytes = 0;      // before the banner
   bool stall = false;                  // sessions never say anything
   int resetAfterMs = 0;                // 0: never

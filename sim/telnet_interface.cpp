@@ -144,6 +144,7 @@ void TelnetInterface::CarryFault(Session& session, const Fault& fault) {
     case FaultKind::Flood:
       log_.Line(Tag(session) + "flood " + std::to_string(fault.bytes) + " bytes");
       session.peer->Flood(fault.bytes);
+      if (options_.closeAfterFlood) session.peer->CloseAfterSending();
       break;
   }
 }

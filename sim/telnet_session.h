@@ -51,7 +51,7 @@ class TelnetSession {
   void LogIn(bool administrator, SessionOutput& out);
   void OnCommand(const std::string& line, SessionOutput& out);
 
-  const SessionPasswords& passwords_;
+  const SessionPasswords passwords_;  // a copy: a session never depends on its creator's lifetime
   DeviceModel& device_;
   Phase phase_ = Phase::Password;
   bool administrator_ = false;

@@ -165,11 +165,12 @@ TEST(OvalisSim, FloodSendsExactlyTheCountedPattern) {
 }
 
 TEST(OvalisSim, FloodStartsAfterItsWaitForAClientThatSaysNothing) {
-  SimProcess sim(Args({"--no-rarura", "--flood", "5000", "--flood-wait", "0"}));
+  SimProcess sim(Args({"--no-rarura", "--flood", "5000", "--flood-wait", "0", "--close-after-flood"}));
   ASSERT_TRUE(sim.Ready());
   TestClient client(kAddress, sim.Port("telnet"));
   LogIn(client);
   EXPECT_EQ(client.ReadBytes(5000).size(), 5000u);
+  EXPECT_EQ(client.WaitForEnd(), 0);  // then a normal end
 }
 
 TEST(OvalisSim, GarbageComesBeforeTheBannerAndStallSaysNothing) {
