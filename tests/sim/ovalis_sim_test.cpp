@@ -215,7 +215,7 @@ TEST(OvalisSim, RaruraPairsShowCommandsOnOnePortAndAnswersOnTheOther) {
   EXPECT_EQ(device.ReadUntil("\r\n"), "Vol12\r\n");
   EXPECT_EQ(watcher.ReadUntil("\r"), "VOL=12\r");
   EXPECT_EQ(typist.ReadFor(100ms), "");  // the typist already shows its command
-  EXPECT_EQ(otherPair.ReadFor(0ms), "");
+  EXPECT_EQ(otherPair.ReadFor(100ms), "");  // pairs are separate
 }
 
 TEST(OvalisSim, SeveralInterfacesRunAtOnceOnTheirOwnAddresses) {
