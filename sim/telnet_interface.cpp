@@ -10,7 +10,7 @@ struct TelnetInterface::Session {
   int id;
   std::unique_ptr<TelnetSession> telnet;
   std::unique_ptr<Peer> peer;
-  int connTimeoutTens = 0;
+  long long idleLimitMs = 0;  // the connection time-out; 0 is none
   int idleTimer = 0;
   int resetTimer = 0;
   int floodTimer = 0;
@@ -43,7 +43,7 @@ void TelnetInterface::OnAccept(int fd, const std::string& peer) {
   auto owned = std::make_unique<Session>();
   Session& session = *owned;
   session.id = nextSession_++;
-  session.connTimeoutTens = options_.connTimeoutSeconds / 10;
+  session.idleLimitMs = options_.connTimeoutSeconds * 1000LL;
   session.telnet = std::make_unique<TelnetSession>(options_.passwords, device_);
   const int id = session.id;
   session.peer = std::make_unique<Peer>(
@@ -85,8 +85,8 @@ void TelnetInterface::Carry(Session& session, const SessionOutput& out) {
       case SessionEvent::PasswordAccepted: log_.Line(Tag(session) + "password accepted"); break;
       case SessionEvent::PasswordRefused: log_.Line(Tag(session) + "password refused"); break;
       case SessionEvent::ConnTimeoutSet:
-        session.connTimeoutTens = *out.connTimeoutTens;
-        log_.Line(Tag(session) + "connection time-out " + std::to_string(session.connTimeoutTens * 10) + " s");
+        session.idleLimitMs = *out.connTimeoutTens * 10'000LL;
+        log_.Line(Tag(session) + "connection time-out " + std::to_string(*out.connTimeoutTens * 10) + " s");
         RestartIdleTimer(session);
         break;
       case SessionEvent::LoggedIn:
@@ -152,8 +152,8 @@ void TelnetInterface::CarryFault(Session& session, const Fault& fault) {
 void TelnetInterface::RestartIdleTimer(Session& session) {
   loop_.Cancel(session.idleTimer);
   session.idleTimer = 0;
-  if (session.connTimeoutTens <= 0) return;
-  session.idleTimer = loop_.After(milliseconds(session.connTimeoutTens * 10'000LL), [this, &session] {
+  if (session.idleLimitMs <= 0) return;
+  session.idleTimer = loop_.After(milliseconds(session.idleLimitMs), [this, &session] {
     session.idleTimer = 0;
     log_.Line(Tag(session) + "idle time-out");
     session.peer->CloseAfterSending();

@@ -119,6 +119,16 @@ TEST(OvalisSim, SessionsAreDroppedWithAResetOnCommandSignalOrTimer) {
   EXPECT_EQ(client.WaitForEnd(), ECONNRESET);
 }
 
+TEST(OvalisSim, AnIdleSessionEndsAfterItsConnectionTimeOut) {
+  SimProcess sim(Args({"--no-rarura", "--conn-timeout", "1"}));
+  ASSERT_TRUE(sim.Ready());
+  TestClient client(kAddress, sim.Port("telnet"));
+  LogIn(client);
+  EXPECT_EQ(client.WaitForEnd(), 0);  // a normal end after one idle second
+  EXPECT_EQ(sim.Stop(), 0);
+  EXPECT_NE(sim.AllOutput().find("idle time-out"), std::string::npos);
+}
+
 TEST(OvalisSim, RefusesNewSessionsWhenToldAndAcceptsAgain) {
   SimProcess sim(Args({"--no-rarura"}));
   ASSERT_TRUE(sim.Ready());
