@@ -1,0 +1,51 @@
+// The texts of telnet connections: status line and title texts, message boxes
+// and the captions of the password and connection time-out windows. Texts
+// are used exactly as they stand; none has a number in the string table.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "app/messages.h"
+
+namespace lintrova {
+
+namespace messages {
+
+// Status line and title.
+inline constexpr MessageText kConnectingTo{0, "Connecting to %s ..."};
+inline constexpr MessageText kConnectedOnPort{0, "Connected to %s on Port %d"};
+inline constexpr MessageText kConnectedOnPorts{0, "Connected to %s on Ports %d and %d"};
+// Status, title and message box (exclamation icon; stop icon after a reconnect).
+inline constexpr MessageText kFailedToConnect{0, "Failed to connect to %s"};
+inline constexpr MessageText kCouldNotEstablish{0, "Could not establish connection."};
+// Message boxes with a stop icon.
+inline constexpr MessageText kDisconnectedPort{
+    0, "An operation was attempted on a disconnected port at %s.\n\n"};
+inline constexpr MessageText kConnectionTimeoutFrom{0, "Connection Timeout from %s on Port %d\n\n"};
+inline constexpr MessageText kScriptTerminatedConnection{
+    0, "Script has been terminated due to unsuccessful connection to %s."};
+// Refusal of a device password that does not fit the 16-byte answer buffer;
+// every entry point of a password shows it.
+inline constexpr MessageText kPasswordTooLong{
+    0, "The password is too long.\n\nA device password has at most 14 characters.  Please try again."};
+
+// "Enter Password" window.
+inline constexpr MessageText kEnterPasswordCaption{0, "Enter Password"};
+inline constexpr MessageText kPasswordLabel{0, "Password:"};
+// "TCP/IP Connection Timeout" window and its menu entry.
+inline constexpr MessageText kConnectionTimeoutCaption{0, "TCP/IP Connection Timeout"};
+inline constexpr MessageText kConnectionTimeoutMenu{0, "TCP/IP Connection Timeout..."};
+inline constexpr MessageText kConnectionTimeoutField{0, "Current Connection Port Timeout:"};
+inline constexpr MessageText kConnectionTimeoutAtStartup{0, "Set connection timeout at startup"};
+inline constexpr MessageText kConnectionTimeoutDefaultButton{0, "Default"};
+
+}  // namespace messages
+
+// Replaces the first "%s" by `address` and then each "%d", in order, by the
+// next port. Placeholders without a value stay as they are.
+std::string FormatAddressMessage(std::string_view format, std::string_view address,
+                                 std::initializer_list<int> ports = {});
+
+}  // namespace lintrova

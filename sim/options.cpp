@@ -1,0 +1,180 @@
+#include "sim/options.h"
+
+#include <arpa/inet.h>
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+#include "connections/telnet_protocol.h"
+#include "sim/device_model.h"
+
+namespace lintrova::sim {
+
+namespace {
+
+template <typename Number>
+std::optional<Number> ReadNumber(const std::string& text, Number low, Number high) {
+  Number value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+    return std::nullopt;
+  return value;
+}
+
+bool IsLoopback(const std::string& address) {
+  in_addr parsed{};
+  if (::inet_pton(AF_INET, address.c_str(), &parsed) != 1) return false;
+  return (ntohl(parsed.s_addr) >> 24) == 127;
+}
+
+std::string CheckPassword(const std::string& password) {
+  if (password.empty()) return "a password that is not empty";
+  if (password.size() > telnet::kMaxPasswordLength)
+    return "a password of at most " + std::to_string(telnet::kMaxPasswordLength) + " characters";
+  for (const char c : password)
+    if (static_cast<unsigned char>(c) < 0x21 || c == 0x7F) return "a password without blanks or control characters";
+  return {};
+}
+
+// One option that takes a value: it stores the value or returns an error.
+using Setter = std::function<std::string(SimOptions&, const std::string& value)>;
+
+template <typename Number>
+Setter NumberSetter(Number SimOptions::*field, Number low, Number high) {
+  return [=](SimOptions& o, const std::string& value) -> std::string {
+    const auto number = ReadNumber<Number>(value, low, high);
+    if (!number) return "a number from " + std::to_string(low) + " to " + std::to_string(high);
+    o.*field = *number;
+    return {};
+  };
+}
+
+const std::map<std::string, Setter>& ValueOptions() {
+  static const std::map<std::string, Setter> options{
+      {"--address",
+       [](SimOptions& o, const std::string& v) -> std::string {
+         if (!IsLoopback(v)) return "a loopback address (127.0.0.0/8); ovalis-sim listens on loopback only";
+         o.address = v;
+         return {};
+       }},
+      {"--telnet-port", NumberSetter(&SimOptions::telnetPort, 0, 65535)},
+      {"--password",
+       [](SimOptions& o, const std::string& v) { return (o.passwords.administrator = v, CheckPassword(v)); }},
+      {"--user-password",
+       [](SimOptions& o, const std::string& v) { return (o.passwords.user = v, CheckPassword(v)); }},
+      {"--conn-timeout", NumberSetter(&SimOptions::connTimeoutSeconds, 0, 650000)},
+      {"--rarura-base", NumberSetter(&SimOptions::raruraBase, 0, 65535 - 5)},
+      {"--rarura-interval", NumberSetter(&SimOptions::raruraIntervalMs, 0, 3'600'000)},
+      {"--flood", NumberSetter<std::uint64_t>(&SimOptions::floodBytes, 0, UINT64_MAX / 2)},
+      {"--flood-wait", NumberSetter(&SimOptions::floodWaitMs, 0, 3'600'000)},
+      {"--garbage", NumberSetter<std::uint64_t>(&SimOptions::garbageBytes, 0, 1 << 20)},
+      {"--reset-after", NumberSetter(&SimOptions::resetAfterMs, 0, 86'400'000)},
+      {"--max-sessions", NumberSetter(&SimOptions::maxSessions, 0, 1'000'000)},
+  };
+  return options;
+}
+
+const std::map<std::string, bool SimOptions::*>& FlagOptions() {
+  static const std::map<std::string, bool SimOptions::*> flags{
+      {"--pty", &SimOptions::pty},
+      {"--stall", &SimOptions::stall},
+      {"--quiet", &SimOptions::quiet},
+      {"--close-after-flood", &SimOptions::closeAfterFlood}};
+  return flags;
+}
+
+}  // namespace
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args) {
+  ParsedOptions parsed;
+  SimOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i], value;
+    bool hasValue = false;
+    if (const auto eq = name.find('='); name.starts_with("--") && eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name.resize(eq);
+      hasValue = true;
+    }
+    if (name == "--help" || name == "-h") return parsed.help = true, parsed;
+    if (name == "--version") return parsed.version = true, parsed;
+    if (name == "--no-rarura") {
+      options.rarura = false;
+    } else if (auto flag = FlagOptions().find(name); flag != FlagOptions().end()) {
+      options.*(flag->second) = true;
+    } else if (auto setter = ValueOptions().find(name); setter != ValueOptions().end()) {
+      if (!hasValue && i + 1 >= args.size()) return parsed.error = name + " needs a value", parsed;
+      if (!hasValue) value = args[++i];
+      if (const std::string error = setter->second(options, value); !error.empty())
+        return parsed.error = name + ": " + error, parsed;
+    } else {
+      return parsed.error = "unknown option " + name + " (try --help)", parsed;
+    }
+  }
+  if (options.passwords.Required() && options.passwords.administrator == options.passwords.user)
+    return parsed.error = "--password and --user-password must differ", parsed;
+  parsed.options = options;
+  return parsed;
+}
+
+std::string HelpText() {
+  std::string text =
+      "Usage: ovalis-sim [options]\n"
+      "\n"
+      "Plays an Ovalis network-to-serial interface on a loopback address, with a\n"
+      "simple switcher/projector behind it, so that Lintrova has a live device to\n"
+      "talk to. Each interface listens on its own address (127.0.0.x), so several\n"
+      "can run at once. It prints where it listens, then 'ready', on standard\n"
+      "output, and what happens on standard error. SIGINT or SIGTERM end it.\n"
+      "\n"
+      "Interface:\n"
+      "  --address A          loopback address to listen on (default 127.0.0.1;\n"
+      "                       only 127.0.0.0/8 is accepted)\n"
+      "  --telnet-port P      telnet port (default 2323; 0 picks a free port)\n"
+      "  --password PW        ask 'Password:' and log in as Administrator with PW\n"
+      "                       (at most 14 characters)\n"
+      "  --user-password PW   a second password that logs in as User\n"
+      "                       Without a password a session logs in as Administrator\n"
+      "                       at once. A wrong password is asked for again. The\n"
+      "                       password never appears in the simulator's output.\n"
+      "  --conn-timeout S     close a session after S idle seconds (default 0: never);\n"
+      "                       the time-out command ESC 0*T TC changes it per session\n"
+      "  --max-sessions N     close the telnet listener after N sessions (refuse)\n"
+      "\n"
+      "Rarura ports (two serial ports of the interface, watched at once):\n"
+      "  --rarura-base P      first of six Rarura ports (default 2001, so 2001-2006;\n"
+      "                       0 picks six free ports)\n"
+      "  --rarura-interval MS a controller command every MS milliseconds\n"
+      "                       (default 1000; 0: only on demand)\n"
+      "  --no-rarura          no Rarura ports\n"
+      "                       Ports 1+2, 3+4 and 5+6 are pairs: the first of a pair\n"
+      "                       shows a controller's commands, the second the device's\n"
+      "                       answers. A line sent to either port of a pair is\n"
+      "                       played as a controller command.\n"
+      "\n"
+      "Pseudo-terminal:\n"
+      "  --pty                play the device on a pseudo-terminal instead of the\n"
+      "                       network; prints 'pty device /dev/pts/N'\n"
+      "\n"
+      "Faults, for tests and benchmarks:\n"
+      "  --flood BYTES        after the login, send BYTES bytes (byte i is i mod 256)\n"
+      "                       at full speed; it starts after the client's first\n"
+      "                       command (e.g. '**q') or after --flood-wait MS (1000)\n"
+      "  --close-after-flood  close the session normally once a flood is sent\n"
+      "  --garbage BYTES      send BYTES pseudo-random bytes before the banner\n"
+      "  --stall              accept sessions but never answer\n"
+      "  --reset-after MS     drop each session with a TCP reset after MS ms\n"
+      "  SIGUSR1              drop every open session with a TCP reset\n"
+      "  Control commands, typed in a logged-in telnet session (or on the pty):\n"
+      "    ~reset  ~close  ~stall  ~refuse  ~accept  ~garbage N  ~flood N\n"
+      "\n"
+      "Other:\n"
+      "  --quiet              no event log on standard error\n"
+      "  --help, --version\n"
+      "\n";
+  text += DeviceCommandHelp();
+  return text;
+}
+
+}  // namespace lintrova::sim
