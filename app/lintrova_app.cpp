@@ -7,6 +7,7 @@
 
 #include "app/messages.h"
 #include "app/settings_table.h"
+#include "connections/password.h"
 #include "platform/process.h"
 
 namespace lintrova {
@@ -29,6 +30,13 @@ bool CLintrovaApp::InitInstance(const std::string& line) {
   if (parsed.error) {
     prompt_.Show(MakePrompt(parsed.error->message, parsed.error->text, parsed.error->icon));
     return false;
+  }
+  // A password the device cannot take would fail at the login; refuse it now.
+  if (commandLine.passwordGiven) {
+    if (const auto refusal = CheckDevicePassword(commandLine.password)) {
+      prompt_.Show(MakePrompt(*refusal, std::string(refusal->text), PromptIcon::Warning));
+      return false;
+    }
   }
   folders = ResolveProgramFolders(GetSetting(profile_, s::Path), WarnOnStandardError);
   settings = LoadSettings(profile_, commandLine.maker, connection, prompt_);

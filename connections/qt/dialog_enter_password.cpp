@@ -5,9 +5,12 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "connections/password.h"
+
 namespace lintrova {
 
-CDialogEnterPassword::CDialogEnterPassword(QWidget* parent) : QDialog(parent), password_(new QLineEdit(this)) {
+CDialogEnterPassword::CDialogEnterPassword(UserPrompt& prompt, QWidget* parent)
+    : QDialog(parent), prompt_(prompt), password_(new QLineEdit(this)) {
   setWindowTitle(tr("Enter Password"));
   password_->setEchoMode(QLineEdit::Password);
   auto* form = new QFormLayout;
@@ -24,8 +27,18 @@ CDialogEnterPassword::CDialogEnterPassword(QWidget* parent) : QDialog(parent), p
 
 std::string CDialogEnterPassword::Password() const { return password_->text().toStdString(); }
 
-std::optional<std::string> CDialogEnterPassword::Ask(QWidget* parent) {
-  CDialogEnterPassword dialog(parent);
+void CDialogEnterPassword::accept() {
+  if (const auto refusal = CheckDevicePassword(Password())) {
+    prompt_.Show(MakePrompt(*refusal, std::string(refusal->text), PromptIcon::Warning));
+    password_->selectAll();
+    password_->setFocus();
+    return;
+  }
+  QDialog::accept();
+}
+
+std::optional<std::string> CDialogEnterPassword::Ask(UserPrompt& prompt, QWidget* parent) {
+  CDialogEnterPassword dialog(prompt, parent);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.Password();
 }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/user_prompt.h"
+
 class QLineEdit;
 
 namespace lintrova {
@@ -15,15 +17,19 @@ class CDialogEnterPassword : public QDialog {
   Q_OBJECT
 
  public:
-  explicit CDialogEnterPassword(QWidget* parent = nullptr);
+  explicit CDialogEnterPassword(UserPrompt& prompt, QWidget* parent = nullptr);
+
+  // Refuses a password the device cannot take, keeping the window open.
+  void accept() override;
 
   std::string Password() const;
   QLineEdit* passwordEdit() const { return password_; }
 
   // Shows the window modally; nullopt when it was cancelled.
-  static std::optional<std::string> Ask(QWidget* parent);
+  static std::optional<std::string> Ask(UserPrompt& prompt, QWidget* parent);
 
  private:
+  UserPrompt& prompt_;
   QLineEdit* password_;
 };
 

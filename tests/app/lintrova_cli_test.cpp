@@ -36,6 +36,8 @@ TEST_F(LintrovaCli, CommandLineErrorsPrintTheirMessageAndExitWithTwo) {
       {{"/COM1,9600,N,8,1"},
        "'/COM1,9600,N,8,1'\nis not a valid format for RS-232.\n\nPlease ensure that you have entered a "
        "valid format and try again.\n"},
+      {{"/IP=127.0.0.1,23,abcdefghijklmno"},
+       "The password is too long.\n\nA device password has at most 14 characters.  Please try again.\n"},
       {{"/IP", "127.0.0.1"},
        "'/IP 127.0.0.1'\n\nis incomplete command.  Please try 'lintrova /help' for more information.\n"},
   };

@@ -10,6 +10,8 @@
 
 #include "app/lintrova_app.h"
 #include "connections/qt/dialog_connection_setup.h"
+#include "connections/qt/dialog_connection_timeout.h"
+#include "connections/qt/dialog_enter_password.h"
 #include "connections/qt/dialog_serial_rs232.h"
 #include "connections/qt/dialog_serial_tcpip.h"
 #include "connections/qt/dialog_set_com_port.h"
@@ -175,6 +177,46 @@ class SetupDialogsTest : public QObject {
     dialog.setButton()->click();
     QCOMPARE(sent, (std::vector<std::string>{"w12*115200,E,7,2cp\r", "w12*115200,E,7,2cp\r"}));
     SaveScreenshot(dialog, "set-com-port");
+  }
+
+  void timeoutWindowChecksItsRangeStoresAndSends() {
+    AppFixture f("[Settings]\nConnTimeout=600\nConnTOStartup=1\n");
+    std::vector<std::string> sent;
+    CDialogConnectionTimeout dialog(*f.profile, [&](const std::string& c) { sent.push_back(c); });
+    QCOMPARE(dialog.secondsEdit()->text(), QString("600"));
+    QVERIFY(dialog.atStartupCheck()->isChecked());
+    SaveScreenshot(dialog, "connection-timeout");
+    for (const char* bad : {"9", "650001", ""}) {
+      dialog.secondsEdit()->setText(bad);
+      dialog.accept();
+      QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+    QVERIFY(sent.empty());
+    QCOMPARE(f.profile->GetProfileInt("Settings", "ConnTimeout", 0), 600);
+    dialog.defaultButton()->click();
+    QCOMPARE(dialog.secondsEdit()->text(), QString("1800"));
+    QVERIFY(!dialog.atStartupCheck()->isChecked());
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(sent, (std::vector<std::string>{"\x1b" "0*180TC\r"}));
+    QCOMPARE(f.profile->GetProfileInt("Settings", "ConnTimeout", 0), 1800);
+    QCOMPARE(f.profile->GetProfileInt("Settings", "ConnTOStartup", -1), 0);
+  }
+
+  void passwordWindowIsMaskedAndRefusesOverlongPasswords() {
+    RecordingPrompt prompt;
+    CDialogEnterPassword dialog(prompt);
+    QCOMPARE(dialog.passwordEdit()->echoMode(), QLineEdit::Password);
+    SaveScreenshot(dialog, "enter-password");
+    dialog.passwordEdit()->setText("abcdefghijklmno");
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(prompt.Messages().size(), size_t(1));
+    QVERIFY(prompt.Messages()[0].text.find("at most 14 characters") != std::string::npos);
+    dialog.passwordEdit()->setText("pass word!");  // taken as typed
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.Password(), std::string("pass word!"));
   }
 };
 

@@ -1,0 +1,59 @@
+#include "connections/qt/dialog_connection_timeout.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "connections/timeout_window.h"
+
+namespace lintrova {
+
+CDialogConnectionTimeout::CDialogConnectionTimeout(ProfileStore& store, SendCommandFn send, QWidget* parent)
+    : QDialog(parent),
+      store_(store),
+      send_(std::move(send)),
+      seconds_(new QLineEdit(this)),
+      atStartup_(new QCheckBox(tr("Set connection timeout at startup"), this)),
+      default_(new QPushButton(tr("Default"), this)) {
+  setWindowTitle(tr("TCP/IP Connection Timeout"));
+  setModal(false);
+  seconds_->setMaxLength(6);
+  seconds_->setValidator(new QIntValidator(0, 999999, seconds_));
+  seconds_->setToolTip(tr("Seconds, from 10 to 650000"));
+  auto* form = new QFormLayout;
+  form->addRow(tr("Current Connection Port Timeout:"), seconds_);
+  form->addRow(atStartup_);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->addButton(default_, QDialogButtonBox::ResetRole);
+  connect(buttons, &QDialogButtonBox::accepted, this, &CDialogConnectionTimeout::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(default_, &QPushButton::clicked, this, [this] {
+    const auto d = DefaultTimeoutWindow();
+    seconds_->setText(QString::fromStdString(d.seconds));
+    atStartup_->setChecked(d.atStartup);
+  });
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addWidget(buttons);
+  const auto fields = LoadTimeoutWindow(store_);
+  seconds_->setText(QString::fromStdString(fields.seconds));
+  atStartup_->setChecked(fields.atStartup);
+}
+
+void CDialogConnectionTimeout::accept() {
+  const auto command =
+      ApplyTimeoutWindow(store_, {seconds_->text().trimmed().toStdString(), atStartup_->isChecked()});
+  if (!command) {
+    seconds_->selectAll();
+    seconds_->setFocus();
+    return;
+  }
+  if (send_) send_(*command);
+  QDialog::accept();
+}
+
+}  // namespace lintrova
