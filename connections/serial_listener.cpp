@@ -1,11 +1,20 @@
 #include "connections/serial_listener.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace lintrova {
 
 using namespace serial;
 
+CSerialEx::CSerialEx(const ProfileStore* ports, SerialTiming& timing)
+    : CSerial(ports, timing), stopWake_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
 CSerialEx::~CSerialEx() {
   if (IsOpen() || ListenerRunning()) CSerialEx::Close();
+  if (stopWake_ >= 0) ::close(stopWake_);
 }
 
 Error CSerialEx::Open(std::string_view device, uint32_t inQueue, uint32_t outQueue, bool startListener) {
@@ -27,14 +36,19 @@ Error CSerialEx::Close() {
 Error CSerialEx::StartListener() {
   if (ListenerRunning()) return Succeed();
   if (!IsOpen()) return Fail(kNotOpen);
+  if (stopWake_ < 0) return Fail(SystemError(EMFILE));
   stop_ = false;
+  uint64_t stale;
+  (void)::read(stopWake_, &stale, sizeof stale);
   {
     std::lock_guard lock(armMutex_);
     armed_ = true;
   }
+  listenerActive_ = true;
   try {
     listener_ = std::thread(&CSerialEx::ListenerMain, this);
   } catch (const std::system_error& e) {
+    listenerActive_ = false;
     return Fail(SystemError(e.code().value()));
   }
   return Succeed();
@@ -47,6 +61,8 @@ Error CSerialEx::StopListener(uint32_t) {
     std::lock_guard lock(armMutex_);
     armChanged_.notify_all();
   }
+  const uint64_t one = 1;
+  (void)::write(stopWake_, &one, sizeof one);
   if (IsOpen()) SetMask(GetEventMask());  // completes the pending event wait
   listener_.join();
   stop_ = false;
@@ -68,8 +84,12 @@ void CSerialEx::Rearm() {
 }
 
 void CSerialEx::ListenerMain() {
+  struct MarkEnded {
+    std::atomic<bool>& active;
+    ~MarkEnded() { active = false; }
+  } markEnded{listenerActive_};
   while (!stop_) {
-    if (WaitForEvent(kNoLimit, -1) != kSuccess) return;
+    if (WaitForEvent(kNoLimit, stopWake_) != kSuccess) return;
     if (stop_) return;
     const uint32_t event = GetEventType();
     const uint32_t errors = TakeLineErrors();

@@ -24,7 +24,7 @@ namespace lintrova {
 
 class CSerialEx : public CSerial {
  public:
-  using CSerial::CSerial;
+  explicit CSerialEx(const ProfileStore* ports = nullptr, SerialTiming& timing = DefaultSerialTiming());
   ~CSerialEx() override;
 
   // Always opens with overlapped I/O; starts the listener when asked.
@@ -41,6 +41,9 @@ class CSerialEx : public CSerial {
   // event mask makes the join prompt.
   Error StopListener(uint32_t waitTime = serial::kNoLimit);
   bool ListenerRunning() const { return listener_.joinable(); }
+  // False once the listener thread has ended by itself (after a hang-up or
+  // a failed wait) or was stopped.
+  bool ListenerActive() const { return listenerActive_; }
 
  protected:
   // Called on the listener thread. `errors` holds the line-error bits.
@@ -52,6 +55,8 @@ class CSerialEx : public CSerial {
 
   std::thread listener_;           // owner thread only
   std::atomic<bool> stop_{false};  // written by the owner, read by the listener
+  int stopWake_ = -1;              // eventfd that ends the listener's wait; owner opens/closes
+  std::atomic<bool> listenerActive_{false};  // written by the listener as it ends
   std::mutex armMutex_;
   std::condition_variable armChanged_;
   bool armed_ = true;  // guarded by armMutex_

@@ -136,7 +136,9 @@ Error CSerial::Open(std::string_view device, uint32_t, uint32_t, bool overlapped
   // receiver on, modem status lines ignored unless a handshake asks for them.
   ::cfmakeraw(&tio);
   tio.c_cflag |= CLOCAL | CREAD;
-  tio.c_cc[VMIN] = 0;
+  // VMIN 1 with a non-blocking descriptor: an empty port reads as EAGAIN,
+  // so a read of 0 bytes can only mean that the line hung up.
+  tio.c_cc[VMIN] = 1;
   tio.c_cc[VTIME] = 0;
   (void)::tcsetattr(fd, TCSANOW, &tio);
   fd_ = fd;
@@ -187,7 +189,9 @@ Error CSerial::Setup(int baudrate, int dataBits, int parity, int stopBits) {
   if (standard == B0) {
     if (const int e = SetBaudRate(fd_, baudrate); e != 0) return Fail(SystemError(e));
   }
-  block_.stopBitsCode = stopBits;
+  block_.dataBits = dataBits;
+  block_.parity = parity;
+  block_.stopBits = stopBits;
   return Succeed();
 }
 
@@ -218,6 +222,11 @@ Error CSerial::WaitEvent(uint32_t timeout) {
 Error CSerial::WaitForEvent(uint32_t timeout, int extraWake) {
   const int fd = fd_;
   if (fd < 0) return Fail(kNotOpen);
+  // A mask change made while nobody waited does not end this wait.
+  if (maskWake_ >= 0) {
+    uint64_t stale;
+    (void)::read(maskWake_, &stale, sizeof stale);
+  }
   pollfd p[3] = {{fd, static_cast<short>((eventMask_ & kEventRxChar) ? POLLIN : 0), 0},
                  {maskWake_, POLLIN, 0},
                  {extraWake, POLLIN, 0}};
@@ -228,7 +237,7 @@ Error CSerial::WaitForEvent(uint32_t timeout, int extraWake) {
   } while (r < 0 && errno == EINTR);
   if (r < 0) return Fail(SystemError(errno));
   if (r == 0) return Fail(kTimedOut);
-  if (p[1].revents & POLLIN) {
+  if ((p[1].revents & POLLIN) || (p[2].revents & POLLIN)) {
     uint64_t count;
     (void)::read(maskWake_, &count, sizeof count);
     return Succeed();  // the wait completes with no event
@@ -314,41 +323,22 @@ int CSerial::GetBaudrate() {
   return rate;
 }
 
-int CSerial::GetDataBits() {
+// The line settings come from the port's own control block: the tty is
+// asked only to confirm that the port still answers, because
+// pseudo-terminals drop the character-size and parity bits and termios has
+// no 1.5 stop bits.
+bool CSerial::ControlBlockReadable() {
   termios tio{};
-  if (!IsOpen() || ::tcgetattr(fd_, &tio) != 0) {
-    Fail(IsOpen() ? SystemError(errno) : kNotOpen);
-    return -1;
-  }
-  switch (tio.c_cflag & CSIZE) {
-    case CS5: return 5;
-    case CS6: return 6;
-    case CS7: return 7;
-    default: return 8;
-  }
+  if (!IsOpen()) return Fail(kNotOpen), false;
+  if (::tcgetattr(fd_, &tio) != 0) return Fail(SystemError(errno)), false;
+  return true;
 }
 
-int CSerial::GetParity() {
-  termios tio{};
-  if (!IsOpen() || ::tcgetattr(fd_, &tio) != 0) {
-    Fail(IsOpen() ? SystemError(errno) : kNotOpen);
-    return -1;
-  }
-  if (!(tio.c_iflag & INPCK) || !(tio.c_cflag & PARENB)) return 0;
-  const bool odd = tio.c_cflag & PARODD;
-  if (tio.c_cflag & CMSPAR) return odd ? 3 : 4;
-  return odd ? 1 : 2;
-}
+int CSerial::GetDataBits() { return ControlBlockReadable() ? block_.dataBits : -1; }
 
-int CSerial::GetStopBits() {
-  termios tio{};
-  if (!IsOpen() || ::tcgetattr(fd_, &tio) != 0) {
-    Fail(IsOpen() ? SystemError(errno) : kNotOpen);
-    return -1;
-  }
-  if (!(tio.c_cflag & CSTOPB)) return 0;
-  return block_.stopBitsCode == 1 ? 1 : 2;
-}
+int CSerial::GetParity() { return ControlBlockReadable() ? block_.parity : -1; }
+
+int CSerial::GetStopBits() { return ControlBlockReadable() ? block_.stopBits : -1; }
 
 int CSerial::GetHandshaking() {
   termios tio{};
@@ -496,6 +486,12 @@ Error CSerial::Purge() {
   if (!IsOpen()) return Fail(kNotOpen);
   if (::tcflush(fd_, TCIOFLUSH) != 0) return Fail(SystemError(errno));
   return Succeed();
+}
+
+size_t CSerial::InputQueued() const {
+  int queued = 0;
+  if (!IsOpen() || ::ioctl(fd_, FIONREAD, &queued) != 0) return 0;
+  return static_cast<size_t>(queued);
 }
 
 uint32_t CSerial::GetEventType() { return eventWord_.exchange(0) & eventMask_.load(); }

@@ -83,6 +83,8 @@ class CSerial {
   virtual Error SetRtsLow(bool rtsLow);
 
   Error Purge();
+  // Bytes received and not yet read (0 when closed).
+  size_t InputQueued() const;
   // The stored event word masked with the event mask; clears the word.
   uint32_t GetEventType();
   // Reads and clears the line-error word.
@@ -115,10 +117,13 @@ class CSerial {
     LineControl dtr = LineControl::Enable;
     LineControl rts = LineControl::Enable;
     uint8_t eventChar = 0;
-    int stopBitsCode = 0;  // tells 1.5 from 2, which termios does not
+    int dataBits = 8;
+    int parity = 0;    // 0 none; parity checking is on exactly when not 0
+    int stopBits = 0;  // the code: 0 one, 1 one and a half, 2 two
   };
 
   Error ApplyFlowControl(bool xonXoff);
+  bool ControlBlockReadable();
   Error WriteChunk(const char* data, size_t size, uint32_t waitLimit, size_t& done);
   Error ReadBlocking(char* buffer, size_t size, size_t& done, uint32_t timeout);
   void ShowShortWriteWarning();
