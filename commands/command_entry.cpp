@@ -42,8 +42,12 @@ void CommandEntry::TypeChar(char ch) {
   if (ch == '\r') lineStarted_ = false;
 }
 
+// After Disconnect the connection-made flag stays set (so that Reconnect is
+// offered); a command string then is refused like one sent before any
+// connection, instead of being echoed as if it had left.
 bool CommandEntry::SendCommandString(std::string_view text) {
-  if (!connection_.state().connectionMade || text.empty()) return false;
+  const ConnectionState& state = connection_.state();
+  if (!state.connectionMade || state.disconnected || text.empty()) return false;
   const std::string bytes = text.find_first_of("%\\") == std::string_view::npos ? std::string(text)
                                                                                  : ExpandEscapes(text);
   for (size_t offset = 0; offset < bytes.size(); offset += kChunkSize)

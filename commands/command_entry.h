@@ -45,7 +45,8 @@ class CommandEntry {
 
   // One character typed into a pane.
   void TypeChar(char ch);
-  // False (and nothing sent) while no connection is made or for empty text.
+  // False (and nothing sent) while no connection is made, after Disconnect,
+  // or for empty text.
   bool SendCommandString(std::string_view text);
   // UM_RESEND_LAST_LINE: the last typed line again, if there is one.
   void ResendLastLine();
