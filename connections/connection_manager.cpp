@@ -69,6 +69,7 @@ void ConnectionManager::Connect(int kind) {
 }
 
 void ConnectionManager::ConnectSerial(bool rarura) {
+  if (!rarura && second_.IsOpen()) second_.Close();  // left from an earlier Rarura connection
   if (const MessageText* failed = OpenPort(first_, parameters_.comPort, 0)) {
     FailSerial(*failed, parameters_.comPort);
     return;
