@@ -41,6 +41,7 @@ class RunningCli {
     stdout_ = out[0];
     stderr_ = err[0];
     ::fcntl(stdout_, F_SETFL, O_NONBLOCK);
+    ::fcntl(stderr_, F_SETFL, O_NONBLOCK);
   }
   ~RunningCli() {
     if (pid_ > 0) {
@@ -65,6 +66,15 @@ class RunningCli {
       return out_.find(text) != std::string::npos;
     });
   }
+  // Waits (bounded) until standard error holds `text`.
+  bool ErrorShows(const std::string& text) {
+    return testing::WaitFor([&] {
+      char buffer[4096];
+      ssize_t n;
+      while ((n = ::read(stderr_, buffer, sizeof buffer)) > 0) err_.append(buffer, static_cast<size_t>(n));
+      return err_.find(text) != std::string::npos;
+    });
+  }
   void Signal(int sig) { ::kill(pid_, sig); }
   // Waits for the end; returns the exit code and keeps the rest of the output.
   int Wait() {
@@ -72,6 +82,7 @@ class RunningCli {
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
     ::fcntl(stdout_, F_SETFL, 0);
+    ::fcntl(stderr_, F_SETFL, 0);
     char buffer[4096];
     ssize_t n;
     while ((n = ::read(stdout_, buffer, sizeof buffer)) > 0) out_.append(buffer, static_cast<size_t>(n));
@@ -143,6 +154,22 @@ TEST_F(LintrovaCliSerial, APortHeldByAnotherProgramIsRefused) {
   cli.CloseInput();
   EXPECT_EQ(cli.Wait(), 1);
   EXPECT_EQ(cli.Err(), "lintrova-cli: COM5 is in use by another program\n");
+}
+
+TEST_F(LintrovaCliSerial, RaruraWatchesAControlLineOnTwoPorts) {
+  PseudoTerminal controller;
+  testing::WriteFile(profilePath_, "[Ports]\nCOM5=" + device_.SlavePath() + "\nCOM6=" + controller.SlavePath() + "\n");
+  RunningCli cli({"/COM6,9600,N,8,1,N", "/RARURA=COM5", "--for", "60"}, profilePath_);
+  // The controller (first port) is shown as commands, the device (second)
+  // as responses.
+  ASSERT_TRUE(cli.ErrorShows("Connected to COM6 and COM5 @9600-N-8-1\n"));
+  controller.Send("INPUT 2\r");
+  ASSERT_TRUE(cli.OutputShows("> INPUT 2[0D]\n")) << cli.Out();
+  device_.Send("OK\r");
+  ASSERT_TRUE(cli.OutputShows("< OK[0D]\n")) << cli.Out();
+  cli.Signal(SIGTERM);
+  EXPECT_EQ(cli.Wait(), 0);
+  EXPECT_EQ(cli.Err(), "lintrova-cli: Connected to COM6 and COM5 @9600-N-8-1\n");
 }
 
 TEST_F(LintrovaCliSerial, AnUnpluggedDeviceEndsTheSession) {
