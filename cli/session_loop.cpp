@@ -14,7 +14,6 @@
 #include "cli/raw_terminal.h"
 #include "commands/command_entry.h"
 #include "connections/connection_manager.h"
-#include "connections/serial_codes.h"
 
 namespace lintrova {
 namespace {
@@ -161,8 +160,12 @@ class Session {
     return true;
   }
 
+  // Only the requests already queued: under a flood each serial request
+  // queues the next, and input and signals must get their turn.
   void HandlePendingRequests() {
-    while (auto request = app_.requests().TryTake()) {
+    for (size_t pending = app_.requests().Size(); pending > 0; --pending) {
+      auto request = app_.requests().TryTake();
+      if (!request) break;
       if (manager_.HandleRequest(*request) || entry_.HandleRequest(*request)) {
         if (request->message == UM_CONNECT) AfterConnect();
       } else if (request->message == UM_CONNECTION_SETUP) {
@@ -190,7 +193,7 @@ class Session {
   // interrupted run keeps every byte that had arrived.
   void Finish() {
     HandlePendingRequests();
-    if (manager_.FirstPort().IsOpen()) manager_.OnSerialEvent(serial::kEventRxChar, 0);
+    manager_.DrainSerialPorts();
     manager_.TearDown();
     flush_();
   }

@@ -1,6 +1,7 @@
 #include "connections/connection_manager.h"
 
 #include <cerrno>
+#include <chrono>
 
 #include "app/settings_table.h"
 #include "connections/messages.h"
@@ -205,6 +206,20 @@ bool ConnectionManager::ReadPort(CSerialWnd& port, const std::string& name, bool
   else
     with_.traffic.ShowResponse(buffer, got);
   return true;
+}
+
+void ConnectionManager::DrainSerialPorts(uint32_t quietMs, uint32_t limitMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  for (CSerialWnd* port : {&first_, &second_})
+    if (port->IsOpen()) port->StopListener();
+  while (std::chrono::steady_clock::now() < deadline && (first_.IsOpen() || second_.IsOpen())) {
+    OnSerialEvent(kEventRxChar, 0);
+    bool more = false;
+    for (CSerialWnd* port : {&first_, &second_})
+      if (port->IsOpen() && port->WaitEvent(quietMs) == kSuccess && (port->GetEventType() & kEventRxChar))
+        more = true;
+    if (!more) break;
+  }
 }
 
 // The adapter was unplugged or the line hung up. The ports are closed at

@@ -65,6 +65,12 @@ class ConnectionManager {
   void ShowDisconnectedAndTearDown();
   // Closes every connection and sets the disconnected flag.
   void TearDown();
+  // Before a final teardown (the program is told to stop): stops the serial
+  // listeners and reads what the ports still hold until both stay quiet for
+  // `quietMs`, at most `limitMs` in all, so no byte that reached the port is
+  // lost. Bytes still on their way through the kernel arrive within the
+  // quiet time.
+  void DrainSerialPorts(uint32_t quietMs = 50, uint32_t limitMs = 2000);
 
   // Menu commands and their enabling.
   void Disconnect();

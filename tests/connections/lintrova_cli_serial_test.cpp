@@ -5,6 +5,10 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <atomic>
+#include <sstream>
+#include <thread>
+
 #include "tests/support/port_holder.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/run_program.h"
@@ -46,7 +50,7 @@ class RunningCli {
   ~RunningCli() {
     if (pid_ > 0) {
       ::kill(pid_, SIGKILL);
-      Wait();
+      ::waitpid(pid_, nullptr, 0);
     }
     for (int fd : {stdin_, stdout_, stderr_})
       if (fd >= 0) ::close(fd);
@@ -76,17 +80,24 @@ class RunningCli {
     });
   }
   void Signal(int sig) { ::kill(pid_, sig); }
-  // Waits for the end; returns the exit code and keeps the rest of the output.
+  // Reads what standard output holds now.
+  void ReadOutput() {
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::read(stdout_, buffer, sizeof buffer)) > 0) out_.append(buffer, static_cast<size_t>(n));
+  }
+  // Waits for the end; returns the exit code and keeps the rest of the output
+  // (read first, so a full pipe never holds the program up).
   int Wait() {
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
     ::fcntl(stdout_, F_SETFL, 0);
     ::fcntl(stderr_, F_SETFL, 0);
     char buffer[4096];
     ssize_t n;
     while ((n = ::read(stdout_, buffer, sizeof buffer)) > 0) out_.append(buffer, static_cast<size_t>(n));
     while ((n = ::read(stderr_, buffer, sizeof buffer)) > 0) err_.append(buffer, static_cast<size_t>(n));
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   const std::string& Out() const { return out_; }
@@ -170,6 +181,31 @@ TEST_F(LintrovaCliSerial, RaruraWatchesAControlLineOnTwoPorts) {
   cli.Signal(SIGTERM);
   EXPECT_EQ(cli.Wait(), 0);
   EXPECT_EQ(cli.Err(), "lintrova-cli: Connected to COM6 and COM5 @9600-N-8-1\n");
+}
+
+TEST_F(LintrovaCliSerial, EveryByteThatReachedThePortIsShownAfterSigterm) {
+  RunningCli cli({"/COM5,115200,N,8,1,N", "--for", "60"}, profilePath_);
+  ASSERT_TRUE(cli.ErrorShows("Connected to COM5"));
+  std::string flood;
+  for (int i = 0; flood.size() < (1u << 20); ++i) flood += "LINE" + std::to_string(i) + ";";
+  std::atomic<bool> sent{false};
+  std::thread device([&] {
+    device_.Send(flood);  // returns once the port has taken the last byte
+    sent = true;
+  });
+  testing::WaitFor([&] {
+    cli.ReadOutput();
+    return sent.load();
+  }, std::chrono::seconds(30));
+  device.join();
+  cli.Signal(SIGTERM);
+  EXPECT_EQ(cli.Wait(), 0);
+  std::string shown;
+  std::istringstream lines(cli.Out());
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("< ", 0) == 0) shown += line.substr(2);
+  EXPECT_EQ(shown.size(), flood.size());
+  EXPECT_TRUE(shown == flood);
 }
 
 TEST_F(LintrovaCliSerial, AnUnpluggedDeviceEndsTheSession) {
