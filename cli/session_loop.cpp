@@ -180,7 +180,10 @@ class Session {
   }
 
   void AfterConnect() {
-    if (!manager_.state().connectionMade || manager_.state().disconnected) return;
+    if (!manager_.state().connectionMade || manager_.state().disconnected) {
+      exitCode_ = 1;  // the reason has been shown
+      return;
+    }
     wasConnected_ = true;
     if (options_.send && !sent_) {
       sent_ = true;
