@@ -22,9 +22,18 @@ using testing::PseudoTerminal;
 // lintrova-cli running beside the test, with pipes for its standard streams.
 class RunningCli {
  public:
-  RunningCli(const std::vector<std::string>& args, const std::filesystem::path& profile) {
+  // With `keyboard`, standard input is that terminal's slave and Type()
+  // writes to its master, as keys would.
+  RunningCli(const std::vector<std::string>& args, const std::filesystem::path& profile,
+             PseudoTerminal* keyboard = nullptr) {
     int in[2], out[2], err[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe");
+    if (keyboard) {
+      ::close(in[0]);
+      in[0] = ::open(keyboard->SlavePath().c_str(), O_RDWR | O_NOCTTY);
+      ::close(in[1]);
+      in[1] = ::dup(keyboard->Master());
+    }
     pid_ = ::fork();
     if (pid_ == 0) {
       ::dup2(in[0], 0);
@@ -206,6 +215,18 @@ TEST_F(LintrovaCliSerial, EveryByteThatReachedThePortIsShownAfterSigterm) {
     if (line.rfind("< ", 0) == 0) shown += line.substr(2);
   EXPECT_EQ(shown.size(), flood.size());
   EXPECT_TRUE(shown == flood);
+}
+
+TEST_F(LintrovaCliSerial, KeysOnATerminalGoOutAsTypedAndCtrlBracketEnds) {
+  PseudoTerminal keyboard;
+  RunningCli cli({"/COM5,9600,N,8,1,N"}, profilePath_, &keyboard);
+  ASSERT_TRUE(cli.ErrorShows("Connected to COM5"));
+  cli.Type("ab");  // no Enter: raw mode passes each key at once
+  EXPECT_EQ(DeviceReceives(2), "ab");
+  cli.Type("\r\x1d");
+  EXPECT_EQ(cli.Wait(), 0);
+  EXPECT_EQ(DeviceReceives(1), "\r");
+  EXPECT_EQ(cli.Out(), "> ab[0D]\n");
 }
 
 TEST_F(LintrovaCliSerial, AnUnpluggedDeviceEndsTheSession) {
