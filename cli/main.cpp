@@ -8,19 +8,26 @@
 #include <vector>
 
 #include "app/lintrova_app.h"
+#include "cli/console_window_status.h"
 #include "cli/dry_run.h"
+#include "cli/plain_traffic_printer.h"
+#include "cli/session_loop.h"
+#include "connections/serial_port.h"
 
 namespace {
 
 struct CliOptions {
   bool dryRun = false;
   std::string commandLine;
+  lintrova::SessionOptions session;
 };
 
 constexpr const char* kUsage =
     "usage: lintrova-cli [--dry-run] [SWITCH...]\n"
     "  SWITCH       the program's switches, e.g. /IP=127.0.0.1,2001 or /COM1,9600,N,8,1,N\n"
     "  --dry-run    print the connection that the switches select and exit\n"
+    "  --send TEXT  send TEXT as a command string (%NN and backslash escapes) once connected\n"
+    "  --for SECS   end the session after SECS seconds (the end of input then does not end it)\n"
     "  --usage      print this text\n";
 
 // Returns false (after printing why) when an option is not known.
@@ -33,6 +40,11 @@ bool ParseArguments(int argc, char** argv, CliOptions& options) {
     } else if (arg == "--usage") {
       std::cout << kUsage;
       std::exit(0);
+    } else if (std::string error; lintrova::TakeSessionOption(argc, argv, i, options.session, error)) {
+      if (!error.empty()) {
+        std::cerr << "lintrova-cli: " << error << "\n" << kUsage;
+        return false;
+      }
     } else if (arg.rfind("--", 0) == 0) {
       std::cerr << "lintrova-cli: unknown option " << arg << "\n" << kUsage;
       return false;
@@ -54,6 +66,7 @@ int main(int argc, char** argv) {
   lintrova::ConsolePrompt prompt(std::cerr);
   lintrova::RequestQueue requests;
   lintrova::CLintrovaApp app(profile, prompt, requests);
+  app.SetPortChecker([&profile](const std::string& port) { return lintrova::CSerial::CheckPort(port, &profile); });
 
   if (!app.InitInstance(options.commandLine)) {
     if (app.commandLine.help) {
@@ -66,7 +79,12 @@ int main(int argc, char** argv) {
     std::cout << lintrova::DescribeConnection(app);
     return 0;
   }
-  std::cerr << "lintrova-cli: nothing to do yet without --dry-run\n";
+  if (lintrova::CommandLinePortRefused(app, options.commandLine)) return 1;
+  lintrova::LastCommands lastCommands;
+  lintrova::PlainTrafficPrinter traffic(stdout, lastCommands);
+  lintrova::ConsoleWindowStatus status;
+  const int code = lintrova::RunSession(app, options.session, traffic, status, lastCommands,
+                                        [&traffic] { traffic.Flush(); });
   app.ExitInstance();
-  return 0;
+  return code;
 }

@@ -1,0 +1,45 @@
+// The console session of lintrova-cli: connects with the parameters that the
+// command line (or the stored settings) selected, then plays the window
+// thread: it takes the terminal view's requests (connect, serial data,
+// disconnect, the last-line repeat) and types what arrives on standard input.
+//
+// Standard input is typed character by character: a terminal in raw mode
+// (Ctrl+] ends the session), anything else line by line, each line ended by
+// CR. The end of standard input ends the session unless --for gave it a
+// length. SIGINT and SIGTERM end it cleanly: what the port still holds is
+// read and everything printed is flushed.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/lintrova_app.h"
+#include "commands/last_commands.h"
+#include "traffic/pane_output.h"
+#include "traffic/traffic_sink.h"
+
+namespace lintrova {
+
+struct SessionOptions {
+  std::optional<std::string> send;  // --send TEXT: a command string, escapes and all
+  std::optional<double> seconds;    // --for SECONDS
+};
+
+// Takes "--send TEXT" and "--for SECONDS" at argv[i] (advancing i past the
+// value). Returns false when argv[i] is not one of them; sets `error` when
+// it is but its value is missing or wrong.
+bool TakeSessionOption(int argc, char** argv, int& i, SessionOptions& options, std::string& error);
+
+// True (after saying so on standard error) when the command line named a
+// serial port that another program holds, so the session must not start.
+bool CommandLinePortRefused(const CLintrovaApp& app, const std::string& commandLine);
+
+// Runs the session; returns the process's exit code (0, or 1 when no
+// connection could be made or it was lost).
+// `flush` pushes the traffic output out; it is called whenever the loop
+// waits.
+int RunSession(CLintrovaApp& app, const SessionOptions& options, TrafficSink& traffic, WindowStatus& status,
+               LastCommands& lastCommands, const std::function<void()>& flush);
+
+}  // namespace lintrova

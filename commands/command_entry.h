@@ -1,0 +1,74 @@
+// Command entry: what the user types, pastes or recalls becomes bytes on the
+// active connection.
+// - Typed characters are sent at once, one byte each (a terminal, not a line
+//   editor); CR may be widened to CR LF.
+// - Command strings (paste, the Up-arrow repeat, shortcut keys, hex strings,
+//   script lines) go through SendCommandString: escapes expanded, written in
+//   chunks of at most 254 bytes, each chunk written first and echoed second.
+// - Last Commands items are echoed and written exactly as stored.
+//
+// Everything here runs on the window thread (the console front end's loop).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "commands/last_commands.h"
+#include "connections/connection_manager.h"
+#include "platform/request_queue.h"
+#include "platform/user_prompt.h"
+#include "traffic/traffic_sink.h"
+
+namespace lintrova {
+
+// The panes' automatic scrolling, as far as typing cares: a Tab typed while
+// it is off turns it back on instead of being sent.
+class AutoScrollSwitch {
+ public:
+  virtual ~AutoScrollSwitch() = default;
+  virtual bool IsOn() const = 0;
+  virtual void TurnOn() = 0;
+};
+
+class CommandEntry {
+ public:
+  static constexpr size_t kChunkSize = 254;
+
+  CommandEntry(ConnectionManager& connection, TrafficSink& traffic, UserPrompt& prompt,
+               LastCommands& lastCommands);
+
+  // The "CR->CR-LF (command)" option ("CarRtnLnFeed").
+  void SetCrToCrLf(bool on) { crToCrLf_ = on; }
+  bool CrToCrLf() const { return crToCrLf_; }
+  // Null: scrolling counts as always on.
+  void SetAutoScroll(AutoScrollSwitch* autoScroll) { autoScroll_ = autoScroll; }
+
+  // One character typed into a pane.
+  void TypeChar(char ch);
+  // False (and nothing sent) while no connection is made, after Disconnect,
+  // or for empty text.
+  bool SendCommandString(std::string_view text);
+  // UM_RESEND_LAST_LINE: the last typed line again, if there is one.
+  void ResendLastLine();
+  // Last Commands item k (1 the newest): echoed, then written as stored.
+  bool SendLastCommand(int item);
+  // UM_RESEND_LAST_LINE; false for any other request.
+  bool HandleRequest(const Request& request);
+
+  // The bytes of the line being typed, or of the last complete one.
+  const std::string& LastLine() const { return lastLine_; }
+
+ private:
+  void WriteAndEcho(const std::string& chunk);
+
+  ConnectionManager& connection_;
+  TrafficSink& traffic_;
+  UserPrompt& prompt_;
+  LastCommands& lastCommands_;
+  AutoScrollSwitch* autoScroll_ = nullptr;
+  bool crToCrLf_ = false;
+  bool lineStarted_ = false;
+  std::string lastLine_;
+};
+
+}  // namespace lintrova

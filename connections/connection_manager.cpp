@@ -1,0 +1,323 @@
+#include "connections/connection_manager.h"
+
+#include <cerrno>
+#include <chrono>
+
+#include "app/settings_table.h"
+#include "connections/messages.h"
+
+namespace lintrova {
+
+using namespace serial;
+
+namespace {
+
+constexpr uint32_t kTeardownPause = 5;
+
+// Index to the value Setup takes; an index outside its table gives -1,
+// which Setup refuses.
+int BaudFromIndex(int i) { return i >= 0 && i < 18 ? kBaudRates[i] : -1; }
+int DataBitsFromIndex(int i) { return i >= 0 && i <= 3 ? 5 + i : -1; }
+int ParityFromIndex(int i) { return i >= 0 && i <= 4 ? i : -1; }
+int StopBitsFromIndex(int i) { return i >= 0 && i <= 2 ? i : -1; }
+
+}  // namespace
+
+ConnectionManager::ConnectionManager(ConnectionParameters& parameters, const Collaborators& with,
+                                     SerialTiming& timing)
+    : parameters_(parameters),
+      with_(with),
+      timing_(timing),
+      first_(&with.profile, timing),
+      second_(&with.profile, timing) {
+  first_.SetPrompt(&with_.prompt);
+  second_.SetPrompt(&with_.prompt);
+}
+
+ConnectionManager::~ConnectionManager() {
+  first_.Close();
+  second_.Close();
+  if (socket_) socket_->Close();
+  if (usb_) usb_->Close();
+  state_.connectionMade = false;
+}
+
+bool ConnectionManager::HandleRequest(const Request& request) {
+  switch (request.message) {
+    case UM_CONNECT: Connect(static_cast<int>(request.wParam)); return true;
+    case UM_SERIAL_EVENT: OnSerialEvent(request.wParam, request.lParam); return true;
+    case UM_VIEW_NOTIFY:
+      if (request.lParam != kNotifyDisconnect) return false;
+      ShowDisconnectedAndTearDown();
+      return true;
+    default: return false;
+  }
+}
+
+void ConnectionManager::Connect(int kind) {
+  if (kind < 0 || kind > 4) {
+    with_.prompt.Show(
+        MakePrompt(messages::kInvalidEntry, std::string(messages::kInvalidEntry.text), PromptIcon::Warning));
+    return;
+  }
+  parameters_.type = static_cast<CommType>(kind);
+  PutSetting(with_.profile, settings::CommType, kind);
+  switch (parameters_.type) {
+    case CommType::Rs232: ConnectSerial(false); break;
+    case CommType::RaruraRs232: ConnectSerial(true); break;
+    default: ConnectLink(parameters_.type); break;
+  }
+}
+
+void ConnectionManager::ConnectSerial(bool rarura) {
+  if (!rarura && second_.IsOpen()) second_.Close();  // left from an earlier Rarura connection
+  if (const MessageText* failed = OpenPort(first_, parameters_.comPort, 0)) {
+    FailSerial(*failed, parameters_.comPort);
+    return;
+  }
+  const std::string line = LineSettingsText(parameters_.line);
+  if (!rarura) {
+    Succeeded(FormatMessageArgs(messages::kStatusConnectedSerial.text, {parameters_.comPort, line}));
+    return;
+  }
+  // A second port that fails ends the attempt like a first one: leaving the
+  // first port open would show traffic on a connection that the menus
+  // consider not made and that Disconnect could not close.
+  if (const MessageText* failed = OpenPort(second_, parameters_.comPort2, 1)) {
+    FailSerial(*failed, parameters_.comPort2);
+    return;
+  }
+  Succeeded(FormatMessageArgs(messages::kStatusConnectedRarura.text,
+                              {parameters_.comPort, parameters_.comPort2, line}));
+}
+
+const MessageText* ConnectionManager::OpenPort(CSerialWnd& port, const std::string& name, std::intptr_t index) {
+  if (port.IsOpen()) port.Close();
+  if (port.Open(name, &with_.requests, 0, index) != kSuccess) return &messages::kUnableToOpen;
+  const LineSettings& l = parameters_.line;
+  if (port.Setup(BaudFromIndex(l.baudIndex), DataBitsFromIndex(l.dataBitsIndex), ParityFromIndex(l.parityIndex),
+                 StopBitsFromIndex(l.stopBitsIndex)) != kSuccess)
+    return &messages::kUnableToSetUp;
+  if (port.SetupHandshaking(l.handshakeIndex) != kSuccess) return &messages::kUnableToSetHandshake;
+  return nullptr;
+}
+
+void ConnectionManager::FailSerial(const MessageText& message, const std::string& portName) {
+  SetStatusAndTitle(std::string(messages::kStatusDisconnected.text));
+  TearDown();
+  state_.connectionMade = false;
+  with_.prompt.Show(MakePrompt(message, FormatMessage(message.text, portName), PromptIcon::Warning));
+  with_.requests.Post(UM_CONNECTION_SETUP);
+}
+
+void ConnectionManager::ConnectLink(CommType kind) {
+  const bool usb = kind == CommType::Usb;
+  const bool available = usb ? usb_ != nullptr : socket_ != nullptr;
+  if (!available) {
+    SetStatusAndTitle(std::string(messages::kStatusDisconnected.text));
+    state_.connectionMade = false;
+    state_.disconnected = true;
+    with_.prompt.Show(MakePrompt(messages::kKindNotAvailable,
+                                 FormatMessage(messages::kKindNotAvailable.text, CommTypeName(kind)),
+                                 PromptIcon::Warning));
+    return;
+  }
+  // The link sets its own status texts and shows its own messages.
+  const bool connected = usb ? usb_->Connect() : socket_->Connect(kind);
+  if (connected) {
+    state_.connectionMade = true;
+    state_.disconnected = false;
+  } else {
+    state_.connectionMade = false;
+    state_.disconnected = true;
+  }
+}
+
+void ConnectionManager::Succeeded(const std::string& connectedText) {
+  SetStatusAndTitle(parameters_.label.empty() ? connectedText : parameters_.label);
+  state_.connectionMade = true;
+  state_.disconnected = false;
+}
+
+void ConnectionManager::SetStatusAndTitle(const std::string& text) {
+  with_.status.SetStatusText(0, text);
+  with_.status.SetTitle(FormatMessage(messages::kTitleFormat.text, text));
+}
+
+void ConnectionManager::ShowDisconnectedAndTearDown() {
+  SetStatusAndTitle(std::string(messages::kStatusDisconnected.text));
+  TearDown();
+}
+
+void ConnectionManager::TearDown() {
+  state_.ResetPerConnectionFlags();
+  timing_.Pause(kTeardownPause);
+  state_.disconnected = true;
+  if (socket_) socket_->Close();
+  if (first_.IsOpen()) {
+    first_.Close();
+    timing_.Pause(kTeardownPause);
+  }
+  if (second_.IsOpen()) {
+    second_.Close();
+    timing_.Pause(kTeardownPause);
+  }
+  if (usb_) usb_->Close();
+}
+
+// Serial data arrival: read up to 129 bytes at a time from the first port
+// (and in Rarura from the second) while a read comes back full. The first
+// Rarura port is shown on the command side.
+void ConnectionManager::OnSerialEvent(std::intptr_t wParam, std::intptr_t lParam) {
+  const uint32_t event = CSerialWnd::EventOf(wParam);
+  const uint32_t errors = CSerialWnd::ErrorsOf(wParam);
+  const bool rarura = parameters_.type == CommType::RaruraRs232;
+  if (parameters_.type != CommType::Rs232 && !rarura) return;  // a late event of a closed port
+  if (event & kEventRxChar) {
+    for (int round = 0;; ++round) {
+      if (round == kMaxReadsPerEvent) {
+        with_.requests.Post(UM_SERIAL_EVENT, kEventRxChar, lParam);
+        return;
+      }
+      size_t got1 = 0, got2 = 0;
+      if (!ReadPort(first_, parameters_.comPort, rarura, got1)) return;
+      if (rarura && !ReadPort(second_, parameters_.comPort2, false, got2)) return;
+      if (got1 != kSerialReadSize && got2 != kSerialReadSize) break;
+    }
+  }
+  if (errors & kLineIoError) {
+    const bool second = lParam == 1;
+    DeviceGone(second ? parameters_.comPort2 : parameters_.comPort, SystemError(EIO));
+  }
+}
+
+bool ConnectionManager::ReadPort(CSerialWnd& port, const std::string& name, bool toCommandSide, size_t& got) {
+  got = 0;
+  if (!port.IsOpen()) return true;
+  char buffer[kSerialReadSize + 1];
+  if (const Error e = port.Read(buffer, kSerialReadSize, &got); e != kSuccess) {
+    DeviceGone(name, e);
+    return false;
+  }
+  if (got == 0) return true;
+  buffer[got] = '\0';
+  if (toCommandSide)
+    with_.traffic.EchoCommand(buffer, got);
+  else
+    with_.traffic.ShowResponse(buffer, got);
+  return true;
+}
+
+void ConnectionManager::DrainSerialPorts(uint32_t quietMs, uint32_t limitMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  for (CSerialWnd* port : {&first_, &second_})
+    if (port->IsOpen()) port->StopListener();
+  while (std::chrono::steady_clock::now() < deadline && (first_.IsOpen() || second_.IsOpen())) {
+    OnSerialEvent(kEventRxChar, 0);
+    bool more = false;
+    for (CSerialWnd* port : {&first_, &second_})
+      if (port->IsOpen() && port->WaitEvent(quietMs) == kSuccess && (port->GetEventType() & kEventRxChar))
+        more = true;
+    if (!more) break;
+  }
+}
+
+// The adapter was unplugged or the line hung up. The ports are closed at
+// once (their listeners end rather than spin on a dead descriptor); the
+// connection-made flag stays set so that Reconnect is offered.
+void ConnectionManager::DeviceGone(const std::string& portName, Error error) {
+  if (!first_.IsOpen() && !second_.IsOpen()) return;  // already reported
+  SetStatusAndTitle(std::string(messages::kStatusDisconnected.text));
+  TearDown();
+  with_.prompt.Show(MakePrompt(messages::kSerialDeviceGone,
+                               FormatMessageArgs(messages::kSerialDeviceGone.text, {portName, ErrorText(error)}),
+                               PromptIcon::Error));
+}
+
+void ConnectionManager::Disconnect() {
+  if (!CanDisconnect()) return;
+  state_.ResetPerConnectionFlags();
+  timing_.Pause(kTeardownPause);
+  state_.disconnected = true;
+  with_.requests.Post(UM_VIEW_NOTIFY, 1, kNotifyDisconnect);
+  with_.requests.Post(UM_VIEW_NOTIFY, 1, kNotifyRefreshViews);
+}
+
+bool ConnectionManager::CanDisconnect() const { return !state_.disconnected && !state_.scriptRunning; }
+
+void ConnectionManager::Reconnect() {
+  if (!CanReconnect()) return;
+  with_.requests.Post(UM_CONNECT, static_cast<std::intptr_t>(parameters_.type));
+}
+
+bool ConnectionManager::CanReconnect() const { return state_.disconnected && state_.connectionMade; }
+
+void ConnectionManager::ToggleRtsLow() {
+  state_.rtsLow = !state_.rtsLow;
+  first_.SetRtsLow(state_.rtsLow);
+}
+
+bool ConnectionManager::CanToggleRtsLow() const {
+  const CommType kind = parameters_.type;
+  return kind != CommType::TcpIp && kind != CommType::RaruraTcpIp && parameters_.line.handshakeIndex == 1;
+}
+
+bool ConnectionManager::WriteBytes(const char* data, size_t length) {
+  if (!state_.connectionMade) return false;
+  switch (parameters_.type) {
+    case CommType::Rs232:
+    case CommType::RaruraRs232: {
+      CSerialWnd& port = parameters_.type == CommType::Rs232 ? first_ : second_;
+      const std::string& name = parameters_.type == CommType::Rs232 ? parameters_.comPort : parameters_.comPort2;
+      if (!port.IsOpen()) return false;
+      if (const Error e = port.Write(data, length); e != kSuccess) {
+        if (IsSystemError(e)) DeviceGone(name, e);
+        return false;
+      }
+      return true;
+    }
+    case CommType::Usb:
+      if (!usb_) return false;
+      usb_->Write(data, length);
+      return true;
+    default:
+      if (socket_ && socket_->SendOnFirstSocket(data, length)) return true;
+      with_.requests.Post(UM_VIEW_NOTIFY, 1, kNotifyDisconnect);
+      with_.prompt.Show(MakePrompt(messages::kDisconnectedPortAt,
+                                   FormatMessage(messages::kDisconnectedPortAt.text, parameters_.address),
+                                   PromptIcon::Error));
+      return false;
+  }
+}
+
+bool ConnectionManager::TypedPathOpen() const {
+  switch (parameters_.type) {
+    case CommType::Rs232:
+    case CommType::RaruraRs232: return first_.IsOpen();
+    case CommType::Usb: return usb_ != nullptr;
+    default: return socket_ && socket_->FirstSocketValid();
+  }
+}
+
+bool ConnectionManager::WriteTypedByte(char ch) {
+  if (!TypedPathOpen()) return false;
+  switch (parameters_.type) {
+    case CommType::Rs232:
+    case CommType::RaruraRs232:
+      if (const Error e = first_.Write(&ch, 1); e != kSuccess) {
+        if (IsSystemError(e)) DeviceGone(parameters_.comPort, e);
+        return false;
+      }
+      return true;
+    case CommType::Usb: usb_->Write(&ch, 1); return true;
+    default:
+      if (socket_->SendOnFirstSocket(&ch, 1)) return true;
+      TearDown();
+      with_.prompt.Show(
+          MakePrompt(messages::kConnectionLost, std::string(messages::kConnectionLost.text), PromptIcon::Error));
+      with_.requests.Post(UM_CONNECTION_SETUP);
+      return false;
+  }
+}
+
+}  // namespace lintrova

@@ -1,0 +1,126 @@
+// The connection manager: the one active connection of the program, its
+// kind, its two serial ports, its state flags and the write path through
+// which every outgoing byte leaves (WriteBytes).
+//
+// Connecting, tearing down and reading the serial ports happen on the window
+// thread in answer to requests (UM_CONNECT, UM_SERIAL_EVENT, UM_VIEW_NOTIFY);
+// HandleRequest takes them from the front end's loop. The serial listener
+// threads only post. Traffic leaves only through the TrafficSink, the status
+// line and title through WindowStatus, messages through UserPrompt.
+//
+// The TCP/IP and USB kinds plug in through SocketLink and UsbLink
+// (link_hooks.h); without them those kinds report that they are not
+// available.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "connections/connection_parameters.h"
+#include "connections/connection_state.h"
+#include "connections/link_hooks.h"
+#include "connections/serial_window.h"
+#include "platform/profile_store.h"
+#include "platform/request_queue.h"
+#include "platform/user_prompt.h"
+#include "traffic/pane_output.h"
+#include "traffic/traffic_sink.h"
+
+namespace lintrova {
+
+struct MessageText;
+
+class ConnectionManager {
+ public:
+  struct Collaborators {
+    ProfileStore& profile;  // "CommType" is stored here; its section "Ports" maps COM names
+    TrafficSink& traffic;
+    WindowStatus& status;
+    UserPrompt& prompt;
+    RequestQueue& requests;  // the terminal view's queue
+  };
+
+  // Reads per serial event before the rest is left to a new event, so that
+  // a flooding device never holds the window thread for long (bytes wait in
+  // the port meanwhile; nothing is lost).
+  static constexpr int kMaxReadsPerEvent = 256;
+  static constexpr size_t kSerialReadSize = 129;
+
+  ConnectionManager(ConnectionParameters& parameters, const Collaborators& with,
+                    SerialTiming& timing = DefaultSerialTiming());
+  ~ConnectionManager();
+  ConnectionManager(const ConnectionManager&) = delete;
+  ConnectionManager& operator=(const ConnectionManager&) = delete;
+
+  // UM_CONNECT, UM_SERIAL_EVENT and UM_VIEW_NOTIFY (1, 512); false for any
+  // other request.
+  bool HandleRequest(const Request& request);
+
+  // Connects with the stored parameters (UM_CONNECT).
+  void Connect(int kind);
+  // Serial data arrival (UM_SERIAL_EVENT).
+  void OnSerialEvent(std::intptr_t wParam, std::intptr_t lParam);
+  // UM_VIEW_NOTIFY (1, 512): status "Disconnected", then teardown.
+  void ShowDisconnectedAndTearDown();
+  // Closes every connection and sets the disconnected flag.
+  void TearDown();
+  // Before a final teardown (the program is told to stop): stops the serial
+  // listeners and reads what the ports still hold until both stay quiet for
+  // `quietMs`, at most `limitMs` in all, so no byte that reached the port is
+  // lost. Bytes still on their way through the kernel arrive within the
+  // quiet time.
+  void DrainSerialPorts(uint32_t quietMs = 50, uint32_t limitMs = 2000);
+
+  // Menu commands and their enabling.
+  void Disconnect();
+  bool CanDisconnect() const;
+  void Reconnect();
+  bool CanReconnect() const;
+  void ToggleRtsLow();
+  bool CanToggleRtsLow() const;
+
+  // The one write path; nothing is written while no connection is made.
+  // True when the bytes were handed to the connection.
+  bool WriteBytes(const char* data, size_t length);
+  // A typed character's own path: one byte to the first serial port, the
+  // first socket or the USB link, whatever the connection-made flag says.
+  bool WriteTypedByte(char ch);
+  // True when a typed character has somewhere to go (the first port is
+  // open, the first socket is valid, or the kind is USB).
+  bool TypedPathOpen() const;
+
+  ConnectionState& state() { return state_; }
+  const ConnectionState& state() const { return state_; }
+  CommType Kind() const { return parameters_.type; }
+  const ConnectionParameters& Parameters() const { return parameters_; }
+  CSerialWnd& FirstPort() { return first_; }
+  CSerialWnd& SecondPort() { return second_; }
+
+  void SetSocketLink(SocketLink* link) { socket_ = link; }
+  void SetUsbLink(UsbLink* link) { usb_ = link; }
+
+ private:
+  void ConnectSerial(bool rarura);
+  // Opens and configures one port; returns the message of the failing step,
+  // or null.
+  const MessageText* OpenPort(CSerialWnd& port, const std::string& name, std::intptr_t index);
+  void FailSerial(const MessageText& message, const std::string& portName);
+  void ConnectLink(CommType kind);
+  void Succeeded(const std::string& connectedText);
+  void SetStatusAndTitle(const std::string& text);
+  // An open port hung up or failed: show it, tear down, offer Reconnect.
+  void DeviceGone(const std::string& portName, serial::Error error);
+  bool ReadPort(CSerialWnd& port, const std::string& name, bool toCommandSide, size_t& got);
+
+  ConnectionParameters& parameters_;
+  Collaborators with_;
+  SerialTiming& timing_;
+  ConnectionState state_;
+  CSerialWnd first_;
+  CSerialWnd second_;
+  SocketLink* socket_ = nullptr;
+  UsbLink* usb_ = nullptr;
+};
+
+}  // namespace lintrova

@@ -1,0 +1,52 @@
+// The connection texts: status line, title and message boxes of the serial
+// port, the connection manager and command entry, used exactly as they
+// stand. Texts without a number in the string table carry id 0.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "app/messages.h"
+
+namespace lintrova {
+namespace messages {
+
+// Status line and title.
+inline constexpr MessageText kStatusDisconnected{0, "Disconnected"};
+inline constexpr MessageText kStatusConnectedSerial{0, "Connected to %s @%s"};
+inline constexpr MessageText kStatusConnectedRarura{0, "Connected to %s and %s @%s"};
+
+// Connect failures.
+inline constexpr MessageText kUnableToOpen{0, "Unable to open %s."};
+inline constexpr MessageText kUnableToSetUp{0, "Unable to set up configuration on %s."};
+inline constexpr MessageText kUnableToSetHandshake{0, "Unable to set flow control/handshake on %s."};
+inline constexpr MessageText kInvalidEntry{0, "Invalid entry\n"};
+inline constexpr MessageText kDisconnectedPortAt{
+    0, "An operation was attempted on a disconnected port at %s.\n\n"};
+inline constexpr MessageText kConnectionLost{0, "The connection has been disconnected.  Please reconnect"};
+// The adapter went away while connected (unplugged USB adapter, hung-up
+// line): the first %s is the port name, the second the system's reason.
+inline constexpr MessageText kSerialDeviceGone{
+    0, "The serial port %s is no longer available (%s).\n\nCheck the adapter and the cable, then choose "
+       "Reconnect."};
+// Kinds whose connection code is not part of this build.
+inline constexpr MessageText kKindNotAvailable{0, "%s connections are not available in this program."};
+
+// The serial port's own warning.
+inline constexpr MessageText kShortWrite{
+    0, "This RS-232 device is not configured properly for a RTS/CTS handshake.\t\nEither the target is not "
+       "turned on or the COM cable is an incorrect type.\n\nPlease change the handshake type or use an "
+       "appropriate cable and then\ntry again."};
+
+// Command entry.
+inline constexpr MessageText kScriptRunning{
+    0, "A script is actively running at this moment.  Please stop the script now or wait until the script "
+       "is finished and try again."};
+
+}  // namespace messages
+
+// Replaces each "%s" and "%d" of `format`, in order, by the next argument.
+std::string FormatMessageArgs(std::string_view format, std::initializer_list<std::string_view> arguments);
+
+}  // namespace lintrova

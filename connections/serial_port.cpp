@@ -1,0 +1,501 @@
+#include "connections/serial_port.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "connections/messages.h"
+#include "connections/serial_baud_rate.h"
+#include "connections/serial_device_name.h"
+
+namespace lintrova {
+
+using namespace serial;
+
+namespace {
+
+constexpr size_t kWriteChunk = 16;
+constexpr uint32_t kHandshakeWriteWait = 5000;
+constexpr uint32_t kHandshakePause = 100;
+
+speed_t StandardSpeed(int rate) {
+  switch (rate) {
+    case 300: return B300;
+    case 600: return B600;
+    case 1200: return B1200;
+    case 1800: return B1800;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    case 230400: return B230400;
+    default: return B0;
+  }
+}
+
+tcflag_t CharSize(int dataBits) {
+  switch (dataBits) {
+    case 5: return CS5;
+    case 6: return CS6;
+    case 7: return CS7;
+    default: return CS8;
+  }
+}
+
+// Opens `path` and takes the advisory lock; returns the descriptor or -errno.
+int OpenLocked(const std::string& path, int accessFlags) {
+  const int fd = ::open(path.c_str(), accessFlags | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -errno;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int e = errno == EWOULDBLOCK ? EBUSY : errno;
+    ::close(fd);
+    return -e;
+  }
+  return fd;
+}
+
+void SetModemLine(int fd, int line, bool on) {
+  // Pseudo-terminals and some adapters have no modem lines; the request then
+  // fails and there is nothing to drive.
+  (void)::ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &line);
+}
+
+}  // namespace
+
+std::string serial::ErrorText(Error e) {
+  if (IsSystemError(e)) return std::strerror(static_cast<int>(e & ~kSystemErrorBit));
+  switch (e) {
+    case kSuccess: return "success";
+    case kInvalidFunction: return "not allowed on a port opened without overlapped I/O";
+    case kNotOpen: return "the port is not open";
+    case kAlreadyOpen: return "the port is already open";
+    case kTimedOut: return "the operation timed out";
+    case kInvalidArgument: return "invalid mode or value";
+    default: return "error " + std::to_string(e);
+  }
+}
+
+CSerial::CSerial(const ProfileStore* ports, SerialTiming& timing) : ports_(ports), timing_(timing) {}
+
+CSerial::~CSerial() {
+  if (IsOpen()) CSerial::Close();
+}
+
+Error CSerial::Fail(Error error) {
+  lastError_ = error;
+  return error;
+}
+
+int CSerial::CheckPort(std::string_view device, const ProfileStore* ports) {
+  const int fd = OpenLocked(SerialDevicePath(device, ports), O_RDONLY);
+  if (fd < 0) {
+    if (-fd == ENOENT || -fd == ENODEV || -fd == ENXIO || -fd == ENOTDIR) return 1;
+    if (-fd == EBUSY) return 2;
+    return -1;
+  }
+  termios tio{};
+  const bool configurable = ::tcgetattr(fd, &tio) == 0 && ::tcsetattr(fd, TCSANOW, &tio) == 0;
+  ::close(fd);
+  return configurable ? 0 : -1;
+}
+
+Error CSerial::Open(std::string_view device, uint32_t, uint32_t, bool overlapped) {
+  if (IsOpen()) return Fail(kAlreadyOpen);
+  const std::string path = SerialDevicePath(device, ports_);
+  const int fd = OpenLocked(path, O_RDWR);
+  if (fd < 0) return Fail(SystemError(-fd));
+  termios tio{};
+  if (::tcgetattr(fd, &tio) != 0) {
+    const int e = errno;
+    ::close(fd);
+    return Fail(SystemError(e));
+  }
+  // TIOCEXCL keeps other programs out even if they do not take the lock.
+  (void)::ioctl(fd, TIOCEXCL);
+  if (overlapped) {
+    maskWake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (maskWake_ < 0) {
+      const int e = errno;
+      ::close(fd);
+      return Fail(SystemError(e));
+    }
+  }
+  // The port's default configuration: raw bytes in both directions, the
+  // receiver on, modem status lines ignored unless a handshake asks for them.
+  ::cfmakeraw(&tio);
+  tio.c_cflag |= CLOCAL | CREAD;
+  // VMIN 1 with a non-blocking descriptor: an empty port reads as EAGAIN,
+  // so a read of 0 bytes can only mean that the line hung up.
+  tio.c_cc[VMIN] = 1;
+  tio.c_cc[VTIME] = 0;
+  (void)::tcsetattr(fd, TCSANOW, &tio);
+  fd_ = fd;
+  devicePath_ = path;
+  block_ = ControlBlock{};
+  eventWord_ = 0;
+  lineErrors_ = 0;
+  SetMask(kAllEvents);
+  SetEventChar(0x08, true);
+  SetupReadTimeouts(GetHandshaking() == 1 ? 2 : 0);
+  return Succeed();
+}
+
+Error CSerial::Close() {
+  lastError_ = kSuccess;
+  if (maskWake_ >= 0) {
+    ::close(maskWake_);
+    maskWake_ = -1;
+  }
+  const int fd = fd_.exchange(-1);
+  if (fd >= 0) ::close(fd);  // also releases the advisory lock
+  devicePath_.clear();
+  eventMask_ = 0;
+  return kSuccess;
+}
+
+Error CSerial::Setup(int baudrate, int dataBits, int parity, int stopBits) {
+  if (!IsOpen()) return Fail(kNotOpen);
+  if (baudrate <= 0 || dataBits < 5 || dataBits > 8 || parity < 0 || parity > 4 || stopBits < 0 ||
+      stopBits > 2)
+    return Fail(kInvalidArgument);
+  termios tio{};
+  if (::tcgetattr(fd_, &tio) != 0) return Fail(SystemError(errno));
+  tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
+  tio.c_cflag |= CharSize(dataBits);
+  static const tcflag_t parityFlags[] = {0, PARENB | PARODD, PARENB, PARENB | PARODD | CMSPAR,
+                                         PARENB | CMSPAR};
+  tio.c_cflag |= parityFlags[parity];
+  if (parity != 0)
+    tio.c_iflag |= INPCK;
+  else
+    tio.c_iflag &= ~static_cast<tcflag_t>(INPCK);
+  // termios has no 1.5 stop bits; the line gets two and the code is kept.
+  if (stopBits != 0) tio.c_cflag |= CSTOPB;
+  const speed_t standard = StandardSpeed(baudrate);
+  if (standard != B0) ::cfsetspeed(&tio, standard);
+  if (::tcsetattr(fd_, TCSANOW, &tio) != 0) return Fail(SystemError(errno));
+  if (standard == B0) {
+    if (const int e = SetBaudRate(fd_, baudrate); e != 0) return Fail(SystemError(e));
+  }
+  block_.dataBits = dataBits;
+  block_.parity = parity;
+  block_.stopBits = stopBits;
+  return Succeed();
+}
+
+Error CSerial::SetEventChar(uint8_t eventChar, bool adjustMask) {
+  if (!IsOpen()) return Fail(kNotOpen);
+  block_.eventChar = eventChar;
+  if (adjustMask) return SetMask(GetEventMask() | kEventRxFlag);
+  return Succeed();
+}
+
+Error CSerial::SetMask(uint32_t eventMask) {
+  if (!IsOpen()) return Fail(kNotOpen);
+  eventMask_ = eventMask;
+  // Completes a pending WaitEvent, as a mask change always has.
+  if (maskWake_ >= 0) {
+    const uint64_t one = 1;
+    (void)::write(maskWake_, &one, sizeof one);
+  }
+  return Succeed();
+}
+
+Error CSerial::WaitEvent(uint32_t timeout) {
+  if (!IsOpen()) return Fail(kNotOpen);
+  if (!IsOverlapped() && timeout != kNoLimit) return Fail(kInvalidFunction);
+  return WaitForEvent(timeout, -1);
+}
+
+Error CSerial::WaitForEvent(uint32_t timeout, int extraWake) {
+  const int fd = fd_;
+  if (fd < 0) return Fail(kNotOpen);
+  // A mask change made while nobody waited does not end this wait.
+  if (maskWake_ >= 0) {
+    uint64_t stale;
+    (void)::read(maskWake_, &stale, sizeof stale);
+  }
+  pollfd p[3] = {{fd, static_cast<short>((eventMask_ & kEventRxChar) ? POLLIN : 0), 0},
+                 {maskWake_, POLLIN, 0},
+                 {extraWake, POLLIN, 0}};
+  const int ms = timeout == kNoLimit ? -1 : static_cast<int>(std::min<uint32_t>(timeout, INT32_MAX));
+  int r;
+  do {
+    r = ::poll(p, 3, ms);
+  } while (r < 0 && errno == EINTR);
+  if (r < 0) return Fail(SystemError(errno));
+  if (r == 0) return Fail(kTimedOut);
+  if ((p[1].revents & POLLIN) || (p[2].revents & POLLIN)) {
+    uint64_t count;
+    (void)::read(maskWake_, &count, sizeof count);
+    return Succeed();  // the wait completes with no event
+  }
+  uint32_t event = 0;
+  if (p[0].revents & POLLIN) event |= kEventRxChar;
+  if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    // The device has gone (adapter unplugged, line hung up).
+    event |= kEventError;
+    lineErrors_ |= kLineIoError;
+  }
+  eventWord_ |= event;
+  return Succeed();
+}
+
+Error CSerial::SetupHandshaking(int handshake) {
+  if (!IsOpen()) return Fail(kNotOpen);
+  switch (handshake) {
+    case 0:
+      block_.ctsFlow = block_.dsrFlow = false;
+      block_.dtr = block_.rts = LineControl::Disable;
+      return ApplyFlowControl(false);
+    case 1:
+      block_.ctsFlow = true;  // DSR flow keeps its previous value
+      block_.dtr = block_.rts = LineControl::Handshake;
+      return ApplyFlowControl(false);
+    case 2:
+      block_.ctsFlow = block_.dsrFlow = false;
+      block_.dtr = block_.rts = LineControl::Disable;
+      return ApplyFlowControl(true);
+    default: return Fail(kInvalidArgument);
+  }
+}
+
+Error CSerial::SetRtsLow(bool rtsLow) {
+  if (!IsOpen()) return Fail(kNotOpen);
+  if (!rtsLow) return SetupHandshaking(1);
+  block_.ctsFlow = true;
+  block_.dtr = LineControl::Handshake;
+  block_.rts = LineControl::Disable;
+  return ApplyFlowControl(false);
+}
+
+// Writes the control block to the device: termios can express RTS/CTS only
+// as one flag (the kernel then drives RTS itself), so CTS output flow with
+// RTS held low leaves the flag off and lowers RTS by hand.
+Error CSerial::ApplyFlowControl(bool xonXoff) {
+  termios tio{};
+  if (::tcgetattr(fd_, &tio) != 0) return Fail(SystemError(errno));
+  const bool rtsCts = block_.ctsFlow && block_.rts == LineControl::Handshake;
+  if (rtsCts)
+    tio.c_cflag |= CRTSCTS;
+  else
+    tio.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
+  if (xonXoff) {
+    tio.c_iflag |= IXON | IXOFF;
+    tio.c_cc[VSTART] = 0x11;
+    tio.c_cc[VSTOP] = 0x13;
+  } else {
+    tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+  }
+  if (::tcsetattr(fd_, TCSANOW, &tio) != 0) return Fail(SystemError(errno));
+  SetModemLine(fd_, TIOCM_DTR, block_.dtr != LineControl::Disable);
+  SetModemLine(fd_, TIOCM_RTS, block_.rts != LineControl::Disable);
+  return Succeed();
+}
+
+Error CSerial::SetupReadTimeouts(int readTimeout) {
+  if (!IsOpen()) return Fail(kNotOpen);
+  if (readTimeout < 0 || readTimeout > 2) return Fail(kInvalidArgument);
+  readMode_ = readTimeout;
+  writeConstantMs_ = readTimeout == 2 ? 1 : 0;
+  return Succeed();
+}
+
+int CSerial::GetBaudrate() {
+  if (!IsOpen()) {
+    Fail(kNotOpen);
+    return -1;
+  }
+  const int rate = GetBaudRate(fd_);
+  if (rate < 0) Fail(SystemError(errno));
+  return rate;
+}
+
+// The line settings come from the port's own control block: the tty is
+// asked only to confirm that the port still answers, because
+// pseudo-terminals drop the character-size and parity bits and termios has
+// no 1.5 stop bits.
+bool CSerial::ControlBlockReadable() {
+  termios tio{};
+  if (!IsOpen()) return Fail(kNotOpen), false;
+  if (::tcgetattr(fd_, &tio) != 0) return Fail(SystemError(errno)), false;
+  return true;
+}
+
+int CSerial::GetDataBits() { return ControlBlockReadable() ? block_.dataBits : -1; }
+
+int CSerial::GetParity() { return ControlBlockReadable() ? block_.parity : -1; }
+
+int CSerial::GetStopBits() { return ControlBlockReadable() ? block_.stopBits : -1; }
+
+int CSerial::GetHandshaking() {
+  termios tio{};
+  if (!IsOpen() || ::tcgetattr(fd_, &tio) != 0) {
+    Fail(IsOpen() ? SystemError(errno) : kNotOpen);
+    return -1;
+  }
+  if (block_.dtr == LineControl::Handshake && block_.rts == LineControl::Handshake) return 1;
+  if ((tio.c_iflag & IXON) && (tio.c_iflag & IXOFF)) return 2;
+  return 0;
+}
+
+uint32_t CSerial::GetEventMask() {
+  if (!IsOpen()) {
+    Fail(kNotOpen);
+    return 0;
+  }
+  return eventMask_;
+}
+
+uint8_t CSerial::GetEventChar() {
+  if (!IsOpen()) {
+    Fail(kNotOpen);
+    return 0;
+  }
+  return block_.eventChar;
+}
+
+Error CSerial::Write(const char* text, size_t* written, uint32_t timeout) {
+  return Write(text, std::strlen(text), written, timeout);
+}
+
+// Block write: chunks of at most 16 bytes so that a device without working
+// flow control is not overrun. Under hardware handshake a chunk may wait up
+// to 5000 ms for the device and each chunk is followed by a 100 ms pause. A
+// chunk that the device takes only in part shows the handshake warning, once
+// per call, and writing goes on with the next chunk.
+Error CSerial::Write(const void* data, size_t size, size_t* written, uint32_t timeout) {
+  if (written) *written = 0;
+  if (!IsOpen()) return Fail(kNotOpen);
+  if (!IsOverlapped() && timeout != kNoLimit) return Fail(kInvalidFunction);
+  lastError_ = kSuccess;
+  shortWriteWarned_ = false;
+  const bool hardware = GetHandshaking() == 1;
+  const uint32_t waitLimit = hardware ? kHandshakeWriteWait : timeout;
+  const char* bytes = static_cast<const char*>(data);
+  for (size_t offset = 0; offset < size;) {
+    char chunk[kWriteChunk];
+    const size_t length = std::min(kWriteChunk, size - offset);
+    std::memcpy(chunk, bytes + offset, length);
+    size_t done = 0;
+    if (const Error e = WriteChunk(chunk, length, waitLimit, done); e != kSuccess) return Fail(e);
+    if (written) *written += done;
+    if (done != length && !shortWriteWarned_) {
+      shortWriteWarned_ = true;
+      if (lastError_ == kSuccess) ShowShortWriteWarning();
+    }
+    if (hardware) timing_.Pause(kHandshakePause);
+    offset += length;
+  }
+  return lastError_;
+}
+
+// One chunk: what the device does not take at once is pending; it is waited
+// for up to `waitLimit`. With a write time-out constant (read mode 2) the
+// pending part completes after that constant with whatever got through.
+Error CSerial::WriteChunk(const char* data, size_t size, uint32_t waitLimit, size_t& done) {
+  done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd_, data + done, size - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) return SystemError(errno);
+    const uint32_t limit = writeConstantMs_ != 0 ? std::min(writeConstantMs_, waitLimit) : waitLimit;
+    if (!timing_.WaitWritable(fd_, limit)) {
+      if (writeConstantMs_ != 0) return kSuccess;  // completed short
+      return kTimedOut;
+    }
+  }
+  return kSuccess;
+}
+
+void CSerial::ShowShortWriteWarning() {
+  if (!prompt_) return;
+  prompt_->Show(MakePrompt(messages::kShortWrite, std::string(messages::kShortWrite.text), PromptIcon::Warning));
+}
+
+Error CSerial::Read(void* buffer, size_t size, size_t* read, uint32_t timeout) {
+  if (read) *read = 0;
+  if (!IsOpen()) return Fail(kNotOpen);
+  if (!IsOverlapped() && timeout != kNoLimit) return Fail(kInvalidFunction);
+  size_t done = 0;
+  if (readMode_ == 1) {
+    const Error e = ReadBlocking(static_cast<char*>(buffer), size, done, timeout);
+    if (read) *read = done;
+    return e == kSuccess ? Succeed() : Fail(e);
+  }
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer, size);
+    if (n > 0) {
+      done = static_cast<size_t>(n);
+      break;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) break;
+    // A non-blocking tty read gives 0 only when the line hung up.
+    lineErrors_ |= kLineIoError;
+    return Fail(SystemError(n == 0 ? EIO : errno));
+  }
+  if (read) *read = done;
+  return Succeed();
+}
+
+// Read mode 1: waits until `size` bytes have come or `timeout` has passed.
+Error CSerial::ReadBlocking(char* buffer, size_t size, size_t& done, uint32_t timeout) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout == kNoLimit ? 0 : timeout);
+  while (done < size) {
+    const ssize_t n = ::read(fd_, buffer + done, size - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || errno != EAGAIN) {
+      lineErrors_ |= kLineIoError;
+      return SystemError(n == 0 ? EIO : errno);
+    }
+    int ms = -1;
+    if (timeout != kNoLimit) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return kTimedOut;
+      ms = static_cast<int>(left.count());
+    }
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, ms) == 0) return kTimedOut;
+  }
+  return kSuccess;
+}
+
+Error CSerial::Purge() {
+  if (!IsOpen()) return Fail(kNotOpen);
+  if (::tcflush(fd_, TCIOFLUSH) != 0) return Fail(SystemError(errno));
+  return Succeed();
+}
+
+size_t CSerial::InputQueued() const {
+  int queued = 0;
+  if (!IsOpen() || ::ioctl(fd_, FIONREAD, &queued) != 0) return 0;
+  return static_cast<size_t>(queued);
+}
+
+uint32_t CSerial::GetEventType() { return eventWord_.exchange(0) & eventMask_.load(); }
+
+uint32_t CSerial::TakeLineErrors() { return lineErrors_.exchange(0); }
+
+}  // namespace lintrova

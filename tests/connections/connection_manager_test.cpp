@@ -1,0 +1,290 @@
+// The connection manager with real pseudo-terminal devices: connect and its
+// failures, serial data arrival, Rarura routing, teardown, Disconnect and
+// Reconnect, the unplugged adapter, and the write path for every kind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "connections/messages.h"
+#include "tests/support/connection_fixture.h"
+#include "tests/support/port_holder.h"
+
+namespace lintrova {
+namespace {
+
+using namespace serial;
+using testing::TrafficCall;
+
+class ConnectionManagerTest : public testing::ConnectionFixture {};
+
+TEST_F(ConnectionManagerTest, ConnectsRs232AndSaysSoInStatusAndTitle) {
+  ConnectRs232();
+  EXPECT_EQ(status_.Status(), "Connected to COM5 @9600-N-8-1");
+  EXPECT_EQ(status_.Title(), "Lintrova - Connected to COM5 @9600-N-8-1");
+  EXPECT_FALSE(manager_->state().disconnected);
+  EXPECT_EQ(profile_.Read("Settings", "CommType"), "0");
+  EXPECT_TRUE(prompt_.Messages().empty());
+  EXPECT_EQ(manager_->FirstPort().GetBaudrate(), 9600);
+}
+
+TEST_F(ConnectionManagerTest, ASessionLabelReplacesTheConnectedText) {
+  parameters_.label = "projector.qts";
+  ConnectRs232(2);
+  EXPECT_EQ(status_.Status(), "projector.qts");
+}
+
+TEST_F(ConnectionManagerTest, ConnectsRaruraWithBothPorts) {
+  parameters_.line = {10, 2, 2, 2, 1};
+  ConnectRs232(2);
+  EXPECT_EQ(status_.Status(), "Connected to COM5 and COM6 @19200-E-7-2 RTS/CTS");
+  EXPECT_TRUE(manager_->SecondPort().IsOpen());
+  EXPECT_EQ(manager_->SecondPort().GetHandshaking(), 1);
+}
+
+TEST_F(ConnectionManagerTest, ConnectFailuresShowTheirMessageAndAskForTheSetupDialog) {
+  struct Case {
+    const char* what;
+    int kind;
+    std::string port, port2;
+    LineSettings line;
+    std::string message;
+  } cases[] = {
+      {"no such port", 0, "COM7", "COM6", {}, "Unable to open COM7."},
+      {"bad baud index", 0, "COM5", "COM6", {30, 0, 3, 0, 0}, "Unable to set up configuration on COM5."},
+      {"bad data bits index", 0, "COM5", "COM6", {8, 0, 9, 0, 0}, "Unable to set up configuration on COM5."},
+      {"bad handshake index", 0, "COM5", "COM6", {8, 0, 3, 0, 5}, "Unable to set flow control/handshake on COM5."},
+      {"second port missing", 2, "COM5", "COM8", {}, "Unable to open COM8."},
+      {"second port bad handshake", 2, "COM5", "COM6", {8, 0, 3, 0, 7},
+       "Unable to set flow control/handshake on COM5."},
+  };
+  profile_.Write("Ports", "COM7", (dir_ / "gone").string());
+  profile_.Write("Ports", "COM8", (dir_ / "gone-too").string());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    parameters_.comPort = c.port;
+    parameters_.comPort2 = c.port2;
+    parameters_.line = c.line;
+    prompt_.Clear();
+    unhandled_.clear();
+    manager_->Connect(c.kind);
+    PumpPending();
+    ASSERT_EQ(prompt_.Messages().size(), 1u);
+    EXPECT_EQ(prompt_.Messages()[0].text, c.message);
+    EXPECT_EQ(prompt_.Messages()[0].icon, PromptIcon::Warning);
+    EXPECT_TRUE(Unhandled(UM_CONNECTION_SETUP));
+    EXPECT_EQ(status_.Status(), "Disconnected");
+    EXPECT_EQ(status_.Title(), "Lintrova - Disconnected");
+    EXPECT_FALSE(manager_->state().connectionMade);
+    EXPECT_TRUE(manager_->state().disconnected);
+    EXPECT_FALSE(manager_->CanReconnect());
+    EXPECT_FALSE(manager_->FirstPort().IsOpen());
+    EXPECT_FALSE(manager_->SecondPort().IsOpen());
+  }
+}
+
+TEST_F(ConnectionManagerTest, APortHeldByAnotherProgramCannotBeOpened) {
+  testing::PortHolder otherProgram(device1_->SlavePath());
+  manager_->Connect(0);
+  ASSERT_EQ(prompt_.Messages().size(), 1u);
+  EXPECT_EQ(prompt_.Messages()[0].text, "Unable to open COM5.");
+}
+
+TEST_F(ConnectionManagerTest, AnUnknownKindIsAnInvalidEntry) {
+  manager_->Connect(7);
+  ASSERT_EQ(prompt_.Messages().size(), 1u);
+  EXPECT_EQ(prompt_.Messages()[0].text, "Invalid entry\n");
+  EXPECT_EQ(prompt_.Messages()[0].icon, PromptIcon::Warning);
+}
+
+TEST_F(ConnectionManagerTest, ABurstIsReadIn129ByteReadsInOneEvent) {
+  ConnectRs232();
+  std::string burst;
+  for (int i = 0; i < 300; ++i) burst += static_cast<char>('A' + i % 26);
+  device1_->Send(burst);
+  ASSERT_TRUE(testing::WaitFor([&] { return manager_->FirstPort().InputQueued() == 300; }));
+  auto event = requests_.WaitTake(std::chrono::seconds(5));
+  ASSERT_TRUE(event);
+  ASSERT_EQ(event->message, UM_SERIAL_EVENT);
+  manager_->HandleRequest(*event);
+  EXPECT_EQ(traffic_.Sizes(TrafficCall::Response), (std::vector<size_t>{129, 129, 42}));
+  EXPECT_EQ(traffic_.Joined(TrafficCall::Response), burst);
+}
+
+TEST_F(ConnectionManagerTest, RaruraShowsTheFirstPortAsCommandsAndTheSecondAsResponses) {
+  ConnectRs232(2);
+  device1_->Send("POWER ON\r");
+  device2_->Send("OK\r");
+  ASSERT_TRUE(PumpUntil([&] {
+    return traffic_.Joined(TrafficCall::Command) == "POWER ON\r" && traffic_.Joined(TrafficCall::Response) == "OK\r";
+  }));
+}
+
+TEST_F(ConnectionManagerTest, AFloodIsReadInBoundedStepsWithoutLoss) {
+  ConnectRs232();
+  const size_t total = 1 << 20;
+  std::string data(total, '\0');
+  for (size_t i = 0; i < total; ++i) data[i] = static_cast<char>(i * 7);
+  std::thread device([&] { device1_->Send(data); });
+  size_t longestStep = 0;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        const size_t before = traffic_.Joined(TrafficCall::Response).size();
+        if (auto r = requests_.TryTake()) {
+          manager_->HandleRequest(*r);
+          longestStep = std::max(longestStep, traffic_.Joined(TrafficCall::Response).size() - before);
+        }
+        return traffic_.Joined(TrafficCall::Response).size() >= total;
+      },
+      std::chrono::seconds(30)));
+  device.join();
+  EXPECT_EQ(traffic_.Joined(TrafficCall::Response), data);
+  EXPECT_LE(longestStep, ConnectionManager::kMaxReadsPerEvent * ConnectionManager::kSerialReadSize);
+}
+
+TEST_F(ConnectionManagerTest, DisconnectAndReconnectFollowTheirEnablingRules) {
+  EXPECT_FALSE(manager_->CanDisconnect());
+  EXPECT_FALSE(manager_->CanReconnect());
+  ConnectRs232();
+  EXPECT_TRUE(manager_->CanDisconnect());
+  EXPECT_FALSE(manager_->CanReconnect());
+  manager_->state().scriptRunning = true;
+  EXPECT_FALSE(manager_->CanDisconnect());
+  manager_->state().scriptRunning = false;
+
+  manager_->Disconnect();
+  PumpPending();
+  EXPECT_EQ(status_.Status(), "Disconnected");
+  EXPECT_FALSE(manager_->FirstPort().IsOpen());
+  EXPECT_TRUE(Unhandled(UM_VIEW_NOTIFY));  // the refresh (256) belongs to the views
+  EXPECT_FALSE(manager_->CanDisconnect());
+  EXPECT_TRUE(manager_->CanReconnect());
+
+  manager_->Reconnect();
+  PumpPending();
+  EXPECT_EQ(status_.Status(), "Connected to COM5 @9600-N-8-1");
+  EXPECT_TRUE(manager_->FirstPort().IsOpen());
+  EXPECT_FALSE(manager_->CanReconnect());
+}
+
+TEST_F(ConnectionManagerTest, AnUnpluggedAdapterDisconnectsOnceAndReconnectWorksWhenItIsBack) {
+  // The adapter's stable name, as udev would give it.
+  const auto link = dir_ / "ttyUSB-projector";
+  std::filesystem::create_symlink(device1_->SlavePath(), link);
+  profile_.Write("Ports", "COM5", link.string());
+  ConnectRs232();
+
+  device1_->Unplug();
+  ASSERT_TRUE(PumpUntil([&] { return status_.Status() == "Disconnected"; }));
+  EXPECT_FALSE(manager_->FirstPort().IsOpen());
+  ASSERT_EQ(prompt_.Messages().size(), 1u);
+  EXPECT_EQ(prompt_.Messages()[0].icon, PromptIcon::Error);
+  EXPECT_NE(prompt_.Messages()[0].text.find("The serial port COM5 is no longer available"), std::string::npos);
+  EXPECT_TRUE(manager_->CanReconnect());
+  PumpPending();
+  EXPECT_EQ(requests_.Size(), 0u);  // nothing keeps posting: no busy loop
+  EXPECT_EQ(prompt_.Messages().size(), 1u);
+
+  // Reconnect while the adapter is still missing fails like any open.
+  manager_->Reconnect();
+  PumpPending();
+  EXPECT_EQ(prompt_.Messages().back().text, "Unable to open COM5.");
+
+  // Plugged in again.
+  auto replugged = std::make_unique<testing::PseudoTerminal>();
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(replugged->SlavePath(), link);
+  manager_->Connect(0);
+  ASSERT_TRUE(manager_->state().connectionMade);
+  replugged->Send("back\r");
+  ASSERT_TRUE(PumpUntil([&] { return traffic_.Joined(TrafficCall::Response) == "back\r"; }));
+}
+
+TEST_F(ConnectionManagerTest, WriteBytesSendsNothingUntilConnected) {
+  EXPECT_FALSE(manager_->WriteBytes("abc", 3));
+  ConnectRs232();
+  EXPECT_TRUE(manager_->WriteBytes("abc", 3));
+  EXPECT_EQ(device1_->Receive(3), "abc");
+  manager_->Disconnect();
+  PumpPending();
+  EXPECT_TRUE(manager_->WriteBytes("def", 3) == false || device1_->ReceiveAvailable().empty());
+}
+
+TEST_F(ConnectionManagerTest, WriteBytesInRaruraLeavesOnTheSecondPort) {
+  ConnectRs232(2);
+  EXPECT_TRUE(manager_->WriteBytes("\r\n", 2));
+  EXPECT_EQ(device2_->Receive(2), "\r\n");
+  EXPECT_TRUE(manager_->WriteTypedByte('a'));
+  EXPECT_EQ(device1_->Receive(1), "a");
+  EXPECT_EQ(device1_->ReceiveAvailable(), "");
+}
+
+class RecordingSocketLink : public SocketLink {
+ public:
+  bool Connect(CommType) override { return connectResult; }
+  bool SendOnFirstSocket(const char* data, size_t length) override {
+    sent.append(data, length);
+    return sendResult;
+  }
+  bool FirstSocketValid() const override { return true; }
+  void Close() override { ++closes; }
+  bool connectResult = true, sendResult = true;
+  std::string sent;
+  int closes = 0;
+};
+
+class RecordingUsbLink : public UsbLink {
+ public:
+  bool Connect() override { return true; }
+  void Write(const char* data, size_t length) override { written.push_back(std::string(data, length)); }
+  void Close() override {}
+  std::vector<std::string> written;
+};
+
+TEST_F(ConnectionManagerTest, WriteBytesDispatchesToTheSocketAndUsbLinks) {
+  RecordingSocketLink socket;
+  RecordingUsbLink usb;
+  manager_->SetSocketLink(&socket);
+  manager_->SetUsbLink(&usb);
+  parameters_.address = "127.0.0.9";
+
+  manager_->Connect(1);
+  ASSERT_TRUE(manager_->state().connectionMade);
+  EXPECT_TRUE(manager_->WriteBytes("hi", 2));
+  EXPECT_EQ(socket.sent, "hi");
+  socket.sendResult = false;
+  EXPECT_FALSE(manager_->WriteBytes("x", 1));
+  ASSERT_EQ(prompt_.Messages().size(), 1u);
+  EXPECT_EQ(prompt_.Messages()[0].text, "An operation was attempted on a disconnected port at 127.0.0.9.\n\n");
+  EXPECT_EQ(prompt_.Messages()[0].icon, PromptIcon::Error);
+  PumpPending();
+  EXPECT_EQ(status_.Status(), "Disconnected");
+
+  manager_->Connect(4);
+  EXPECT_TRUE(manager_->WriteBytes("usb", 3));
+  EXPECT_EQ(usb.written, (std::vector<std::string>{"usb"}));
+  manager_.reset();  // it closes the links on its way out
+}
+
+TEST_F(ConnectionManagerTest, KindsWithoutTheirLinkSayTheyAreNotAvailable) {
+  manager_->Connect(3);
+  ASSERT_EQ(prompt_.Messages().size(), 1u);
+  EXPECT_EQ(prompt_.Messages()[0].text, "Rarura TCP/IP connections are not available in this program.");
+  EXPECT_FALSE(manager_->state().connectionMade);
+  EXPECT_EQ(status_.Status(), "Disconnected");
+}
+
+TEST_F(ConnectionManagerTest, RtsLowIsOfferedOnlyForSerialHardwareHandshake) {
+  parameters_.line.handshakeIndex = 1;
+  ConnectRs232();
+  EXPECT_TRUE(manager_->CanToggleRtsLow());
+  manager_->ToggleRtsLow();
+  EXPECT_TRUE(manager_->state().rtsLow);
+  EXPECT_EQ(manager_->FirstPort().GetHandshaking(), 0);
+  manager_->ToggleRtsLow();
+  EXPECT_EQ(manager_->FirstPort().GetHandshaking(), 1);
+  parameters_.type = CommType::TcpIp;
+  EXPECT_FALSE(manager_->CanToggleRtsLow());
+}
+
+}  // namespace
+}  // namespace lintrova
