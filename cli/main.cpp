@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/lintrova_app.h"
+#include "cli/console_traffic.h"
 #include "cli/dry_run.h"
 
 namespace {
@@ -15,10 +16,11 @@ namespace {
 struct CliOptions {
   bool dryRun = false;
   std::string commandLine;
+  lintrova::ConsoleTrafficOptions traffic;
 };
 
 constexpr const char* kUsage =
-    "usage: lintrova-cli [--dry-run] [SWITCH...]\n"
+    "usage: lintrova-cli [--dry-run] [--log FILE] [--timestamps] [--hex] [--data-only] [SWITCH...]\n"
     "  SWITCH       the program's switches, e.g. /IP=127.0.0.1,2001 or /COM1,9600,N,8,1,N\n"
     "  --dry-run    print the connection that the switches select and exit\n"
     "  --usage      print this text\n";
@@ -31,10 +33,16 @@ bool ParseArguments(int argc, char** argv, CliOptions& options) {
     if (arg == "--dry-run") {
       options.dryRun = true;
     } else if (arg == "--usage") {
-      std::cout << kUsage;
+      std::cout << kUsage << lintrova::kTrafficUsage;
       std::exit(0);
+    } else if (const auto taken = lintrova::TakeTrafficOption(argc, argv, i, options.traffic);
+               taken != lintrova::OptionTaken::No) {
+      if (taken == lintrova::OptionTaken::MissingValue) {
+        std::cerr << "lintrova-cli: " << arg << " needs a file name\n" << kUsage << lintrova::kTrafficUsage;
+        return false;
+      }
     } else if (arg.rfind("--", 0) == 0) {
-      std::cerr << "lintrova-cli: unknown option " << arg << "\n" << kUsage;
+      std::cerr << "lintrova-cli: unknown option " << arg << "\n" << kUsage << lintrova::kTrafficUsage;
       return false;
     } else {
       switches.push_back(arg);
@@ -66,6 +74,9 @@ int main(int argc, char** argv) {
     std::cout << lintrova::DescribeConnection(app);
     return 0;
   }
+  lintrova::ConsoleTraffic traffic(app.settings, lintrova::DocumentFlags::From(app.commandLine), prompt,
+                                   options.traffic, std::cout);
+  if (!traffic.Start()) return 2;
   std::cerr << "lintrova-cli: nothing to do yet without --dry-run\n";
   app.ExitInstance();
   return 0;
