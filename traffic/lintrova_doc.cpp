@@ -138,9 +138,16 @@ void CLintrovaDoc::ShowChunk(Side side, std::string_view data, const std::string
   Insert(roles.TextPanes(side), flags_.maker ? util_.ApplyStringFilters(text, FilterForm::Text) : text, colour);
   const int hexPane = roles.HexPane(side);
   if (hexPane < 0) return;
+  Insert(hexPane, HexPaneText(side, data), colour);
+}
+
+// Commands show plain groups, responses the groups with the user line break;
+// with the maker flag both are filtered in hexadecimal form.
+std::string CLintrovaDoc::HexPaneText(Side side, std::string_view data) {
+  if (flags_.maker && !settings_.lineBreakCharMap) return util_.FormatHexBytesFiltered(data);
   std::string hex = side == Side::Command ? CLintrovaUtil::FormatHexBytes(data) : util_.RenderHexWithBreaks(data);
   if (flags_.maker) hex = util_.ApplyStringFilters(std::move(hex), FilterForm::Hexadecimal);
-  Insert(hexPane, hex, colour);
+  return hex;
 }
 
 void CLintrovaDoc::ShowScriptLine(std::string_view data, const PaneRoles& roles) {

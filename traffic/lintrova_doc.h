@@ -132,6 +132,7 @@ class CLintrovaDoc final : public TrafficSink {
   void ShowScriptLine(std::string_view data, const PaneRoles& roles);
   void ShowChunk(Side side, std::string_view data, const std::string& timeStamp, const PaneRoles& roles,
                  bool replay);
+  std::string HexPaneText(Side side, std::string_view data);
   void Insert(const std::vector<int>& panes, std::string_view text, int colour);
   void Insert(int pane, std::string_view text, int colour);
   void MoveCaretsIfAutoScroll();

@@ -52,17 +52,49 @@ std::string BuildBreakPattern(std::string_view userBreakChar) {
   return beforeLast + last;
 }
 
-std::string ReplaceAll(std::string_view text, std::string_view pattern, std::string_view replacement) {
-  if (pattern.empty()) return std::string(text);
+namespace {
+
+// The first occurrence of `pattern` in `text` at or after `from`. Patterns
+// of four or more characters are found by comparing their first four
+// characters as one word at every position: on hexadecimal text, where every
+// fourth character is the "[" that such patterns begin with, a scan for the
+// first character would stop at every group.
+}  // namespace
+
+size_t FindPattern(std::string_view text, std::string_view pattern, size_t from) {
+  if (pattern.size() < 4) return text.find(pattern, from);
+  if (text.size() < pattern.size()) return std::string_view::npos;
+  std::uint32_t head;
+  std::memcpy(&head, pattern.data(), 4);
+  const char* data = text.data();
+  const size_t last = text.size() - pattern.size();
+  for (size_t i = from; i <= last; ++i) {
+    std::uint32_t word;
+    std::memcpy(&word, data + i, 4);
+    if (word == head && std::memcmp(data + i + 4, pattern.data() + 4, pattern.size() - 4) == 0) return i;
+  }
+  return std::string_view::npos;
+}
+
+bool ReplaceAllInPlace(std::string& text, std::string_view pattern, std::string_view replacement) {
+  if (pattern.empty()) return false;
+  size_t at = FindPattern(text, pattern, 0);
+  if (at == std::string_view::npos) return false;
   std::string out;
+  out.reserve(text.size());
   size_t from = 0;
-  for (size_t at = text.find(pattern); at != std::string_view::npos; at = text.find(pattern, from)) {
-    if (out.empty()) out.reserve(text.size());
+  for (; at != std::string_view::npos; at = FindPattern(text, pattern, from)) {
     out.append(text, from, at - from).append(replacement);
     from = at + pattern.size();
   }
-  if (from == 0) return std::string(text);
-  out.append(text, from, std::string_view::npos);
+  out.append(text, from, std::string::npos);
+  text = std::move(out);
+  return true;
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view pattern, std::string_view replacement) {
+  std::string out(text);
+  ReplaceAllInPlace(out, pattern, replacement);
   return out;
 }
 
@@ -126,7 +158,7 @@ std::string CLintrovaUtil::RenderByte(unsigned char byte) {
 std::string CLintrovaUtil::RenderText(std::string_view data) {
   std::string text;
   AppendMapped(text, data);
-  if (PatternBreakActive()) return ReplaceAll(text, breakPattern_, "\r\n");
+  if (PatternBreakActive()) ReplaceAllInPlace(text, breakPattern_, "\r\n");
   return text;
 }
 
@@ -146,7 +178,7 @@ std::string CLintrovaUtil::RenderHex(std::string_view data, int& counter, std::s
     return out;
   }
   AppendHexBytes(out, data);
-  if (PatternBreakActive()) return ReplaceAll(out, breakPattern_, lineBreak);
+  if (PatternBreakActive()) ReplaceAllInPlace(out, breakPattern_, lineBreak);
   return out;
 }
 
@@ -174,18 +206,59 @@ std::string CLintrovaUtil::FormatHexBytes(std::string_view data) {
   return out;
 }
 
-std::string CLintrovaUtil::ApplyStringFilters(std::string text, FilterForm form) {
-  for (const StringFilter& filter : settings_.filters) {
-    if (!filter.active || !filter.valid || filter.bytes.empty()) continue;
-    std::string rendered;
-    if (form == FilterForm::Text) {
-      rendered = RenderText(filter.bytes);
-    } else {
-      AppendHexBytes(rendered, filter.bytes);
-      if (PatternBreakActive()) rendered = ReplaceAll(rendered, breakPattern_, "\r\n");
-    }
-    if (!rendered.empty()) text = ReplaceAll(text, rendered, "");
+namespace {
+
+// The bytes of a filter entry that can match; "" for the others.
+std::string_view ActiveBytes(const StringFilter& filter) {
+  return (filter.active && filter.valid) ? std::string_view(filter.bytes) : std::string_view();
+}
+
+}  // namespace
+
+bool CLintrovaUtil::FilterKeyCurrent() const {
+  if (!filtersBuilt_) return false;
+  const FilterKey& k = filterKey_;
+  if (k.mapping != std::array<int, 3>{settings_.lowCharMap, settings_.stdCharMap, settings_.highCharMap} ||
+      k.patternBreak != PatternBreakActive() || k.breakPattern != breakPattern_)
+    return false;
+  for (size_t f = 0; f < kStringFilterCount; ++f)
+    if (k.bytes[f] != ActiveBytes(settings_.filters[f])) return false;
+  return true;
+}
+
+void CLintrovaUtil::RefreshFilters() {
+  filterKey_.mapping = {settings_.lowCharMap, settings_.stdCharMap, settings_.highCharMap};
+  filterKey_.patternBreak = PatternBreakActive();
+  filterKey_.breakPattern = breakPattern_;
+  std::vector<std::string> text, hex, raw;
+  for (size_t f = 0; f < kStringFilterCount; ++f) {
+    const std::string_view bytes = ActiveBytes(settings_.filters[f]);
+    filterKey_.bytes[f] = std::string(bytes);
+    if (bytes.empty()) continue;
+    raw.emplace_back(bytes);
+    text.push_back(RenderText(bytes));
+    std::string groups;
+    AppendHexBytes(groups, bytes);
+    if (PatternBreakActive()) ReplaceAllInPlace(groups, breakPattern_, "\r\n");
+    hex.push_back(std::move(groups));
   }
+  textFilters_.SetPatterns(std::move(text));
+  hexFilters_.SetPatterns(std::move(hex));
+  byteFilters_.SetPatterns(std::move(raw));
+  filtersBuilt_ = true;
+}
+
+std::string CLintrovaUtil::FormatHexBytesFiltered(std::string_view data) {
+  if (!FilterKeyCurrent()) RefreshFilters();
+  if (byteFilters_.Patterns().empty()) return FormatHexBytes(data);
+  std::string bytes(data);
+  byteFilters_.RemoveAll(bytes);
+  return FormatHexBytes(bytes);
+}
+
+std::string CLintrovaUtil::ApplyStringFilters(std::string text, FilterForm form) {
+  if (!FilterKeyCurrent()) RefreshFilters();
+  (form == FilterForm::Text ? textFilters_ : hexFilters_).RemoveAll(text);
   return text;
 }
 

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "app/settings.h"
+#include "traffic/filter_matcher.h"
 
 namespace lintrova {
 
@@ -43,9 +44,15 @@ std::string_view TranslatedName(unsigned char byte);
 // in upper case, as the hexadecimal groups are written; no code gives "".
 std::string BuildBreakPattern(std::string_view userBreakChar);
 
+// The first occurrence of `pattern` in `text` at or after `from`, or npos;
+// fast on hexadecimal text too.
+size_t FindPattern(std::string_view text, std::string_view pattern, size_t from = 0);
+
 // Every occurrence of `pattern` in `text` replaced by `replacement`, left to
 // right, without overlap. An empty pattern changes nothing.
 std::string ReplaceAll(std::string_view text, std::string_view pattern, std::string_view replacement);
+// The same in place; false (and `text` untouched) when nothing was found.
+bool ReplaceAllInPlace(std::string& text, std::string_view pattern, std::string_view replacement);
 
 class CLintrovaUtil {
  public:
@@ -78,8 +85,15 @@ class CLintrovaUtil {
 
   // Removes what each active filter renders to, in list order. Filters are
   // rendered without touching the break counter, so filtering never moves a
-  // line break.
+  // line break. The rendered filters are kept until a setting they depend
+  // on changes.
   std::string ApplyStringFilters(std::string text, FilterForm form);
+  // FormatHexBytes of the chunk with the filters applied in hexadecimal form,
+  // computed on the bytes: hexadecimal groups can only match whole groups,
+  // so removing a filter's groups from the text is removing its bytes from
+  // the chunk, at a quarter of the cost. Only valid while no user line break
+  // is interpreted (the hexadecimal panes then show the plain groups).
+  std::string FormatHexBytesFiltered(std::string_view data);
 
   // True when the view type's check mark shows: hexadecimal view, or all
   // three classes shown as hexadecimal.
@@ -98,6 +112,15 @@ class CLintrovaUtil {
   std::string RenderHex(std::string_view data, int& counter, std::string_view lineBreak);
   bool PatternBreakActive() const;
   bool CountBreakActive() const;
+  // What the rendered filters depend on.
+  struct FilterKey {
+    std::array<int, 3> mapping{-1, -1, -1};
+    bool patternBreak = false;
+    std::string breakPattern;
+    std::array<std::string, kStringFilterCount> bytes;  // "" for entries that never match
+  };
+  bool FilterKeyCurrent() const;
+  void RefreshFilters();
 
   const Settings& settings_;
   std::string breakPattern_;
@@ -105,6 +128,9 @@ class CLintrovaUtil {
   int htmlBreakCount_ = 0;
   std::array<ByteText, 256> byteTable_{};
   std::array<int, 3> tableMapping_{-1, -1, -1};  // the mapping byteTable_ was built for
+  FilterKey filterKey_;
+  bool filtersBuilt_ = false;
+  FilterMatcher textFilters_, hexFilters_, byteFilters_;
 };
 
 }  // namespace lintrova

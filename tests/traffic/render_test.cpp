@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 
 namespace lintrova {
 namespace {
@@ -184,6 +185,22 @@ TEST_F(StringFilters, HexadecimalFormNeverMovesTheBreakCounter) {
   util_.RenderHexWithBreaks("ab");
   util_.ApplyStringFilters("[4F][4B]", FilterForm::Hexadecimal);
   EXPECT_EQ(util_.BreakCount(), 2);
+}
+
+TEST_F(StringFilters, FilteringBytesEqualsFilteringTheirHexadecimalGroups) {
+  std::mt19937 random(11);
+  auto bytes = [&](size_t maxLength) {
+    std::string b(1 + random() % maxLength, ' ');
+    for (char& c : b) c = "\r\n\0A\xFF"[random() % 5];
+    return b;
+  };
+  for (int round = 0; round < 500; ++round) {
+    for (int f = 0; f < kStringFilterCount; ++f) SetFilter(f, bytes(3), random() % 2 == 0);
+    const std::string data = bytes(60);
+    ASSERT_EQ(util_.FormatHexBytesFiltered(data),
+              util_.ApplyStringFilters(CLintrovaUtil::FormatHexBytes(data), FilterForm::Hexadecimal))
+        << "round " << round;
+  }
 }
 
 TEST(ViewType, TogglesBetweenAsciiAndHex) {
