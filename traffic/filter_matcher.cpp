@@ -22,6 +22,7 @@ size_t FilterMatcher::Bucket(std::uint32_t head) { return (head * 2654435761u) >
 
 void FilterMatcher::SetPatterns(std::vector<std::string> patterns) {
   patterns_ = std::move(patterns);
+  if (patterns_.size() > kMaximumPatterns) patterns_.resize(kMaximumPatterns);
   heads_.assign(patterns_.size(), 0);
   headBuckets_.reset();
   for (size_t f = 0; f < patterns_.size(); ++f) {
@@ -33,8 +34,8 @@ void FilterMatcher::SetPatterns(std::vector<std::string> patterns) {
 
 // Which filters occur in `text`: long ones from one pass over the text,
 // short ones (under four characters) by a plain search each.
-std::vector<bool> FilterMatcher::Occurring(const std::string& text) const {
-  std::vector<bool> found(patterns_.size(), false);
+std::array<bool, FilterMatcher::kMaximumPatterns> FilterMatcher::Occurring(const std::string& text) const {
+  std::array<bool, kMaximumPatterns> found{};
   if (headBuckets_.any() && text.size() >= 4) {
     const char* data = text.data();
     for (size_t i = 0; i + 4 <= text.size(); ++i) {
@@ -104,7 +105,7 @@ bool OccursAcross(const std::string& text, const std::string& pattern, const std
 
 void FilterMatcher::RemoveAll(std::string& text) const {
   if (patterns_.empty()) return;
-  const std::vector<bool> found = Occurring(text);
+  const auto found = Occurring(text);
   std::vector<size_t> joins;
   for (size_t f = 0; f < patterns_.size(); ++f) {
     // A removal can join text into an occurrence of a later filter, but only

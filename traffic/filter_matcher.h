@@ -7,6 +7,7 @@
 // The result is exactly that of removing each filter in turn.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <string>
@@ -16,7 +17,10 @@ namespace lintrova {
 
 class FilterMatcher {
  public:
-  // The rendered filters in list order; empty ones never match.
+  static constexpr size_t kMaximumPatterns = 16;
+
+  // The rendered filters in list order (at most kMaximumPatterns; the rest
+  // are ignored); empty ones never match.
   void SetPatterns(std::vector<std::string> patterns);
   const std::vector<std::string>& Patterns() const { return patterns_; }
   // Removes every occurrence of each filter, left to right, in list order.
@@ -25,7 +29,7 @@ class FilterMatcher {
  private:
   static constexpr size_t kBuckets = 1024;
   static size_t Bucket(std::uint32_t head);
-  std::vector<bool> Occurring(const std::string& text) const;
+  std::array<bool, kMaximumPatterns> Occurring(const std::string& text) const;
 
   std::vector<std::string> patterns_;
   std::vector<std::uint32_t> heads_;  // the first four characters of each long filter

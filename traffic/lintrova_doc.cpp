@@ -229,7 +229,7 @@ void CLintrovaDoc::WriteLog(Side side, std::string_view timeStamp, std::string_v
 
 // ---- pane output --------------------------------------------------------------
 
-void CLintrovaDoc::Insert(const std::vector<int>& panes, std::string_view text, int colour) {
+void CLintrovaDoc::Insert(const PaneList& panes, std::string_view text, int colour) {
   for (const int pane : panes) Insert(pane, text, colour);
 }
 

@@ -133,7 +133,7 @@ class CLintrovaDoc final : public TrafficSink {
   void ShowChunk(Side side, std::string_view data, const std::string& timeStamp, const PaneRoles& roles,
                  bool replay);
   std::string HexPaneText(Side side, std::string_view data);
-  void Insert(const std::vector<int>& panes, std::string_view text, int colour);
+  void Insert(const PaneList& panes, std::string_view text, int colour);
   void Insert(int pane, std::string_view text, int colour);
   void MoveCaretsIfAutoScroll();
   void WriteLog(Side side, std::string_view timeStamp, std::string_view data, std::string_view text,

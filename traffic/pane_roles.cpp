@@ -53,9 +53,9 @@ std::string BothSidesCaption(bool hex, const ConnectionParameters& c) {
 
 }  // namespace
 
-std::vector<int> PaneRoles::SidePanes(Side side) const {
-  std::vector<int> panes = TextPanes(side);
-  if (HexPane(side) >= 0) panes.push_back(HexPane(side));
+PaneList PaneRoles::SidePanes(Side side) const {
+  PaneList panes = TextPanes(side);
+  if (HexPane(side) >= 0) panes.Add(HexPane(side));
   return panes;
 }
 

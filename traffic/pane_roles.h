@@ -8,7 +8,9 @@
 // traffic path, the re-layout, Clear Pane) asks this table, so they agree.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -23,18 +25,38 @@ enum PaneIndex : int { kTerminalPane = 0, kTopRightPane = 1, kBottomLeftPane = 2
 // The stored split type numbers.
 enum SplitType : int { kSplitVertical = 0, kSplitHorizontal = 1, kSplitNone = 2, kSplitFourViews = 3 };
 
-struct PaneRoles {
-  std::vector<int> commandText;   // panes showing commands as text
-  std::vector<int> responseText;  // panes showing responses as text
-  int commandHex = -1;            // 4 Views only
-  int responseHex = -1;           // 4 Views only
-
-  const std::vector<int>& TextPanes(Side side) const {
-    return side == Side::Command ? commandText : responseText;
+// A few pane numbers, without allocation (the traffic path asks for them on
+// every chunk).
+class PaneList {
+ public:
+  PaneList() = default;
+  PaneList(std::initializer_list<int> panes) {
+    for (const int pane : panes) Add(pane);
   }
+  void Add(int pane) { panes_[count_++] = pane; }
+  const int* begin() const { return panes_.data(); }
+  const int* end() const { return panes_.data() + count_; }
+  int operator[](size_t i) const { return panes_[i]; }
+  size_t size() const { return count_; }
+  bool operator==(const PaneList& other) const {
+    return count_ == other.count_ && std::equal(begin(), end(), other.begin());
+  }
+
+ private:
+  std::array<int, 4> panes_{};
+  size_t count_ = 0;
+};
+
+struct PaneRoles {
+  PaneList commandText;   // panes showing commands as text
+  PaneList responseText;  // panes showing responses as text
+  int commandHex = -1;    // 4 Views only
+  int responseHex = -1;   // 4 Views only
+
+  const PaneList& TextPanes(Side side) const { return side == Side::Command ? commandText : responseText; }
   int HexPane(Side side) const { return side == Side::Command ? commandHex : responseHex; }
   // The text panes and the hexadecimal pane of a side.
-  std::vector<int> SidePanes(Side side) const;
+  PaneList SidePanes(Side side) const;
 };
 
 // A stored split type outside 0..3 is shown as Vertical.
