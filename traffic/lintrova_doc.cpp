@@ -410,7 +410,14 @@ void CLintrovaDoc::ApplySettings(const std::function<void(Settings&)>& change) {
 
 void CLintrovaDoc::SetAutoScroll(bool on) {
   std::lock_guard lock(mutex_);
+  if (autoScroll_ == on) return;
   autoScroll_ = on;
+  if (windowStatus_ != nullptr) windowStatus_->SetStatusText(0, on ? kReadyText : kAutoScrollOffText);
+}
+
+void CLintrovaDoc::SetWindowStatus(WindowStatus* status) {
+  std::lock_guard lock(mutex_);
+  windowStatus_ = status;
 }
 
 void CLintrovaDoc::SetDisconnected(bool disconnected) { disconnected_.store(disconnected); }

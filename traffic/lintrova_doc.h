@@ -51,6 +51,8 @@ struct DocumentFlags {
 };
 
 inline constexpr int kBlack = 0;
+inline constexpr std::string_view kAutoScrollOffText = "Please press <TAB> to re-enable auto-scrolling";
+inline constexpr std::string_view kReadyText = "For Help, press F1";
 inline constexpr int kScriptGreen = 52224;  // red 0, green 204, blue 0
 
 // The plain text copies kept while the no-colour flag is set: what each
@@ -92,8 +94,10 @@ class CLintrovaDoc final : public TrafficSink {
   // rebuilt, a pending typed line committed and the panes re-laid.
   void ApplySettings(const std::function<void(Settings&)>& change);
 
-  // Auto-scroll: switched off by the user scrolling a pane, on by Tab.
+  // Auto-scroll: switched off by the user scrolling a pane, on by Tab. The
+  // status line's message area tells the user how to switch it on again.
   void SetAutoScroll(bool on);
+  void SetWindowStatus(WindowStatus* status);
   // Set by the connection manager; while set the command side ignores calls.
   void SetDisconnected(bool disconnected);
   // The connection the captions name (Rarura ports and addresses).
@@ -173,6 +177,7 @@ class CLintrovaDoc final : public TrafficSink {
   bool scriptHexLogging_ = false;
   LogOptions logging_;
   LogWriter* logWriter_ = nullptr;
+  WindowStatus* windowStatus_ = nullptr;
   ConnectionParameters connection_;
   TimeStampSource timeStampSource_;
   std::function<void()> responseObserver_;  // called outside the lock; set before traffic flows

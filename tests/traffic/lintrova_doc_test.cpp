@@ -268,10 +268,20 @@ TEST_F(DocTest, AutoScrollMovesEveryCaretBeforeEachInsertion) {
     return n;
   };
   EXPECT_EQ(carets(), 4);
+  struct Status final : WindowStatus {
+    void SetStatusText(int part, std::string_view text) override { texts.push_back(std::to_string(part) + ":" + std::string(text)); }
+    void SetTitle(std::string_view) override {}
+    std::vector<std::string> texts;
+  } status;
+  Doc().SetWindowStatus(&status);
   Doc().SetAutoScroll(false);
   panes_.ForgetCalls();
   Response("b");
   EXPECT_EQ(carets(), 0);
+  Doc().SetAutoScroll(true);
+  EXPECT_EQ(status.texts, (std::vector<std::string>{"0:Please press <TAB> to re-enable auto-scrolling",
+                                                    "0:For Help, press F1"}));
+  Doc().SetWindowStatus(nullptr);
 }
 
 TEST_F(DocTest, NoColourInsertsWithoutColourAndKeepsPlainCopies) {
