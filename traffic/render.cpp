@@ -131,7 +131,7 @@ void CLintrovaUtil::RefreshByteTable() {
       default: text = (b == 0) ? std::string_view() : std::string_view(&self, 1); break;
     }
     ByteText& entry = byteTable_[b];
-    std::memcpy(entry.text.data(), text.data(), text.size());
+    if (!text.empty()) std::memcpy(entry.text.data(), text.data(), text.size());
     entry.length = static_cast<std::uint8_t>(text.size());
   }
 }
