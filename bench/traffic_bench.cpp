@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -50,18 +51,23 @@ void Finish(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kDataSize));
 }
 
+// The reference: a table of the 256 groups built once, each byte's group
+// copied into a buffer that is reused from chunk to chunk.
 void BM_ReferenceHexLoop(benchmark::State& state) {
   static const char digits[] = "0123456789ABCDEF";
+  char table[256][4];
+  for (int b = 0; b < 256; ++b) {
+    table[b][0] = '[';
+    table[b][1] = digits[b >> 4];
+    table[b][2] = digits[b & 15];
+    table[b][3] = ']';
+  }
   std::string buffer(static_cast<size_t>(state.range(0)) * 4, ' ');
   for (auto _ : state) {
     ForEachChunk(static_cast<size_t>(state.range(0)), [&](std::string_view chunk) {
       char* out = buffer.data();
       for (const char c : chunk) {
-        const auto b = static_cast<unsigned char>(c);
-        out[0] = '[';
-        out[1] = digits[b >> 4];
-        out[2] = digits[b & 15];
-        out[3] = ']';
+        std::memcpy(out, table[static_cast<unsigned char>(c)], 4);
         out += 4;
       }
       benchmark::DoNotOptimize(buffer.data());
