@@ -87,6 +87,17 @@ TEST_F(DocStress, ProducersAndReLayoutKeepEachSideWholeAndInOrder) {
   for (const auto& r : commandRecords) commandHex += "\r\n" + r->timeStamp + CLintrovaUtil::FormatHexBytes(r->data);
   EXPECT_EQ(panes_.Text(kBottomLeftPane), commandHex);
 
+  // In every pane, each time stamp is followed by its chunk's text before
+  // anything else reaches that pane: no re-layout fell inside a chunk.
+  std::array<bool, 4> stampPending{};
+  for (const auto& call : panes_.Calls()) {
+    if (call.kind != testing::PaneCall::Kind::Insert && call.kind != testing::PaneCall::Kind::Clear) continue;
+    auto& pending = stampPending.at(static_cast<size_t>(call.pane));
+    const bool stamp = call.kind == testing::PaneCall::Kind::Insert && call.text.rfind("\r\nT", 0) == 0;
+    ASSERT_FALSE(pending && (stamp || call.kind == testing::PaneCall::Kind::Clear)) << "pane " << call.pane;
+    pending = stamp;
+  }
+
   // Every log line is whole: one chunk, its side's decoration and time stamp.
   const auto lines = log_.Lines();
   ASSERT_EQ(lines.size(), 2u * kChunksPerSide);
