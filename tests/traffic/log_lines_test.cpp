@@ -14,7 +14,7 @@ struct LogLineCase {
   const char* expected;
 };
 
-TEST(LogLines, EveryFormReadsAsSpecified) {
+TEST(LogLines, EveryFormReadsAsTheLogHasAlwaysRead) {
   const LogLineCase cases[] = {
       {"single, command", false, false, false, false, Side::Command, "", "\r\nCMD >> text"},
       {"single, command, time stamp", false, false, false, false, Side::Command, "TS  ", "\r\nCMD >> TS  text"},
