@@ -91,12 +91,15 @@ bool RemoveEvery(std::string& text, const std::string& pattern, std::vector<size
   return true;
 }
 
-// True when `pattern` occurs across one of the joins.
+// True when `pattern` occurs across one of the joins: starting before the
+// join and ending after it.
 bool OccursAcross(const std::string& text, const std::string& pattern, const std::vector<size_t>& joins) {
+  const size_t length = pattern.size();
+  if (length < 2) return false;  // a single character cannot span a join
   for (const size_t join : joins) {
-    const size_t start = join >= pattern.size() ? join - pattern.size() + 1 : 0;
-    const size_t length = std::min(text.size() - start, join - start + pattern.size() - 1);
-    if (FindPattern(std::string_view(text).substr(start, length), pattern) != std::string::npos) return true;
+    const size_t first = join >= length - 1 ? join - (length - 1) : 0;
+    for (size_t at = first; at < join && at + length <= text.size(); ++at)
+      if (text[at] == pattern[0] && std::memcmp(text.data() + at, pattern.data(), length) == 0) return true;
   }
   return false;
 }
