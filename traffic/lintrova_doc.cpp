@@ -133,20 +133,26 @@ void CLintrovaDoc::ShowChunk(Side side, std::string_view data, const std::string
                              const PaneRoles& roles, bool replay) {
   if (!timeStamp.empty()) Insert(roles.SidePanes(side), "\r\n" + timeStamp, Colour(kBlack));
   const std::string text = util_.RenderText(data);
-  if (!replay) WriteLog(side, timeStamp, data, text, false);
+  const bool filtered = flags_.maker && util_.HasActiveFilters();
   const int colour = Colour(side == Side::Command ? settings_.sendColor : settings_.recvColor);
-  Insert(roles.TextPanes(side), flags_.maker ? util_.ApplyStringFilters(text, FilterForm::Text) : text, colour);
+  Insert(roles.TextPanes(side), filtered ? util_.ApplyStringFilters(text, FilterForm::Text) : text, colour);
   const int hexPane = roles.HexPane(side);
-  if (hexPane < 0) return;
-  Insert(hexPane, HexPaneText(side, data), colour);
+  std::string hex;
+  if (hexPane >= 0) {
+    hex = HexPaneText(side, data, filtered);
+    Insert(hexPane, hex, colour);
+  }
+  // The pane's groups serve the log too when they are the plain groups.
+  const bool plainHex = hexPane >= 0 && !filtered && !settings_.lineBreakCharMap;
+  if (!replay) WriteLog(side, timeStamp, data, text, false, plainHex ? &hex : nullptr);
 }
 
 // Commands show plain groups, responses the groups with the user line break;
 // with the maker flag both are filtered in hexadecimal form.
-std::string CLintrovaDoc::HexPaneText(Side side, std::string_view data) {
-  if (flags_.maker && !settings_.lineBreakCharMap) return util_.FormatHexBytesFiltered(data);
+std::string CLintrovaDoc::HexPaneText(Side side, std::string_view data, bool filtered) {
+  if (filtered && !settings_.lineBreakCharMap) return util_.FormatHexBytesFiltered(data);
   std::string hex = side == Side::Command ? CLintrovaUtil::FormatHexBytes(data) : util_.RenderHexWithBreaks(data);
-  if (flags_.maker) hex = util_.ApplyStringFilters(std::move(hex), FilterForm::Hexadecimal);
+  if (filtered) hex = util_.ApplyStringFilters(std::move(hex), FilterForm::Hexadecimal);
   return hex;
 }
 
@@ -218,12 +224,13 @@ void CLintrovaDoc::AppendCopies(Side side, std::string_view timeStamp, std::stri
 }
 
 void CLintrovaDoc::WriteLog(Side side, std::string_view timeStamp, std::string_view data, std::string_view text,
-                            bool typedLine) {
+                            bool typedLine, const std::string* plainHex) {
   if (logWriter_ == nullptr || !LogsSide(logging_, side)) return;
   std::string hex;
   const bool hexForText = scriptHexLogging_ && !logging_.bothForms && settings_.splitType == kSplitFourViews;
-  if (logging_.bothForms || hexForText) hex = CLintrovaUtil::FormatHexBytes(data);
-  LogLineParts parts{side, timeStamp, hexForText ? std::string_view(hex) : text, hex, typedLine};
+  if ((logging_.bothForms || hexForText) && plainHex == nullptr) hex = CLintrovaUtil::FormatHexBytes(data);
+  const std::string_view hexView = plainHex ? std::string_view(*plainHex) : std::string_view(hex);
+  LogLineParts parts{side, timeStamp, hexForText ? hexView : text, hexView, typedLine};
   logWriter_->LogWrite(FormatLogLine(logging_, flags_.maker, parts));
 }
 

@@ -136,12 +136,13 @@ class CLintrovaDoc final : public TrafficSink {
   void ShowScriptLine(std::string_view data, const PaneRoles& roles);
   void ShowChunk(Side side, std::string_view data, const std::string& timeStamp, const PaneRoles& roles,
                  bool replay);
-  std::string HexPaneText(Side side, std::string_view data);
+  std::string HexPaneText(Side side, std::string_view data, bool filtered);
   void Insert(const PaneList& panes, std::string_view text, int colour);
   void Insert(int pane, std::string_view text, int colour);
   void MoveCaretsIfAutoScroll();
+  // `plainHex`: FormatHexBytes of the data when the caller already has it.
   void WriteLog(Side side, std::string_view timeStamp, std::string_view data, std::string_view text,
-                bool typedLine);
+                bool typedLine, const std::string* plainHex = nullptr);
   void AddRecord(Side side, std::string timeStamp, std::string_view data);
   void ApplyOverflowRule(Side side);
   void AppendCopies(Side side, std::string_view timeStamp, std::string_view data);

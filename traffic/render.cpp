@@ -215,6 +215,12 @@ std::string_view ActiveBytes(const StringFilter& filter) {
 
 }  // namespace
 
+bool CLintrovaUtil::HasActiveFilters() const {
+  for (const StringFilter& filter : settings_.filters)
+    if (!ActiveBytes(filter).empty()) return true;
+  return false;
+}
+
 bool CLintrovaUtil::FilterKeyCurrent() const {
   if (!filtersBuilt_) return false;
   const FilterKey& k = filterKey_;

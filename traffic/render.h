@@ -88,6 +88,8 @@ class CLintrovaUtil {
   // line break. The rendered filters are kept until a setting they depend
   // on changes.
   std::string ApplyStringFilters(std::string text, FilterForm form);
+  // True when at least one filter entry can match.
+  bool HasActiveFilters() const;
   // FormatHexBytes of the chunk with the filters applied in hexadecimal form,
   // computed on the bytes: hexadecimal groups can only match whole groups,
   // so removing a filter's groups from the text is removing its bytes from

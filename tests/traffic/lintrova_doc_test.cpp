@@ -115,15 +115,18 @@ TEST_F(DocTest, LogLinesFollowTheLoggingOptions) {
       {{true, 2, true, false}, false, "\r\nCMD ASC>> go\r\nCMD HEX>> [67][6F]\r\nRES ASC>> okRES HEX>> [6F][6B]\r\n"},
       {{false, 2, false, false}, false, ""},
   };
-  for (const Case& c : cases) {
-    doc_.reset();
-    stamps_ = 0;
-    log_.Reset();
-    Doc().SetLogging(c.options);
-    if (c.stamps) Doc().ToggleTimeStamp();
-    Command("go");
-    Response("ok");
-    EXPECT_EQ(log_.All(), c.expected);
+  for (const int split : {kSplitVertical, kSplitFourViews}) {
+    for (const Case& c : cases) {
+      doc_.reset();
+      stamps_ = 0;
+      log_.Reset();
+      settings_.splitType = split;
+      Doc().SetLogging(c.options);
+      if (c.stamps) Doc().ToggleTimeStamp();
+      Command("go");
+      Response("ok");
+      EXPECT_EQ(log_.All(), c.expected) << "split " << split;
+    }
   }
 }
 
