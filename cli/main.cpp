@@ -1,16 +1,17 @@
 // lintrova-cli: the console front end. It takes the program's own switches
 // (its command line is its arguments joined with single blanks), shows every
 // message of the program on standard error and answers every question with
-// its default. Options of its own start with "--".
+// its default. Traffic is printed on standard output as the log lines of the
+// single form. Options of its own start with "--".
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/lintrova_app.h"
+#include "cli/console_traffic.h"
 #include "cli/console_window_status.h"
 #include "cli/dry_run.h"
-#include "cli/plain_traffic_printer.h"
 #include "cli/session_loop.h"
 #include "connections/serial_port.h"
 
@@ -20,15 +21,18 @@ struct CliOptions {
   bool dryRun = false;
   std::string commandLine;
   lintrova::SessionOptions session;
+  lintrova::ConsoleTrafficOptions traffic;
 };
 
 constexpr const char* kUsage =
-    "usage: lintrova-cli [--dry-run] [SWITCH...]\n"
+    "usage: lintrova-cli [OPTION...] [SWITCH...]\n"
     "  SWITCH       the program's switches, e.g. /IP=127.0.0.1,2001 or /COM1,9600,N,8,1,N\n"
     "  --dry-run    print the connection that the switches select and exit\n"
     "  --send TEXT  send TEXT as a command string (%NN and backslash escapes) once connected\n"
     "  --for SECS   end the session after SECS seconds (the end of input then does not end it)\n"
     "  --usage      print this text\n";
+
+void PrintUsage(std::ostream& out) { out << kUsage << lintrova::kTrafficUsage; }
 
 // Returns false (after printing why) when an option is not known.
 bool ParseArguments(int argc, char** argv, CliOptions& options) {
@@ -38,15 +42,24 @@ bool ParseArguments(int argc, char** argv, CliOptions& options) {
     if (arg == "--dry-run") {
       options.dryRun = true;
     } else if (arg == "--usage") {
-      std::cout << kUsage;
+      PrintUsage(std::cout);
       std::exit(0);
     } else if (std::string error; lintrova::TakeSessionOption(argc, argv, i, options.session, error)) {
       if (!error.empty()) {
-        std::cerr << "lintrova-cli: " << error << "\n" << kUsage;
+        std::cerr << "lintrova-cli: " << error << "\n";
+        PrintUsage(std::cerr);
+        return false;
+      }
+    } else if (const auto taken = lintrova::TakeTrafficOption(argc, argv, i, options.traffic);
+               taken != lintrova::OptionTaken::No) {
+      if (taken == lintrova::OptionTaken::MissingValue) {
+        std::cerr << "lintrova-cli: " << arg << " needs a file name\n";
+        PrintUsage(std::cerr);
         return false;
       }
     } else if (arg.rfind("--", 0) == 0) {
-      std::cerr << "lintrova-cli: unknown option " << arg << "\n" << kUsage;
+      std::cerr << "lintrova-cli: unknown option " << arg << "\n";
+      PrintUsage(std::cerr);
       return false;
     } else {
       switches.push_back(arg);
@@ -80,11 +93,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (lintrova::CommandLinePortRefused(app, options.commandLine)) return 1;
-  lintrova::LastCommands lastCommands;
-  lintrova::PlainTrafficPrinter traffic(stdout, lastCommands);
+  lintrova::ConsoleTraffic traffic(app.settings, lintrova::DocumentFlags::From(app.commandLine), prompt,
+                                   options.traffic, std::cout);
+  if (!traffic.Start()) return 2;
   lintrova::ConsoleWindowStatus status;
-  const int code = lintrova::RunSession(app, options.session, traffic, status, lastCommands,
-                                        [&traffic] { traffic.Flush(); });
+  const int code = lintrova::RunSession(app, options.session, traffic.doc(), status, [] { std::cout.flush(); });
   app.ExitInstance();
   return code;
 }

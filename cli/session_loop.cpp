@@ -100,14 +100,15 @@ class InputTyper {
 
 class Session {
  public:
-  Session(CLintrovaApp& app, const SessionOptions& options, TrafficSink& traffic, WindowStatus& status,
-          LastCommands& lastCommands, const std::function<void()>& flush)
+  Session(CLintrovaApp& app, const SessionOptions& options, CLintrovaDoc& doc, WindowStatus& status,
+          const std::function<void()>& flush)
       : app_(app),
         options_(options),
         flush_(flush),
-        manager_(app.connection, {app.profile(), traffic, status, app.prompt(), app.requests()}),
-        entry_(manager_, traffic, app.prompt(), lastCommands) {
+        manager_(app.connection, {app.profile(), doc, status, app.prompt(), app.requests()}),
+        entry_(manager_, doc, app.prompt(), doc.lastCommands()) {
     entry_.SetCrToCrLf(app.settings.crToCrLf);
+    doc.WatchDisconnectedFlag(manager_.state().disconnected);
   }
 
   int Run() {
@@ -243,9 +244,9 @@ bool CommandLinePortRefused(const CLintrovaApp& app, const std::string& commandL
   return true;
 }
 
-int RunSession(CLintrovaApp& app, const SessionOptions& options, TrafficSink& traffic, WindowStatus& status,
-               LastCommands& lastCommands, const std::function<void()>& flush) {
-  return Session(app, options, traffic, status, lastCommands, flush).Run();
+int RunSession(CLintrovaApp& app, const SessionOptions& options, CLintrovaDoc& doc, WindowStatus& status,
+               const std::function<void()>& flush) {
+  return Session(app, options, doc, status, flush).Run();
 }
 
 }  // namespace lintrova

@@ -15,9 +15,8 @@
 #include <string>
 
 #include "app/lintrova_app.h"
-#include "commands/last_commands.h"
 #include "traffic/pane_output.h"
-#include "traffic/traffic_sink.h"
+#include "traffic/lintrova_doc.h"
 
 namespace lintrova {
 
@@ -39,7 +38,7 @@ bool CommandLinePortRefused(const CLintrovaApp& app, const std::string& commandL
 // connection could be made or it was lost).
 // `flush` pushes the traffic output out; it is called whenever the loop
 // waits.
-int RunSession(CLintrovaApp& app, const SessionOptions& options, TrafficSink& traffic, WindowStatus& status,
-               LastCommands& lastCommands, const std::function<void()>& flush);
+int RunSession(CLintrovaApp& app, const SessionOptions& options, CLintrovaDoc& doc, WindowStatus& status,
+               const std::function<void()>& flush);
 
 }  // namespace lintrova

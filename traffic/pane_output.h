@@ -14,6 +14,9 @@
 namespace lintrova {
 
 inline constexpr int kPaneCount = 4;
+// The colour argument that leaves the pane's colour as it is (the program
+// runs with the no-colour flag).
+inline constexpr int kNoColour = -1;
 
 class PaneOutput {
  public:

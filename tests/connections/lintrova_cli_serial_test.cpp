@@ -138,17 +138,20 @@ class LintrovaCliSerial : public ::testing::Test {
 };
 
 TEST_F(LintrovaCliSerial, TypedLinesReachTheDeviceAndItsAnswerIsShown) {
-  RunningCli cli({"/COM5,9600,N,8,1,N", "--for", "60"}, profilePath_);
+  const auto log = dir_ / "session.log";
+  RunningCli cli({"/COM5,9600,N,8,1,N", "--for", "60", "--log", log.string()}, profilePath_);
   cli.Type("PWR?\n");
   EXPECT_EQ(DeviceReceives(5), "PWR?\r");
   device_.Send("PWR=1\r\n");
-  ASSERT_TRUE(cli.OutputShows("< PWR=1[0D][0A]\n")) << cli.Out();
+  ASSERT_TRUE(cli.OutputShows("RES >> PWR=1\r\n")) << cli.Out();
   cli.CloseInput();  // a timed run goes on after the end of input
   device_.Send("LAMP=OK\r");
-  ASSERT_TRUE(cli.OutputShows("< LAMP=OK[0D]\n")) << cli.Out();
+  ASSERT_TRUE(cli.OutputShows("RES >> LAMP=OK\r")) << cli.Out();
   cli.Signal(SIGTERM);
   EXPECT_EQ(cli.Wait(), 0);
-  EXPECT_EQ(cli.Out(), "> PWR?[0D]\n< PWR=1[0D][0A]\n< LAMP=OK[0D]\n");
+  EXPECT_EQ(cli.Out(), "\r\nCMD >> PWR?\r\r\nRES >> PWR=1\r\n\r\nRES >> LAMP=OK\r");
+  const std::string logged = testing::ReadFile(log);
+  EXPECT_NE(logged.find(cli.Out()), std::string::npos) << "the log holds the same lines:\n" << logged;
   EXPECT_EQ(cli.Err(), "lintrova-cli: Connected to COM5 @9600-N-8-1\n");
 }
 
@@ -157,7 +160,7 @@ TEST_F(LintrovaCliSerial, SendExpandsEscapesAndTheEndOfInputEndsAnUntimedRun) {
   cli.CloseInput();
   EXPECT_EQ(cli.Wait(), 0) << cli.Err();
   EXPECT_EQ(DeviceReceives(6), "\x02PON\x03\r");
-  EXPECT_EQ(cli.Out(), "> [02]PON[03][0D]\n");
+  EXPECT_EQ(cli.Out(), "\r\nCMD >> \x02PON\x03\r");
   EXPECT_EQ(cli.Err(), "lintrova-cli: Connected to COM5 @19200-E-7-1\n");
 }
 
@@ -184,9 +187,9 @@ TEST_F(LintrovaCliSerial, RaruraWatchesAControlLineOnTwoPorts) {
   // as responses.
   ASSERT_TRUE(cli.ErrorShows("Connected to COM6 and COM5 @9600-N-8-1\n"));
   controller.Send("INPUT 2\r");
-  ASSERT_TRUE(cli.OutputShows("> INPUT 2[0D]\n")) << cli.Out();
+  ASSERT_TRUE(cli.OutputShows("CMD >> INPUT 2\r")) << cli.Out();
   device_.Send("OK\r");
-  ASSERT_TRUE(cli.OutputShows("< OK[0D]\n")) << cli.Out();
+  ASSERT_TRUE(cli.OutputShows("RES >> OK\r")) << cli.Out();
   cli.Signal(SIGTERM);
   EXPECT_EQ(cli.Wait(), 0);
   EXPECT_EQ(cli.Err(), "lintrova-cli: Connected to COM6 and COM5 @9600-N-8-1\n");
@@ -209,10 +212,10 @@ TEST_F(LintrovaCliSerial, EveryByteThatReachedThePortIsShownAfterSigterm) {
   device.join();
   cli.Signal(SIGTERM);
   EXPECT_EQ(cli.Wait(), 0);
-  std::string shown;
-  std::istringstream lines(cli.Out());
-  for (std::string line; std::getline(lines, line);)
-    if (line.rfind("< ", 0) == 0) shown += line.substr(2);
+  // Every chunk is one log line "\r\nRES >> <data>"; the flood holds no line breaks.
+  std::string shown = cli.Out();
+  const std::string marker = "\r\nRES >> ";
+  for (auto at = shown.find(marker); at != std::string::npos; at = shown.find(marker, at)) shown.erase(at, marker.size());
   EXPECT_EQ(shown.size(), flood.size());
   EXPECT_TRUE(shown == flood);
 }
@@ -226,7 +229,7 @@ TEST_F(LintrovaCliSerial, KeysOnATerminalGoOutAsTypedAndCtrlBracketEnds) {
   cli.Type("\r\x1d");
   EXPECT_EQ(cli.Wait(), 0);
   EXPECT_EQ(DeviceReceives(1), "\r");
-  EXPECT_EQ(cli.Out(), "> ab[0D]\n");
+  EXPECT_EQ(cli.Out(), "\r\nCMD >> ab\r");
 }
 
 TEST_F(LintrovaCliSerial, AnUnpluggedDeviceEndsTheSession) {

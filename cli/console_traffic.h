@@ -1,0 +1,74 @@
+// The console front end's traffic output. The console has no panes: it
+// prints the traffic as the log lines of the single form would read (both
+// sides, on standard output) and, with --log FILE, writes the same lines to a
+// log file through the program's log file object.
+//
+// Its options: --log FILE, --timestamps, --hex (all classes shown as
+// hexadecimal groups) and --data-only (no "CMD >> "/"RES >> " decorations).
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "app/settings.h"
+#include "capture/log_file.h"
+#include "platform/user_prompt.h"
+#include "traffic/lintrova_doc.h"
+
+namespace lintrova {
+
+struct ConsoleTrafficOptions {
+  std::string logFile;  // empty: no log file
+  bool timestamps = false;
+  bool hex = false;
+  bool dataOnly = false;
+};
+
+enum class OptionTaken { No, Yes, MissingValue };
+// Takes argv[i] when it is one of the traffic options; --log also takes the
+// next argument (and advances i).
+OptionTaken TakeTrafficOption(int argc, char** argv, int& i, ConsoleTrafficOptions& options);
+extern const char* const kTrafficUsage;
+
+// Panes that show nothing: the console prints log lines instead.
+class ConsolePanes final : public PaneOutput {
+ public:
+  void InsertText(int, std::string_view, int) override {}
+  void ClearPane(int) override {}
+  void MoveCaretToEnd(int) override {}
+  void SetCaption(int, std::string_view) override {}
+};
+
+// Prints each log line at once and hands it on to the log file when one is
+// open. Called with the document's lock held, from any traffic thread.
+class ConsoleLogLines final : public LogWriter {
+ public:
+  ConsoleLogLines(std::ostream& out, LogWriter* file) : out_(out), file_(file) {}
+  void LogWrite(std::string_view text) override;
+
+ private:
+  std::ostream& out_;
+  LogWriter* file_;
+};
+
+class ConsoleTraffic {
+ public:
+  ConsoleTraffic(const Settings& settings, DocumentFlags flags, UserPrompt& prompt,
+                 const ConsoleTrafficOptions& options, std::ostream& out);
+  ~ConsoleTraffic();
+  // Opens the log file when one was asked for; false (after the message)
+  // when it cannot be opened.
+  bool Start();
+  CLintrovaDoc& doc() { return *doc_; }
+
+ private:
+  ConsoleTrafficOptions options_;
+  Settings settings_;  // a copy: --hex must not reach the stored settings
+  ConsolePanes panes_;
+  CFileUtil logFile_;
+  ConsoleLogLines lines_;
+  std::unique_ptr<CLintrovaDoc> doc_;
+};
+
+}  // namespace lintrova

@@ -1,0 +1,512 @@
+#include "traffic/lintrova_doc.h"
+
+#include <cctype>
+
+namespace lintrova {
+namespace {
+
+std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The text of a chunk with every class shown as normal: the bytes
+// themselves, without NUL.
+std::string PlainText(std::string_view data) {
+  std::string out;
+  out.reserve(data.size());
+  for (const char c : data)
+    if (c != '\0') out += c;
+  return out;
+}
+
+// Calls `handle` for each piece of at most kRecordCapacity bytes, in order.
+template <typename Handle>
+void ForEachPiece(std::string_view data, Handle&& handle) {
+  for (size_t at = 0; at < data.size(); at += kRecordCapacity) handle(data.substr(at, kRecordCapacity));
+}
+
+}  // namespace
+
+bool IsScriptLine(std::string_view data) {
+  const std::string upper = UpperCase(data);
+  for (const std::string_view marker : {"BEGIN ", "END OF", "TERMINATE", "CONNECTING", "COMMENT="})
+    if (upper.find(marker) != std::string::npos) return true;
+  return false;
+}
+
+std::string CommentLineText(std::string_view data) {
+  const size_t at = data.find('=');
+  if (at == std::string_view::npos) return std::string(data);
+  return ReplaceAll(data.substr(at), "=", "\r\n// ");
+}
+
+CLintrovaDoc::CLintrovaDoc(Settings& settings, DocumentFlags flags, PaneOutput& panes)
+    : flags_(flags), panes_(panes), settings_(settings), util_(settings) {}
+
+// ---- entry points -------------------------------------------------------
+
+void CLintrovaDoc::EchoCommand(const char* data, size_t length) {
+  if (data == nullptr || length == 0) return;
+  std::lock_guard lock(mutex_);
+  if (disconnected_->load()) return;
+  ForEachPiece({data, length}, [this](std::string_view piece) { EchoCommandLocked(piece); });
+}
+
+void CLintrovaDoc::ShowResponse(const char* data, size_t length) {
+  if (data == nullptr || length == 0) return;
+  std::function<void()> observer;
+  {
+    std::lock_guard lock(mutex_);
+    observer = responseObserver_;
+  }
+  if (observer) observer();
+  std::lock_guard lock(mutex_);
+  ForEachPiece({data, length}, [this](std::string_view piece) { ShowResponseLocked(piece); });
+}
+
+void CLintrovaDoc::EchoTypedChar(char ch) {
+  std::lock_guard lock(mutex_);
+  panesEmpty_ = false;
+  MoveCaretsIfAutoScroll();
+  const PaneRoles roles = RolesFor(settings_.splitType);
+  if (!typedLinePending_ && ch != '\r') StartTypedLineLocked();
+  typedLine_ += ch;
+  typedLinePending_ = true;
+  if (ch != '\r') {
+    Insert(roles.commandText, util_.RenderByte(static_cast<unsigned char>(ch)), Colour(settings_.sendColor));
+    if (roles.commandHex >= 0)
+      Insert(roles.commandHex, CLintrovaUtil::FormatHexBytes({&ch, 1}), Colour(settings_.sendColor));
+    return;
+  }
+  const std::string_view lineEnd = settings_.crToCrLf ? "\r\n" : "\r";
+  if (settings_.crToCrLf) typedLine_ += '\n';
+  Insert(roles.commandText, util_.RenderText(lineEnd), Colour(settings_.sendColor));
+  if (roles.commandHex >= 0)
+    Insert(roles.commandHex, CLintrovaUtil::FormatHexBytes(lineEnd), Colour(settings_.sendColor));
+  typedLinePending_ = false;
+  CommitTypedLineLocked();
+}
+
+void CLintrovaDoc::CommitTypedLine() {
+  std::lock_guard lock(mutex_);
+  CommitTypedLineLocked();
+}
+
+// ---- the two sides --------------------------------------------------------
+
+void CLintrovaDoc::EchoCommandLocked(std::string_view data) {
+  responseOpen_ = false;
+  panesEmpty_ = false;
+  MoveCaretsIfAutoScroll();
+  ApplyOverflowRule(Side::Command);
+  const PaneRoles roles = RolesFor(settings_.splitType);
+  if (IsScriptLine(data)) {
+    ShowScriptLine(data, roles);
+    if (UpperCase(data).find("COMMENT=") != std::string::npos && LogsSide(logging_, Side::Command) && logWriter_)
+      logWriter_->LogWrite(CommentLineText(data));
+    AddRecord(Side::Command, {}, data);
+    return;
+  }
+  std::string timeStamp = timeStampOn_ ? TimeStamp() : std::string();
+  ShowChunk(Side::Command, data, timeStamp, roles, false);
+  AddRecord(Side::Command, std::move(timeStamp), data);
+}
+
+void CLintrovaDoc::ShowResponseLocked(std::string_view data) {
+  if (typedLinePending_) CommitTypedLineLocked();
+  MoveCaretsIfAutoScroll();
+  panesEmpty_ = false;
+  typedLinePending_ = false;
+  ApplyOverflowRule(Side::Response);
+  const PaneRoles roles = RolesFor(settings_.splitType);
+  const bool stamp = timeStampOn_ && (settings_.timestampResponseChunks || !responseOpen_);
+  std::string timeStamp = stamp ? TimeStamp() : std::string();
+  ShowChunk(Side::Response, data, timeStamp, roles, false);
+  AddRecord(Side::Response, std::move(timeStamp), data);
+  responseOpen_ = true;
+}
+
+// Shows one chunk in the panes of its side and, unless replaying, logs it.
+void CLintrovaDoc::ShowChunk(Side side, std::string_view data, const std::string& timeStamp,
+                             const PaneRoles& roles, bool replay) {
+  if (!timeStamp.empty()) Insert(roles.SidePanes(side), "\r\n" + timeStamp, Colour(kBlack));
+  const std::string text = util_.RenderText(data);
+  const bool filtered = flags_.maker && util_.HasActiveFilters();
+  const int colour = Colour(side == Side::Command ? settings_.sendColor : settings_.recvColor);
+  Insert(roles.TextPanes(side), filtered ? util_.ApplyStringFilters(text, FilterForm::Text) : text, colour);
+  const int hexPane = roles.HexPane(side);
+  std::string hex;
+  if (hexPane >= 0) {
+    hex = HexPaneText(side, data, filtered);
+    Insert(hexPane, hex, colour);
+  }
+  // The pane's groups serve the log too when they are the plain groups.
+  const bool plainHex = hexPane >= 0 && !filtered && !settings_.lineBreakCharMap;
+  if (!replay) WriteLog(side, timeStamp, data, text, false, plainHex ? &hex : nullptr);
+}
+
+// Commands show plain groups, responses the groups with the user line break;
+// with the maker flag both are filtered in hexadecimal form.
+std::string CLintrovaDoc::HexPaneText(Side side, std::string_view data, bool filtered) {
+  if (filtered && !settings_.lineBreakCharMap) return util_.FormatHexBytesFiltered(data);
+  std::string hex = side == Side::Command ? CLintrovaUtil::FormatHexBytes(data) : util_.RenderHexWithBreaks(data);
+  if (filtered) hex = util_.ApplyStringFilters(std::move(hex), FilterForm::Hexadecimal);
+  return hex;
+}
+
+void CLintrovaDoc::ShowScriptLine(std::string_view data, const PaneRoles& roles) {
+  const bool comment = UpperCase(data).find("COMMENT=") != std::string::npos;
+  Insert(roles.SidePanes(Side::Command), comment ? CommentLineText(data) : std::string(data),
+         Colour(kScriptGreen));
+}
+
+// ---- the typed line ---------------------------------------------------------
+
+void CLintrovaDoc::StartTypedLineLocked() {
+  typedLineTimeStamp_.clear();
+  if (!timeStampOn_) return;
+  typedLineTimeStamp_ = TimeStamp();
+  Insert(RolesFor(settings_.splitType).SidePanes(Side::Command), "\r\n" + typedLineTimeStamp_, Colour(kBlack));
+}
+
+void CLintrovaDoc::CommitTypedLineLocked() {
+  typedLinePending_ = false;
+  if (typedLine_.empty()) return;
+  bool first = true;
+  ForEachPiece(typedLine_, [&](std::string_view piece) {
+    ApplyOverflowRule(Side::Command);
+    AddRecord(Side::Command, first ? typedLineTimeStamp_ : std::string(), piece);
+    first = false;
+  });
+  lastCommands_.Add(typedLine_);
+  WriteLog(Side::Command, typedLineTimeStamp_, typedLine_, util_.RenderText(typedLine_), true);
+  typedLine_.clear();
+  typedLineTimeStamp_.clear();
+  responseOpen_ = false;
+}
+
+// ---- records, copies and the log --------------------------------------------
+
+void CLintrovaDoc::ApplyOverflowRule(Side side) {
+  RecordList& list = side == Side::Command ? commandRecords_ : responseRecords_;
+  if (list.ApplyOverflowRule()) {
+    (side == Side::Command ? copies_.commandText : copies_.responseText).clear();
+    (side == Side::Command ? copies_.commandHex : copies_.responseHex).clear();
+  }
+  if (allRecords_.ApplyOverflowRule()) {
+    copies_.combinedText.clear();
+    copies_.combinedHex.clear();
+  }
+}
+
+void CLintrovaDoc::AddRecord(Side side, std::string timeStamp, std::string_view data) {
+  AppendCopies(side, timeStamp, data);
+  auto record = std::make_shared<const TrafficRecord>(TrafficRecord{std::move(timeStamp), side, std::string(data)});
+  (side == Side::Command ? commandRecords_ : responseRecords_).Add(record);
+  allRecords_.Add(std::move(record));
+}
+
+void CLintrovaDoc::AppendCopies(Side side, std::string_view timeStamp, std::string_view data) {
+  if (!flags_.noColor) return;
+  std::string prefix = timeStamp.empty() ? std::string() : "\r\n" + std::string(timeStamp);
+  const bool script = side == Side::Command && IsScriptLine(data);
+  const std::string text =
+      prefix + (script && UpperCase(data).find("COMMENT=") != std::string::npos ? CommentLineText(data)
+                                                                                   : PlainText(data));
+  const std::string hex = script ? text : prefix + CLintrovaUtil::FormatHexBytes(data);
+  const bool command = side == Side::Command;
+  (command ? copies_.commandText : copies_.responseText) += text;
+  (command ? copies_.commandHex : copies_.responseHex) += hex;
+  copies_.combinedText += text;
+  copies_.combinedHex += hex;
+}
+
+void CLintrovaDoc::WriteLog(Side side, std::string_view timeStamp, std::string_view data, std::string_view text,
+                            bool typedLine, const std::string* plainHex) {
+  if (logWriter_ == nullptr || !LogsSide(logging_, side)) return;
+  std::string hex;
+  const bool hexForText = scriptHexLogging_ && !logging_.bothForms && settings_.splitType == kSplitFourViews;
+  if ((logging_.bothForms || hexForText) && plainHex == nullptr) hex = CLintrovaUtil::FormatHexBytes(data);
+  const std::string_view hexView = plainHex ? std::string_view(*plainHex) : std::string_view(hex);
+  LogLineParts parts{side, timeStamp, hexForText ? hexView : text, hexView, typedLine};
+  logWriter_->LogWrite(FormatLogLine(logging_, flags_.maker, parts));
+}
+
+// ---- pane output --------------------------------------------------------------
+
+void CLintrovaDoc::Insert(const PaneList& panes, std::string_view text, int colour) {
+  for (const int pane : panes) Insert(pane, text, colour);
+}
+
+void CLintrovaDoc::Insert(int pane, std::string_view text, int colour) {
+  if (!text.empty()) panes_.InsertText(pane, text, colour);
+}
+
+void CLintrovaDoc::MoveCaretsIfAutoScroll() {
+  if (!autoScroll_) return;
+  for (int pane = 0; pane < kPaneCount; ++pane) panes_.MoveCaretToEnd(pane);
+}
+
+int CLintrovaDoc::Colour(int colour) const { return flags_.noColor ? kNoColour : colour; }
+
+std::string CLintrovaDoc::TimeStamp() const { return timeStampSource_ ? timeStampSource_() : FormatTimeStamp(); }
+
+// ---- clearing -------------------------------------------------------------------
+
+void CLintrovaDoc::ClearAll() {
+  std::lock_guard lock(mutex_);
+  typedLinePending_ = false;
+  typedLine_.clear();
+  typedLineTimeStamp_.clear();
+  responseOpen_ = false;
+  panesEmpty_ = true;
+  util_.ResetBreakCounter();
+  for (int pane = 0; pane < kPaneCount; ++pane) panes_.ClearPane(pane);
+  commandRecords_.Clear();
+  responseRecords_.Clear();
+  allRecords_.Clear();
+  copies_ = {};
+  copiesValid_ = true;
+  for (int pane = 0; pane < kPaneCount; ++pane) panes_.InsertText(pane, "\r", Colour(kBlack));
+}
+
+void CLintrovaDoc::ClearPane(int pane) {
+  std::unique_lock lock(mutex_);
+  switch (ClearScopeFor(settings_.splitType, pane)) {
+    case ClearScope::All:
+      lock.unlock();
+      ClearAll();
+      return;
+    case ClearScope::Commands: ClearSide(Side::Command); return;
+    case ClearScope::Responses: ClearSide(Side::Response); return;
+  }
+}
+
+// Empties the panes that show `side` in the current layout and its records.
+void CLintrovaDoc::ClearSide(Side side) {
+  if (side == Side::Command) {
+    typedLine_.clear();
+    typedLineTimeStamp_.clear();
+  } else {
+    CommitTypedLineLocked();  // typed text belongs to the command side; keep it
+    util_.ResetBreakCounter();
+  }
+  for (const int pane : RolesFor(settings_.splitType).SidePanes(side)) panes_.ClearPane(pane);
+  (side == Side::Command ? commandRecords_ : responseRecords_).Clear();
+  allRecords_.RemoveSide(side);
+  copiesValid_ = false;
+  typedLinePending_ = false;
+  responseOpen_ = false;
+}
+
+// ---- re-layout --------------------------------------------------------------------
+
+void CLintrovaDoc::ReLayout() {
+  std::lock_guard lock(mutex_);
+  ReLayoutLocked();
+}
+
+void CLintrovaDoc::ReLayoutLocked() {
+  const int split = settings_.splitType;
+  const PaneRoles roles = RolesFor(split);
+  const bool hexCaptions = split != kSplitFourViews && CLintrovaUtil::IsHexView(settings_);
+  const auto captions = PaneCaptions(split, hexCaptions, connection_);
+  for (int pane = 0; pane < kPaneCount; ++pane) panes_.SetCaption(pane, captions[static_cast<size_t>(pane)]);
+  if (UsePlainCopies())
+    RefillFromCopies(roles);
+  else
+    ReplayRecords(roles);
+  MoveCaretsIfAutoScroll();
+}
+
+// The copies give the same picture as a replay only when nothing but the
+// mapping shapes the text: no colours, one mapping for all classes, no
+// interpreted line break and no filters.
+bool CLintrovaDoc::UsePlainCopies() const {
+  if (!flags_.noColor || !copiesValid_ || settings_.lineBreakCharMap) return false;
+  const int low = settings_.lowCharMap;
+  if (low != settings_.stdCharMap || low != settings_.highCharMap) return false;
+  if (low != kMapNormal && low != kMapHexadecimal) return false;
+  if (flags_.maker)
+    for (const StringFilter& f : settings_.filters)
+      if (f.active && f.valid && !f.bytes.empty()) return false;
+  return true;
+}
+
+void CLintrovaDoc::RefillFromCopies(const PaneRoles& roles) {
+  const bool hex = settings_.lowCharMap == kMapHexadecimal;
+  for (int pane = 0; pane < kPaneCount; ++pane) panes_.ClearPane(pane);
+  const bool noSplit = roles.commandText == roles.responseText;
+  if (noSplit) {
+    Insert(kTerminalPane, hex ? copies_.combinedHex : copies_.combinedText, kNoColour);
+  } else {
+    Insert(roles.commandText, hex ? copies_.commandHex : copies_.commandText, kNoColour);
+    Insert(roles.responseText, hex ? copies_.responseHex : copies_.responseText, kNoColour);
+  }
+  if (roles.commandHex >= 0) Insert(roles.commandHex, copies_.commandHex, kNoColour);
+  if (roles.responseHex >= 0) Insert(roles.responseHex, copies_.responseHex, kNoColour);
+}
+
+void CLintrovaDoc::ReplayRecords(const PaneRoles& roles) {
+  for (int pane = 0; pane < kPaneCount; ++pane) panes_.ClearPane(pane);
+  util_.ResetBreakCounter();
+  auto show = [&](const RecordPtr& record) {
+    if (record->kind == Side::Command && IsScriptLine(record->data))
+      ShowScriptLine(record->data, roles);
+    else
+      ShowChunk(record->kind, record->data, record->timeStamp, roles, true);
+  };
+  if (roles.commandText == roles.responseText) {
+    for (const RecordPtr& record : allRecords_.Records()) show(record);
+    return;
+  }
+  for (const RecordPtr& record : commandRecords_.Records()) show(record);
+  for (const RecordPtr& record : responseRecords_.Records()) show(record);
+}
+
+// ---- commands and state -------------------------------------------------------------
+
+void CLintrovaDoc::ToggleTimeStamp() {
+  std::lock_guard lock(mutex_);
+  timeStampOn_ = !timeStampOn_;
+}
+
+void CLintrovaDoc::ToggleAllChunkTimeStamps() {
+  std::lock_guard lock(mutex_);
+  settings_.timestampResponseChunks = !settings_.timestampResponseChunks;
+}
+
+void CLintrovaDoc::SetSplitType(int splitType) {
+  std::lock_guard lock(mutex_);
+  settings_.splitType = splitType;
+  if (splitType == kSplitFourViews) settings_.viewType = 0;
+  CommitTypedLineLocked();
+  ReLayoutLocked();
+}
+
+bool CLintrovaDoc::ToggleHexadecimal() {
+  std::lock_guard lock(mutex_);
+  if (settings_.splitType == kSplitFourViews) return false;
+  CLintrovaUtil::ToggleViewType(settings_);
+  CommitTypedLineLocked();
+  ReLayoutLocked();
+  return true;
+}
+
+void CLintrovaDoc::ToggleLineBreakInHex() {
+  std::lock_guard lock(mutex_);
+  CommitTypedLineLocked();
+  settings_.lineBreakCharMap = !settings_.lineBreakCharMap;
+  ReLayoutLocked();
+}
+
+void CLintrovaDoc::ToggleCrToCrLf() {
+  std::lock_guard lock(mutex_);
+  settings_.crToCrLf = !settings_.crToCrLf;
+}
+
+void CLintrovaDoc::ApplySettings(const std::function<void(Settings&)>& change) {
+  std::lock_guard lock(mutex_);
+  change(settings_);
+  util_.RefreshBreakPattern();
+  CommitTypedLineLocked();
+  ReLayoutLocked();
+}
+
+void CLintrovaDoc::SetAutoScroll(bool on) {
+  std::lock_guard lock(mutex_);
+  if (autoScroll_ == on) return;
+  autoScroll_ = on;
+  if (windowStatus_ != nullptr) windowStatus_->SetStatusText(0, on ? kReadyText : kAutoScrollOffText);
+}
+
+void CLintrovaDoc::SetWindowStatus(WindowStatus* status) {
+  std::lock_guard lock(mutex_);
+  windowStatus_ = status;
+}
+
+void CLintrovaDoc::SetDisconnected(bool disconnected) { ownDisconnected_.store(disconnected); }
+
+void CLintrovaDoc::SetConnection(const ConnectionParameters& connection) {
+  std::lock_guard lock(mutex_);
+  connection_ = connection;
+}
+
+void CLintrovaDoc::SetLogWriter(LogWriter* writer) {
+  std::lock_guard lock(mutex_);
+  logWriter_ = writer;
+}
+
+void CLintrovaDoc::SetLogging(const LogOptions& options) {
+  std::lock_guard lock(mutex_);
+  logging_ = options;
+}
+
+void CLintrovaDoc::SetScriptHexLogging(bool on) {
+  std::lock_guard lock(mutex_);
+  scriptHexLogging_ = on;
+}
+
+void CLintrovaDoc::SetResponseObserver(std::function<void()> observer) {
+  std::lock_guard lock(mutex_);
+  responseObserver_ = std::move(observer);
+}
+
+void CLintrovaDoc::SetTimeStampSource(TimeStampSource source) {
+  std::lock_guard lock(mutex_);
+  timeStampSource_ = std::move(source);
+}
+
+bool CLintrovaDoc::TimeStampOn() const {
+  std::lock_guard lock(mutex_);
+  return timeStampOn_;
+}
+
+bool CLintrovaDoc::AutoScroll() const {
+  std::lock_guard lock(mutex_);
+  return autoScroll_;
+}
+
+bool CLintrovaDoc::PanesEmpty() const {
+  std::lock_guard lock(mutex_);
+  return panesEmpty_;
+}
+
+bool CLintrovaDoc::ResponseOpen() const {
+  std::lock_guard lock(mutex_);
+  return responseOpen_;
+}
+
+bool CLintrovaDoc::TypedLinePending() const {
+  std::lock_guard lock(mutex_);
+  return typedLinePending_;
+}
+
+LogOptions CLintrovaDoc::Logging() const {
+  std::lock_guard lock(mutex_);
+  return logging_;
+}
+
+std::vector<RecordPtr> CLintrovaDoc::CommandRecords() const {
+  std::lock_guard lock(mutex_);
+  return commandRecords_.Records();
+}
+
+std::vector<RecordPtr> CLintrovaDoc::ResponseRecords() const {
+  std::lock_guard lock(mutex_);
+  return responseRecords_.Records();
+}
+
+std::vector<RecordPtr> CLintrovaDoc::AllRecords() const {
+  std::lock_guard lock(mutex_);
+  return allRecords_.Records();
+}
+
+PlainCopies CLintrovaDoc::Copies() const {
+  std::lock_guard lock(mutex_);
+  return copies_;
+}
+
+}  // namespace lintrova

@@ -1,0 +1,198 @@
+// CLintrovaDoc: the document. Every command and every chunk of response data
+// enters here; the document keeps the traffic records, shows each chunk in
+// the panes of the current layout (time stamp, colour, mapping, line breaks,
+// string filters) and writes its log line while logging is on. It also owns
+// the view toggles of the Edit and View menus and rebuilds the panes from the
+// records after a view change.
+//
+// Threads: the window thread, the two socket reader threads and the script
+// runner thread all enter it. One mutex (`mutex_`) guards every field below
+// it, and the pane and log output of a chunk happen while it is held, so each
+// side's chunks keep their order in the records, the panes and the log, and
+// a re-layout never falls between the pieces of one chunk. Pane output only
+// queues work for the window thread and log output only writes a file, so
+// holding the lock across them is cheap; nothing here prompts the user or
+// waits for another thread while holding it. Callbacks handed in (the
+// response observer) run before the lock is taken.
+//
+// Settings: the document reads the Settings it is given under its lock and
+// changes them only under its lock, on the window thread (the menu toggles
+// and ApplySettings). Other window-thread code may therefore read them
+// without the lock, but must change them only through ApplySettings.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/settings.h"
+#include "commands/last_commands.h"
+#include "connections/connection_parameters.h"
+#include "traffic/log_lines.h"
+#include "traffic/log_writer.h"
+#include "traffic/pane_output.h"
+#include "traffic/pane_roles.h"
+#include "traffic/render.h"
+#include "traffic/time_stamp.h"
+#include "traffic/traffic_record.h"
+#include "traffic/traffic_sink.h"
+
+namespace lintrova {
+
+// The command-line flags the document needs.
+struct DocumentFlags {
+  bool maker = false;    // string filters applied, bare log lines
+  bool noColor = false;  // no colours in the panes; plain text copies kept
+  static DocumentFlags From(const CommandLineOptions& options) { return {options.maker, options.noColor}; }
+};
+
+inline constexpr int kBlack = 0;
+inline constexpr std::string_view kAutoScrollOffText = "Please press <TAB> to re-enable auto-scrolling";
+inline constexpr std::string_view kReadyText = "For Help, press F1";
+inline constexpr int kScriptGreen = 52224;  // red 0, green 204, blue 0
+
+// The plain text copies kept while the no-colour flag is set: what each
+// chunk showed, as text (classes shown as normal) and as hexadecimal groups.
+struct PlainCopies {
+  std::string commandText, commandHex, responseText, responseHex, combinedText, combinedHex;
+};
+
+class CLintrovaDoc final : public TrafficSink {
+ public:
+  CLintrovaDoc(Settings& settings, DocumentFlags flags, PaneOutput& panes);
+
+  // TrafficSink. A chunk longer than kRecordCapacity is handled as several
+  // chunks of at most that size, in order.
+  void EchoCommand(const char* data, size_t length) override;
+  void ShowResponse(const char* data, size_t length) override;
+  void EchoTypedChar(char ch) override;
+  void CommitTypedLine() override;
+
+  // Edit > Clear All.
+  void ClearAll();
+  // Clear Pane in the context menu of `pane` (0..3).
+  void ClearPane(int pane);
+  // Rebuilds the four panes for the current layout from the records (or from
+  // the plain copies) and sets their captions.
+  void ReLayout();
+
+  // Menu commands that change state. Each layout or rendering change commits
+  // a pending typed line and re-lays the panes.
+  void ToggleTimeStamp();
+  void ToggleAllChunkTimeStamps();
+  void SetSplitType(int splitType);  // No Split 2, Horizontal 1, Vertical 0, 4 Views 3
+  // The Hexadecimal command; false (nothing done) in the 4 Views layout.
+  bool ToggleHexadecimal();
+  void ToggleLineBreakInHex();
+  void ToggleCrToCrLf();
+  // A confirmed dialog (view options, character mapping, string filters):
+  // the change is made under the document's lock, then the break pattern is
+  // rebuilt, a pending typed line committed and the panes re-laid.
+  void ApplySettings(const std::function<void(Settings&)>& change);
+
+  // Auto-scroll: switched off by the user scrolling a pane, on by Tab. The
+  // status line's message area tells the user how to switch it on again.
+  void SetAutoScroll(bool on);
+  void SetWindowStatus(WindowStatus* status);
+  // While the connection is down the command side ignores calls. The
+  // document watches the connection manager's "disconnected" flag (set once,
+  // before traffic starts); without one it keeps its own, set here.
+  void WatchDisconnectedFlag(const std::atomic<bool>& flag) { disconnected_ = &flag; }
+  void SetDisconnected(bool disconnected);
+  // The connection the captions name (Rarura ports and addresses).
+  void SetConnection(const ConnectionParameters& connection);
+
+  // Logging: where the lines go and what is logged. The writer must outlive
+  // the document or be replaced first.
+  void SetLogWriter(LogWriter* writer);
+  void SetLogging(const LogOptions& options);
+  void SetScriptHexLogging(bool on);
+
+  // Called on the calling thread before each response chunk is taken in,
+  // outside the lock (the script runner's wait for a response).
+  void SetResponseObserver(std::function<void()> observer);
+  void SetTimeStampSource(TimeStampSource source);
+
+  // State, for menus and tests.
+  bool TimeStampOn() const;
+  bool AutoScroll() const;
+  bool PanesEmpty() const;
+  bool ResponseOpen() const;
+  bool TypedLinePending() const;
+  bool Disconnected() const { return disconnected_->load(); }
+  LogOptions Logging() const;
+  std::vector<RecordPtr> CommandRecords() const;
+  std::vector<RecordPtr> ResponseRecords() const;
+  std::vector<RecordPtr> AllRecords() const;
+  PlainCopies Copies() const;
+  LastCommands& lastCommands() { return lastCommands_; }
+
+ private:
+  void EchoCommandLocked(std::string_view data);
+  void ShowResponseLocked(std::string_view data);
+  void CommitTypedLineLocked();
+  void StartTypedLineLocked();
+  void ShowScriptLine(std::string_view data, const PaneRoles& roles);
+  void ShowChunk(Side side, std::string_view data, const std::string& timeStamp, const PaneRoles& roles,
+                 bool replay);
+  std::string HexPaneText(Side side, std::string_view data, bool filtered);
+  void Insert(const PaneList& panes, std::string_view text, int colour);
+  void Insert(int pane, std::string_view text, int colour);
+  void MoveCaretsIfAutoScroll();
+  // `plainHex`: FormatHexBytes of the data when the caller already has it.
+  void WriteLog(Side side, std::string_view timeStamp, std::string_view data, std::string_view text,
+                bool typedLine, const std::string* plainHex = nullptr);
+  void AddRecord(Side side, std::string timeStamp, std::string_view data);
+  void ApplyOverflowRule(Side side);
+  void AppendCopies(Side side, std::string_view timeStamp, std::string_view data);
+  void ClearSide(Side side);
+  void ReLayoutLocked();
+  bool UsePlainCopies() const;
+  void RefillFromCopies(const PaneRoles& roles);
+  void ReplayRecords(const PaneRoles& roles);
+  int Colour(int colour) const;
+  std::string TimeStamp() const;
+
+  const DocumentFlags flags_;
+  PaneOutput& panes_;
+  LastCommands lastCommands_;
+  std::atomic<bool> ownDisconnected_{true};
+  const std::atomic<bool>* disconnected_ = &ownDisconnected_;  // see WatchDisconnectedFlag
+
+  mutable std::mutex mutex_;
+  // Everything below is guarded by mutex_.
+  Settings& settings_;
+  CLintrovaUtil util_;
+  RecordList commandRecords_{kSideRecordMaximum};
+  RecordList responseRecords_{kSideRecordMaximum};
+  RecordList allRecords_{kAllRecordMaximum};
+  PlainCopies copies_;
+  bool copiesValid_ = true;  // false after a one-sided clear, until Clear All
+  std::string typedLine_;    // the typed line being built, grows as needed
+  std::string typedLineTimeStamp_;
+  bool typedLinePending_ = false;
+  bool timeStampOn_ = false;
+  bool responseOpen_ = false;
+  bool panesEmpty_ = true;
+  bool autoScroll_ = true;
+  bool scriptHexLogging_ = false;
+  LogOptions logging_;
+  LogWriter* logWriter_ = nullptr;
+  WindowStatus* windowStatus_ = nullptr;
+  ConnectionParameters connection_;
+  TimeStampSource timeStampSource_;
+  std::function<void()> responseObserver_;  // called outside the lock; set before traffic flows
+};
+
+// True when a command chunk is a script line shown in green: its upper-cased
+// text holds "BEGIN ", "END OF", "TERMINATE", "CONNECTING" or "COMMENT=".
+bool IsScriptLine(std::string_view data);
+// "COMMENT=a=b" gives "\r\n// a\r\n// b": the text from the first "=" on,
+// every "=" replaced by "\r\n// ".
+std::string CommentLineText(std::string_view data);
+
+}  // namespace lintrova
