@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the whole program
 # with its Qt tests, then the core again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer, and under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -13,3 +13,9 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 tools/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DLINTROVA_SANITIZE=address \
   -DLINTROVA_WITH_QT=OFF -DLINTROVA_BUILD_BENCH=OFF
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# The threaded parts (the document under several producers, the serial
+# listeners, the socket readers) under ThreadSanitizer.
+tools/build.sh build-tsan -DCMAKE_BUILD_TYPE=Debug -DLINTROVA_SANITIZE=thread \
+  -DLINTROVA_WITH_QT=OFF -DLINTROVA_BUILD_BENCH=OFF
+ctest --test-dir build-tsan --output-on-failure -j "$jobs"
