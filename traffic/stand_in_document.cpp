@@ -23,12 +23,36 @@ void StandInDocument::SetSplitType(int splitType) {
     settings_.viewType = 0;
     settings_.lowCharMap = settings_.stdCharMap = settings_.highCharMap = 0;
   }
+  ShowCaptions();
 }
 
 void StandInDocument::ToggleHex() {
   settings_.viewType = settings_.viewType == 1 ? 0 : 1;
   const int mapping = settings_.viewType;
   settings_.lowCharMap = settings_.stdCharMap = settings_.highCharMap = mapping;
+  ShowCaptions();
+}
+
+void StandInDocument::ShowCaptions() {
+  const bool hex = settings_.viewType == 1;
+  const char* commands = hex ? "   Commands in Hex:" : "   Commands:";
+  const char* responses = hex ? "   Responses in Hex:" : "   Responses:";
+  switch (settings_.splitType) {
+    case kNoSplit:
+      panes_.SetCaption(0, hex ? "   Commands/Responses in Hex:" : "   Commands/Responses:");
+      break;
+    case kFourViews:
+      panes_.SetCaption(0, "   Commands:");
+      panes_.SetCaption(1, "   Responses:");
+      panes_.SetCaption(2, "   Commands in Hex:");
+      panes_.SetCaption(3, "   Responses in Hex:");
+      break;
+    default:
+      panes_.SetCaption(0, commands);
+      panes_.SetCaption(1, responses);
+      panes_.SetCaption(2, responses);
+      break;
+  }
 }
 
 void StandInDocument::ToggleLineBreakCharMap() { settings_.lineBreakCharMap = !settings_.lineBreakCharMap; }
