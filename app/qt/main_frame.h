@@ -80,6 +80,8 @@ class CMainFrame : public QMainWindow, public WindowStatus {
   // The pane context menu (Clear Pane, clipboard, Last Commands), for tests.
   QMenu* BuildPaneMenu(int pane);
   QString CopyBuffer() const { return copyBuffer_; }
+  // The bars' context menu: "Control" and "Shift".
+  QMenu* createPopupMenu() override;
 
   // WindowStatus; any thread.
   void SetStatusText(int part, std::string_view text) override;
@@ -95,8 +97,6 @@ class CMainFrame : public QMainWindow, public WindowStatus {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  // The bars' context menu: "Control" and "Shift".
-  QMenu* createPopupMenu() override;
 
  private:
   void CreateViews();
