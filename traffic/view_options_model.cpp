@@ -15,6 +15,7 @@ namespace {
 constexpr int kDefaultRecvColour = 16711680;  // blue
 constexpr int kDefaultSendColour = 255;       // red
 constexpr const char* kDefaultPattern = "%0D%0A";
+constexpr int kDefaultBreakCount = 8;
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -82,7 +83,7 @@ void ViewOptionsModel::ChooseCountRadio() {
 void ViewOptionsModel::ChoosePatternRadio() {
   breakOnPattern = true;
   const auto count = ParseBreakCount(countText);
-  if (!count || *count > 30) countText = "8";
+  if (!count || *count > 30) countText = std::to_string(kDefaultBreakCount);
 }
 
 bool ViewOptionsModel::SetLineBreakCheck(bool on) {
@@ -105,7 +106,7 @@ void ViewOptionsModel::RestoreDefaults() {
   fontChanged = true;
   breakOnPattern = true;
   pattern = kDefaultPattern;
-  countText = "8";
+  countText = std::to_string(kDefaultBreakCount);
   lineBreakCheck = crToCrLf = loadLastSession = timestampChunks = false;
   settings_.lowCharMap = settings_.stdCharMap = settings_.highCharMap = 0;
   settings_.lineBreakCharMap = false;

@@ -7,11 +7,14 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 #include "app/lintrova_app.h"
 #include "app/qt/main_frame.h"
 #include "app/window_commands.h"
+#include "tests/qt/fake_terminal_input.h"
 #include "tests/qt/sample_traffic.h"
 #include "tests/qt/window_fixture.h"
 #include "traffic/qt/font_dialog.h"
@@ -52,10 +55,44 @@ bool ShootLayouts(const QString& folder) {
     frame.paneOutput().Flush();
     ok &= Save(frame, folder, QString::fromLatin1(shot.name));
   }
+  testing::FakeTerminalInput input;
+  input.last = {"STATUS?\r", "LAMP?\r", "VOL 42\r", "PWR ON\r"};
+  frame.AttachTerminalInput(&input);
   QMenu* menu = frame.BuildPaneMenu(0);
   menu->popup(frame.mapToGlobal(QPoint(200, 200)));
+  QTest::qWait(50);
+  QAction* last = menu->actions().last();
+  menu->setActiveAction(last);
+  last->menu()->popup(menu->mapToGlobal(QPoint(menu->width(), menu->height() - 20)));
   ok &= Save(*menu, folder, QStringLiteral("pane-menu"));
+  ok &= Save(*last->menu(), folder, QStringLiteral("pane-menu-last-commands"));
+  last->menu()->close();
   menu->close();
+  frame.AttachTerminalInput(nullptr);
+  return ok;
+}
+
+// The 4 Views layout while a device floods hexadecimal responses.
+bool ShootFlood(const QString& folder) {
+  testing::WindowFixture fixture(false);
+  CMainFrame& frame = fixture.frame();
+  frame.resize(1100, 720);
+  frame.show();
+  frame.Dispatch(cmd::kFourViews);
+  std::atomic<bool> stop{false};
+  std::thread device([&frame, &stop] {
+    std::string chunk;
+    for (int i = 0; i < 64; ++i) chunk += static_cast<char>('A' + i % 26);
+    chunk += "\r\n";
+    while (!stop) {
+      frame.panes().InsertText(1, chunk, 16711680);
+      frame.panes().InsertText(3, testing::HexGroups(chunk), 16711680);
+    }
+  });
+  QTest::qWait(800);
+  const bool ok = Save(frame, folder, QStringLiteral("layout-4views-flood"));
+  stop = true;
+  device.join();
   return ok;
 }
 
@@ -93,6 +130,6 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
   QDir().mkpath(folder);
-  const bool ok = lintrova::ShootLayouts(folder) && lintrova::ShootDialogs(folder);
+  const bool ok = lintrova::ShootLayouts(folder) && lintrova::ShootDialogs(folder) && lintrova::ShootFlood(folder);
   return ok ? 0 : 1;
 }

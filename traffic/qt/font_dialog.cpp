@@ -55,10 +55,13 @@ CDialogXFont::CDialogXFont(const PaneFont& current, QWidget* parent)
   auto* grid = new QGridLayout(this);
   grid->addWidget(faceLabel, 0, 0);
   grid->addWidget(sizeLabel, 0, 1);
+  auto* legend = new QLabel(tr("Fixed-pitch faces are shown in bold."));
+  legend->setEnabled(false);
   grid->addWidget(faces_, 1, 0);
   grid->addWidget(sizes_, 1, 1, Qt::AlignTop);
-  grid->addWidget(sampleBox, 2, 0, 1, 2);
-  grid->addWidget(buttons, 3, 0, 1, 2);
+  grid->addWidget(legend, 2, 0, 1, 2);
+  grid->addWidget(sampleBox, 3, 0, 1, 2);
+  grid->addWidget(buttons, 4, 0, 1, 2);
   grid->setColumnStretch(0, 3);
   faces_->setMinimumSize(260, 220);
 

@@ -1,7 +1,10 @@
 #include "traffic/qt/qt_pane_output.h"
 
 #include <QScrollBar>
+#include <QElapsedTimer>
 #include <QTextCursor>
+#include <algorithm>
+#include <optional>
 
 namespace lintrova {
 
@@ -20,6 +23,14 @@ QtPaneOutput::QtPaneOutput(const std::array<CPaneView*, kPaneCount>& views, QObj
   timer_.setSingleShot(true);
   timer_.setInterval(kBatchIntervalMs);
   connect(&timer_, &QTimer::timeout, this, &QtPaneOutput::Drain);
+  // The text controls lay out lazily, so the scroll range grows after an
+  // insertion; while auto-scroll is on, follow it to the end.
+  for (CPaneView* view : views_) {
+    QScrollBar* bar = view->edit()->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+      if (autoScroll_) bar->setValue(maximum);
+    });
+  }
 }
 
 void QtPaneOutput::Enqueue(Op op) {
@@ -51,7 +62,45 @@ size_t QtPaneOutput::Backlog() const {
 }
 
 void QtPaneOutput::SetScrollbackLines(int lines) {
-  for (CPaneView* view : views_) view->edit()->document()->setMaximumBlockCount(lines);
+  scrollback_ = std::max(lines, 1);
+  for (CPaneView* view : views_) view->edit()->document()->setMaximumBlockCount(scrollback_);
+  std::lock_guard lock(mutex_);
+  scrollbackShared_ = scrollback_;
+}
+
+// Under a flood the queue may hold more lines for a pane than the pane
+// keeps: only the newest scrollback's worth can ever be seen, so the older
+// ones are replaced by clearing the pane. Called with mutex_ held.
+void QtPaneOutput::CompactLocked() {
+  for (int pane = 0; pane < kPaneCount; ++pane) {
+    size_t lines = 0, cut = 0;
+    bool overflow = false;
+    for (size_t i = queue_.size(); i-- > 0;) {
+      const Op& op = queue_[i];
+      if (op.pane != pane) continue;
+      if (op.kind == Op::kClear) break;
+      if (op.kind != Op::kInsert) continue;
+      lines += static_cast<size_t>(std::count(op.text.begin(), op.text.end(), '\r')) +
+               op.text.size() / kMaxLineChars;
+      if (lines > static_cast<size_t>(scrollbackShared_)) {
+        cut = i + 1;
+        overflow = true;
+        break;
+      }
+    }
+    if (!overflow) continue;
+    std::vector<Op> kept;
+    kept.reserve(queue_.size());
+    for (size_t i = 0; i < queue_.size(); ++i) {
+      if (i == cut) kept.push_back({Op::kClear, pane, {}, 0});
+      if (i < cut && queue_[i].pane == pane && queue_[i].kind != Op::kCaption) {
+        queuedBytes_ -= queue_[i].text.size();
+        continue;
+      }
+      kept.push_back(std::move(queue_[i]));
+    }
+    queue_ = std::move(kept);
+  }
 }
 
 void QtPaneOutput::SetAutoScroll(bool on) {
@@ -68,8 +117,17 @@ void QtPaneOutput::Flush() {
 }
 
 void QtPaneOutput::Drain() {
-  // One slice per turn of the event loop; what is left comes at once after.
-  if (ApplySlice()) QMetaObject::invokeMethod(this, &QtPaneOutput::Drain, Qt::QueuedConnection);
+  // Slices until the time budget is spent; what is left comes in the next
+  // turn of the event loop, after the input and paint events waiting.
+  QElapsedTimer spent;
+  spent.start();
+  {
+    std::lock_guard lock(mutex_);
+    if (queuedBytes_ > kCompactBytes) CompactLocked();
+  }
+  bool more = true;
+  while (more && spent.elapsed() < kDrainBudgetMs) more = ApplySlice();
+  if (more) QMetaObject::invokeMethod(this, &QtPaneOutput::Drain, Qt::QueuedConnection);
 }
 
 // Takes at most kSliceBytes of queued text and shows it; true when more is
@@ -99,22 +157,29 @@ void QtPaneOutput::Apply(std::vector<Op>& ops) {
   for (size_t i = 0; i < ops.size(); ++i)
     if (ops[i].kind == Op::kClear) lastClear[ops[i].pane] = i + 1;
 
+  // One edit block per pane and batch: the control lays the new text out
+  // once, not once per chunk.
+  std::array<std::optional<QTextCursor>, kPaneCount> cursors;
+  auto closeBlock = [&cursors](int pane) {
+    if (cursors[pane]) cursors[pane]->endEditBlock();
+    cursors[pane].reset();
+  };
   for (size_t i = 0; i < ops.size(); ++i) {
     Op& op = ops[i];
     const int pane = op.pane;
     switch (op.kind) {
-      case Op::kInsert: {
+      case Op::kInsert:
         if (i + 1 < lastClear[pane]) break;
-        // Consecutive chunks for the same pane in the same colour go in at once.
-        std::string run = std::move(op.text);
-        while (i + 1 < ops.size() && ops[i + 1].kind == Op::kInsert && ops[i + 1].pane == pane &&
-               ops[i + 1].colour == op.colour)
-          run += ops[++i].text;
-        InsertRun(pane, run, op.colour);
+        if (!cursors[pane]) {
+          cursors[pane].emplace(views_[pane]->edit()->document());
+          cursors[pane]->movePosition(QTextCursor::End);
+          cursors[pane]->beginEditBlock();
+        }
+        InsertRun(*cursors[pane], pane, op.text, op.colour);
         break;
-      }
       case Op::kClear:
         if (i + 1 < lastClear[pane]) break;
+        closeBlock(pane);
         views_[pane]->edit()->clear();
         state_[pane] = PaneState{};
         break;
@@ -126,6 +191,7 @@ void QtPaneOutput::Apply(std::vector<Op>& ops) {
         break;
     }
   }
+  for (int pane = 0; pane < kPaneCount; ++pane) closeBlock(pane);
   FinishPanes();
 }
 
@@ -149,12 +215,9 @@ QString QtPaneOutput::ConvertText(PaneState& state, const std::string& text) con
   return out;
 }
 
-void QtPaneOutput::InsertRun(int pane, const std::string& text, int colour) {
-  CRichEditComm* edit = views_[pane]->edit();
+void QtPaneOutput::InsertRun(QTextCursor& cursor, int pane, const std::string& text, int colour) {
   QTextCharFormat format;
   format.setForeground(noColour_ ? QColor(Qt::black) : FromColourRef(colour));
-  QTextCursor cursor(edit->document());
-  cursor.movePosition(QTextCursor::End);
   cursor.insertText(ConvertText(state_[pane], text), format);
   if (autoScroll_) state_[pane].scrollToEnd = true;
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTextCursor>
 #include <QTimer>
 #include <array>
 #include <mutex>
@@ -32,7 +33,10 @@ class QtPaneOutput final : public QObject, public PaneOutput {
  public:
   static constexpr int kBatchIntervalMs = 30;
   static constexpr int kMaxLineChars = 1000;
-  static constexpr size_t kSliceBytes = 256 * 1024;
+  static constexpr size_t kSliceBytes = 64 * 1024;
+  static constexpr int kDrainBudgetMs = 25;
+  // Queued text beyond this makes the queue drop what would scroll away.
+  static constexpr size_t kCompactBytes = 4 * 1024 * 1024;
 
   explicit QtPaneOutput(const std::array<CPaneView*, kPaneCount>& views, QObject* parent = nullptr);
 
@@ -74,20 +78,23 @@ class QtPaneOutput final : public QObject, public PaneOutput {
   void Drain();
   bool ApplySlice();
   void Apply(std::vector<Op>& ops);
-  void InsertRun(int pane, const std::string& text, int colour);
+  void InsertRun(QTextCursor& cursor, int pane, const std::string& text, int colour);
   QString ConvertText(PaneState& state, const std::string& text) const;
   void FinishPanes();
+  void CompactLocked();
 
   std::array<CPaneView*, kPaneCount> views_;
   std::array<PaneState, kPaneCount> state_;  // window thread
   QTimer timer_;                             // window thread
   bool noColour_ = false;                    // window thread
   bool autoScroll_ = true;                   // window thread
+  int scrollback_ = 100000;                  // window thread
 
   mutable std::mutex mutex_;
   std::vector<Op> queue_;       // guarded by mutex_
   size_t queuedBytes_ = 0;      // guarded by mutex_
   bool drainScheduled_ = false; // guarded by mutex_
+  int scrollbackShared_ = 100000; // guarded by mutex_ (written on the window thread)
 };
 
 }  // namespace lintrova

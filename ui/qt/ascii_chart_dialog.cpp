@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -59,11 +60,16 @@ CDialogAsciiChart::CDialogAsciiChart(QWidget* parent) : QDialog(parent), table_(
   layout->addWidget(table_);
   layout->addWidget(buttons);
 
-  int width = table_->verticalHeader()->width() + 4;
+  // Wide enough for every column beside the vertical scroll bar; as tall as
+  // the 32 rows when the screen allows.
+  table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  int width = 2 * table_->frameWidth() + table_->verticalScrollBar()->sizeHint().width();
   for (int c = 0; c < table_->columnCount(); ++c) width += table_->columnWidth(c);
-  int height = table_->horizontalHeader()->height() + 4;
+  int height = 2 * table_->frameWidth() + table_->horizontalHeader()->sizeHint().height();
   for (int r = 0; r < table_->rowCount(); ++r) height += table_->rowHeight(r);
-  table_->setMinimumSize(width + 2, std::min(height, 560));
+  table_->setMinimumWidth(width);
+  table_->setMinimumHeight(std::min(height, 700));
+  table_->setCurrentCell(-1, -1);
 }
 
 }  // namespace lintrova
