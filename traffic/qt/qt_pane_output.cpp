@@ -63,44 +63,8 @@ size_t QtPaneOutput::Backlog() const {
 
 void QtPaneOutput::SetScrollbackLines(int lines) {
   scrollback_ = std::max(lines, 1);
+  // The document drops the oldest blocks itself, once per edit block.
   for (CPaneView* view : views_) view->edit()->document()->setMaximumBlockCount(scrollback_);
-  std::lock_guard lock(mutex_);
-  scrollbackShared_ = scrollback_;
-}
-
-// Under a flood the queue may hold more lines for a pane than the pane
-// keeps: only the newest scrollback's worth can ever be seen, so the older
-// ones are replaced by clearing the pane. Called with mutex_ held.
-void QtPaneOutput::CompactLocked() {
-  for (int pane = 0; pane < kPaneCount; ++pane) {
-    size_t lines = 0, cut = 0;
-    bool overflow = false;
-    for (size_t i = queue_.size(); i-- > 0;) {
-      const Op& op = queue_[i];
-      if (op.pane != pane) continue;
-      if (op.kind == Op::kClear) break;
-      if (op.kind != Op::kInsert) continue;
-      lines += static_cast<size_t>(std::count(op.text.begin(), op.text.end(), '\r')) +
-               op.text.size() / kMaxLineChars;
-      if (lines > static_cast<size_t>(scrollbackShared_)) {
-        cut = i + 1;
-        overflow = true;
-        break;
-      }
-    }
-    if (!overflow) continue;
-    std::vector<Op> kept;
-    kept.reserve(queue_.size());
-    for (size_t i = 0; i < queue_.size(); ++i) {
-      if (i == cut) kept.push_back({Op::kClear, pane, {}, 0});
-      if (i < cut && queue_[i].pane == pane && queue_[i].kind != Op::kCaption) {
-        queuedBytes_ -= queue_[i].text.size();
-        continue;
-      }
-      kept.push_back(std::move(queue_[i]));
-    }
-    queue_ = std::move(kept);
-  }
 }
 
 void QtPaneOutput::SetAutoScroll(bool on) {
@@ -121,10 +85,6 @@ void QtPaneOutput::Drain() {
   // turn of the event loop, after the input and paint events waiting.
   QElapsedTimer spent;
   spent.start();
-  {
-    std::lock_guard lock(mutex_);
-    if (queuedBytes_ > kCompactBytes) CompactLocked();
-  }
   bool more = true;
   while (more && spent.elapsed() < kDrainBudgetMs) more = ApplySlice();
   if (more) QMetaObject::invokeMethod(this, &QtPaneOutput::Drain, Qt::QueuedConnection);

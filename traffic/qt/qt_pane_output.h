@@ -11,7 +11,10 @@
 // stays where the user scrolled it. Each pane keeps at most its scrollback
 // of lines (the "ScrollbackLines" setting), dropping the oldest; a line that
 // runs on without a break is shown in pieces of `kMaxLineChars`, so neither
-// memory nor the time to lay out a line grows without bound.
+// memory nor the time to lay out a line grows without bound. Each pane's
+// text of a batch goes in as one edit block, so it is laid out once; a batch
+// is applied in slices of `kSliceBytes` within `kDrainBudgetMs` per turn of
+// the event loop.
 #pragma once
 
 #include <QObject>
@@ -35,8 +38,6 @@ class QtPaneOutput final : public QObject, public PaneOutput {
   static constexpr int kMaxLineChars = 1000;
   static constexpr size_t kSliceBytes = 64 * 1024;
   static constexpr int kDrainBudgetMs = 25;
-  // Queued text beyond this makes the queue drop what would scroll away.
-  static constexpr size_t kCompactBytes = 4 * 1024 * 1024;
 
   explicit QtPaneOutput(const std::array<CPaneView*, kPaneCount>& views, QObject* parent = nullptr);
 
@@ -81,7 +82,6 @@ class QtPaneOutput final : public QObject, public PaneOutput {
   void InsertRun(QTextCursor& cursor, int pane, const std::string& text, int colour);
   QString ConvertText(PaneState& state, const std::string& text) const;
   void FinishPanes();
-  void CompactLocked();
 
   std::array<CPaneView*, kPaneCount> views_;
   std::array<PaneState, kPaneCount> state_;  // window thread
@@ -94,7 +94,6 @@ class QtPaneOutput final : public QObject, public PaneOutput {
   std::vector<Op> queue_;       // guarded by mutex_
   size_t queuedBytes_ = 0;      // guarded by mutex_
   bool drainScheduled_ = false; // guarded by mutex_
-  int scrollbackShared_ = 100000; // guarded by mutex_ (written on the window thread)
 };
 
 }  // namespace lintrova
