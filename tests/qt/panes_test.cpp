@@ -78,6 +78,13 @@ class PanesTest : public QObject {
     QCOMPARE(posted[0].message, unsigned(UM_RESEND_LAST_LINE));
   }
 
+  void shiftInsertPastes() {
+    QTest::keyClick(edit(1), Qt::Key_Insert, Qt::ShiftModifier);
+    const auto posted = TakeRequests();
+    QCOMPARE(posted.size(), size_t(1));
+    QCOMPARE(posted[0].message, unsigned(UM_PASTE_AND_SEND));
+  }
+
   void editingKeysDoNothing_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -54,6 +55,13 @@ bool ShootLayouts(const QString& folder) {
     testing::FeedSampleTraffic(frame.panes(), shot.split, shot.hex, 8);
     frame.paneOutput().Flush();
     ok &= Save(frame, folder, QString::fromLatin1(shot.name));
+  }
+  frame.Dispatch(cmd::kFourViews);
+  for (QAction* top : frame.menuBar()->actions()) {
+    if (top->text() != QStringLiteral("&View")) continue;
+    top->menu()->popup(frame.mapToGlobal(QPoint(60, 30)));
+    ok &= Save(*top->menu(), folder, QStringLiteral("menu-view-4views"));
+    top->menu()->close();
   }
   testing::FakeTerminalInput input;
   input.last = {"STATUS?\r", "LAMP?\r", "VOL 42\r", "PWR ON\r"};

@@ -85,6 +85,10 @@ void CRichEditComm::keyPressEvent(QKeyEvent* event) {
     if (!text.isEmpty()) requests_.Post(UM_COPY_SELECTION);
     return;
   }
+  if (mods == Qt::ShiftModifier && key == Qt::Key_Insert) {
+    requests_.Post(UM_PASTE_AND_SEND);  // the Paste accelerator, also from a pane
+    return;
+  }
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
     emit characterTyped('\r');
     return;
