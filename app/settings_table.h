@@ -92,7 +92,7 @@ inline constexpr IntSetting WindowCY{kSettings, "WindowCY", 0, 0, 0, true};
 inline constexpr IntSetting WindowX{kSettings, "WindowX", 0, 0, 0, true};
 inline constexpr IntSetting WindowY{kSettings, "WindowY", 0, 0, 0, true};
 // Lines each pane keeps before the oldest are dropped (1000 to 1000000).
-inline constexpr IntSetting ScrollbackLines{kSettings, "ScrollbackLines", 100000};
+inline constexpr IntSetting ScrollbackLines{kSettings, "ScrollbackLines", 20000};
 
 // Main window placement.
 inline constexpr IntSetting StateLeft{kState, "LEFT", 100};

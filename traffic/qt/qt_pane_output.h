@@ -88,7 +88,7 @@ class QtPaneOutput final : public QObject, public PaneOutput {
   QTimer timer_;                             // window thread
   bool noColour_ = false;                    // window thread
   bool autoScroll_ = true;                   // window thread
-  int scrollback_ = 100000;                  // window thread
+  int scrollback_ = 20000;                   // window thread
 
   mutable std::mutex mutex_;
   std::vector<Op> queue_;       // guarded by mutex_
