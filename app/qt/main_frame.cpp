@@ -1,6 +1,8 @@
 #include "app/qt/main_frame.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStatusBar>
@@ -43,6 +45,13 @@ CMainFrame::CMainFrame(CLintrovaApp& app, QWidget* parent) : QMainWindow(parent)
   SetSplit(app_.settings.splitType);
   ApplyPaneFont();
   SetAutoScroll(true);
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  auto readClipboard = [this, clipboard] {
+    const QMimeData* held = clipboard->mimeData();
+    clipboardHasText_ = held != nullptr && held->hasText() && !held->text().isEmpty();
+  };
+  readClipboard();
+  connect(clipboard, &QClipboard::dataChanged, this, readClipboard);
   connect(&uiTimer_, &QTimer::timeout, this, &CMainFrame::UpdateCommandUi);
   uiTimer_.start(kCommandUiIntervalMs);
   UpdateCommandUi();

@@ -136,6 +136,9 @@ class CMainFrame : public QMainWindow, public WindowStatus {
   std::function<void(WindowState&)> stateSource_;
   std::vector<std::function<bool(const Request&)>> requestHandlers_;
   QString copyBuffer_;
+  // Whether the clipboard holds text, updated when it changes: asking the
+  // clipboard's owner four times a second could stall on a slow owner.
+  bool clipboardHasText_ = false;
   QTimer uiTimer_;
   QPointer<CDialogAsciiChart> asciiChart_;
 };

@@ -79,8 +79,7 @@ WindowState CMainFrame::CurrentState() const {
   state.controlBarVisible = !actions_->controlBar()->isHidden();
   state.shiftBarVisible = !actions_->shiftBar()->isHidden();
   for (CPaneView* view : views_) state.anySelection |= view->edit()->textCursor().hasSelection();
-  const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
-  state.clipboardHasText = clip != nullptr && clip->hasText() && !clip->text().isEmpty();
+  state.clipboardHasText = clipboardHasText_;
   state.lastCommandCount = input_ != nullptr ? static_cast<int>(input_->LastCommands().size()) : 0;
   state.featureAttached = [this](int id) { return featureHandlers_.count(id) > 0; };
   if (stateSource_) stateSource_(state);

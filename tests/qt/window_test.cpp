@@ -21,6 +21,8 @@
 #include "tests/qt/sample_traffic.h"
 #include "tests/qt/window_fixture.h"
 #include "traffic/qt/pane_views.h"
+#include "traffic/qt/view_options_dialog.h"
+#include <QRadioButton>
 #include "traffic/qt/qt_pane_output.h"
 
 namespace lintrova {
@@ -131,6 +133,29 @@ class WindowTest : public QObject {
     w.Dispatch(cmd::kVertical);
     QVERIFY(w.action(cmd::kHexadecimal)->isEnabled());
     QVERIFY(w.action(cmd::kOptions)->isEnabled());
+  }
+
+  void fourViewsGreysViewHexInTheOptions() {
+    WindowFixture f(true);
+    f.frame().Dispatch(cmd::kFourViews);
+    QVERIFY(f.frame().action(cmd::kOptions)->isEnabled());
+    auto* dialog = qobject_cast<CDialogViewOptions*>(f.frame().OpenViewOptions(false));
+    QVERIFY(dialog != nullptr);
+    QVERIFY(dialog->viewAscii->isChecked());
+    QVERIFY(!dialog->viewHex->isEnabled());
+    dialog->close();
+  }
+
+  void noColourPaintsBlack() {
+    WindowFixture f(false, "/NOPOPUP /NOCOLOR");
+    f.frame().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.frame()));
+    QTRY_VERIFY(f.frame().view(0)->edit()->document()->blockCount() == 2);
+    f.frame().panes().InsertText(1, "PWR=ON", 16711680);
+    f.frame().paneOutput().Flush();
+    QTextCursor end(f.frame().view(1)->edit()->document());
+    end.movePosition(QTextCursor::End);
+    QCOMPARE(end.charFormat().foreground().color(), QColor(Qt::black));
   }
 
   void layoutsShowTheirPanes() {
