@@ -115,11 +115,14 @@ class CMainFrame : public QMainWindow, public WindowStatus {
   bool RunDisplayCommand(int commandId);
   bool RunFrameCommand(int commandId);
   bool HandleRequest(const Request& request);
+  void TakeSelectionAsCopyBuffer();
   void CopySelectionToClipboard();
   void PasteAndSend();
   void ToggleAlwaysOnTop();
   void UpdateIndicators();
   void OpenHelp();
+  void OpenHelpPage(int context);
+  void AddHelpKey(QDialog* dialog, int context);
   DocumentCommands& document() const;
 
   CLintrovaApp& app_;

@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QShortcut>
+#include <filesystem>
 #include <QToolBar>
 #include <QUrl>
 
@@ -33,6 +35,10 @@ namespace lintrova {
 namespace s = settings;
 
 namespace {
+
+// Help context numbers of the dialogs.
+constexpr int kViewOptionsHelp = 82;
+constexpr int kCharacterMappingHelp = 7;
 
 bool ShortcutCommandSet(const ProfileStore& profile, int id) {
   const bool ctrl = id < kShiftShortcutFirst;
@@ -157,9 +163,7 @@ bool CMainFrame::RunFrameCommand(int id) {
     case cmd::kExit: close(); return true;
     case cmd::kCopy:
       QGuiApplication::clipboard()->clear();
-      for (CPaneView* view : views_)
-        if (view->edit()->textCursor().hasSelection() && (copyBuffer_.isEmpty() || view->edit()->hasFocus()))
-          copyBuffer_ = view->edit()->SelectedText();
+      TakeSelectionAsCopyBuffer();
       requests.Post(UM_COPY_SELECTION);
       return true;
     case cmd::kPaste: requests.Post(UM_PASTE_AND_SEND); return true;
@@ -201,9 +205,18 @@ void CMainFrame::ToggleAlwaysOnTop() {
   if (shown) show();
 }
 
-void CMainFrame::OpenHelp() {
-  const auto page = app_.folders.help / "index.html";
+void CMainFrame::OpenHelp() { OpenHelpPage(0); }
+
+// The page of a help context number ("82.html"), else the contents page.
+void CMainFrame::OpenHelpPage(int context) {
+  auto page = app_.folders.help / (std::to_string(context) + ".html");
+  if (context == 0 || !std::filesystem::exists(page)) page = app_.folders.help / "index.html";
   QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.string())));
+}
+
+void CMainFrame::AddHelpKey(QDialog* dialog, int context) {
+  auto* help = new QShortcut(QKeySequence::HelpContents, dialog);
+  connect(help, &QShortcut::activated, this, [this, context] { OpenHelpPage(context); });
 }
 
 // --- Panes -------------------------------------------------------------------
@@ -260,6 +273,16 @@ void CMainFrame::ApplyPaneFont() {
 
 // --- Clipboard -------------------------------------------------------------
 
+// The focused pane's selection, else the first selection found.
+void CMainFrame::TakeSelectionAsCopyBuffer() {
+  CPaneView* chosen = nullptr;
+  for (CPaneView* view : views_) {
+    if (!view->edit()->textCursor().hasSelection()) continue;
+    if (chosen == nullptr || view->edit()->hasFocus()) chosen = view;
+  }
+  if (chosen != nullptr) copyBuffer_ = chosen->edit()->SelectedText();
+}
+
 void CMainFrame::CopySelectionToClipboard() {
   // Line ends as the desktop's programs expect them.
   QString text = copyBuffer_;
@@ -281,6 +304,7 @@ QDialog* CMainFrame::OpenViewOptions(bool modal) {
                                                   app_.commandLine.noColor);
   auto* dialog = new CDialogViewOptions(*model, app_.profile(), app_.prompt(), this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
+  AddHelpKey(dialog, kViewOptionsHelp);
   dialog->SetImmediateChange([this] { document().DisplaySettingsChanged(); });
   connect(dialog, &QDialog::accepted, this, [this, model] {
     ApplyPaneFont();
@@ -296,6 +320,7 @@ QDialog* CMainFrame::OpenCharacterMapping(bool modal) {
   auto model = std::make_shared<CharacterMappingModel>(app_.settings);
   auto* dialog = new CDialogCharacterMapping(*model, this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
+  AddHelpKey(dialog, kCharacterMappingHelp);
   connect(dialog, &QDialog::accepted, this, [this, model] {
     model->Ok(app_.settings);
     document().DisplaySettingsChanged();

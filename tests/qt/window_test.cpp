@@ -334,6 +334,9 @@ class WindowTest : public QObject {
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("INPUT=3\nVOL=042"));
     w.Dispatch(cmd::kClearClipboard);
     QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
+    w.Dispatch(cmd::kCopy);  // Edit > Copy takes the selection too
+    f.Requests();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("INPUT=3\nVOL=042"));
   }
 
   void pasteSendsTheClipboardText() {
@@ -435,6 +438,16 @@ class WindowTest : public QObject {
     w.Dispatch(cmd::kAlwaysOnTop);
     QVERIFY(!(w.windowFlags() & Qt::WindowStaysOnTopHint));
     QVERIFY(!w.action(cmd::kAlwaysOnTop)->isChecked());
+  }
+
+  void smallPaneSizesStartOverAt200() {
+    WindowFixture f;
+    CSplitterWndExt& splitter = f.frame().splitter();
+    splitter.SetPaneSizes({5, 300, 300, 300});
+    splitter.ApplySplit(CSplitterWndExt::kFourViews);
+    QCOMPARE(splitter.PaneSizes(), (std::array<int, 4>{200, 200, 200, 200}));
+    splitter.SetPaneSizes({10, 11, 3, 400});
+    QCOMPARE(splitter.PaneSizes()[2], 10);
   }
 
   void placementAndPaneSizesAreRemembered() {
