@@ -19,7 +19,7 @@ std::span<const IntSetting* const> AllIntSettings() {
       &DataOnly,      &SfSndBuff,      &SfRcvBuff,      &SfOptSaveHtml,  &SfOptApndFile,
       &MinX,          &MaxX,           &MinY,           &MaxY,           &StepX,
       &StepY,         &LoopCountX,     &LoopType,       &WaitInterval,   &NoCarriageReturn,
-      &ClearScreen};
+      &ClearScreen,   &ScrollbackLines};
   return all;
 }
 
@@ -28,7 +28,7 @@ std::span<const StringSetting* const> AllStringSettings() {
       &Path,        &ComPortNumber, &ComPortNum,  &ComPortNum2, &IPaddress1,
       &IPaddressN,  &UserBreakChar, &StrFilter,   &LastSession, &HexString,
       &SaveFilePath, &LintrovaFont, &LogFile,     &SaveFile,    &SkCtrlF,
-      &SkShiftF,    &SkCtrlFLbl,    &SkShiftFLbl, &LoopCommand1, &LoopFileName};
+      &SkShiftF,    &SkCtrlFLbl,    &SkShiftFLbl, &LoopCommand1, &LoopFileName, &StateBars};
   return all;
 }
 

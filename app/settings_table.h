@@ -91,6 +91,8 @@ inline constexpr IntSetting WindowCX{kSettings, "WindowCX", 0, 0, 0, true};
 inline constexpr IntSetting WindowCY{kSettings, "WindowCY", 0, 0, 0, true};
 inline constexpr IntSetting WindowX{kSettings, "WindowX", 0, 0, 0, true};
 inline constexpr IntSetting WindowY{kSettings, "WindowY", 0, 0, 0, true};
+// Lines each pane keeps before the oldest are dropped (1000 to 1000000).
+inline constexpr IntSetting ScrollbackLines{kSettings, "ScrollbackLines", 20000};
 
 // Main window placement.
 inline constexpr IntSetting StateLeft{kState, "LEFT", 100};
@@ -99,6 +101,8 @@ inline constexpr IntSetting StateRight{kState, "RIGHT", 1200};
 inline constexpr IntSetting StateBottom{kState, "BOTTOM", 900};
 inline constexpr IntSetting StateFlag{kState, "FLAG", 0};
 inline constexpr IntSetting StateShowCmd{kState, "SHOWCMD", 5};
+// The tool bars' docking: "name,name,...|" followed by the window's layout data.
+inline constexpr StringSetting StateBars{kState, "Bars", ""};
 
 // Pane font.
 inline constexpr StringSetting LintrovaFont{kFontSetup, "LintrovaFont", "Terminal"};

@@ -4,12 +4,15 @@
 
 #include "app/lintrova_app.h"
 #include "app/qt/main_frame.h"
+#include "app/window_commands.h"
 #include "platform/qt/qt_user_prompt.h"
+#include "ui/qt/command_icons.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("Lintrova");
   QApplication::setOrganizationName("Quoril");
+  QApplication::setWindowIcon(lintrova::DrawnCommandIcon(lintrova::cmd::kConnect));
 
   // The program's command line is its arguments joined with single blanks.
   QStringList arguments = QApplication::arguments();

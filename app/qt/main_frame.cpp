@@ -1,26 +1,295 @@
 #include "app/qt/main_frame.h"
 
-#include <QLabel>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QMimeData>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStatusBar>
+#include <QToolBar>
 
 #include "app/messages.h"
+#include "app/qt/command_actions.h"
+#include "app/qt/splitter_wnd_ext.h"
+#include "app/qt/status_panes.h"
+#include "app/settings_table.h"
+#include "app/window_texts.h"
+#include "traffic/qt/pane_font.h"
+#include "traffic/qt/pane_views.h"
+#include "traffic/qt/qt_pane_output.h"
+#include "traffic/stand_in_document.h"
+#include "ui/qt/ascii_chart_dialog.h"
 
 namespace lintrova {
 
-CMainFrame::CMainFrame(CLintrovaApp& app) : app_(app) {
+namespace s = settings;
+
+namespace {
+
+QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+
+constexpr int kCommandUiIntervalMs = 250;
+
+}  // namespace
+
+CMainFrame::CMainFrame(CLintrovaApp& app, QWidget* parent) : QMainWindow(parent), app_(app) {
+  setObjectName(QStringLiteral("Lintrova"));
   setWindowTitle(QString::fromStdString(FormatMessage(messages::kTitleFormat.text, "")));
-  statusBar()->showMessage(QString());
-  resize(900, 600);
+  CreateViews();
+  CreateBars();
   app_.requests().SetWakeup([this] {
     QMetaObject::invokeMethod(this, &CMainFrame::DrainRequests, Qt::QueuedConnection);
   });
+  RestorePlacement();
+  RestoreBarLayout();
+  SetSplit(app_.settings.splitType);
+  ApplyPaneFont();
+  SetAutoScroll(true);
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  auto readClipboard = [this, clipboard] {
+    const QMimeData* held = clipboard->mimeData();
+    clipboardHasText_ = held != nullptr && held->hasText() && !held->text().isEmpty();
+  };
+  readClipboard();
+  connect(clipboard, &QClipboard::dataChanged, this, readClipboard);
+  connect(&uiTimer_, &QTimer::timeout, this, &CMainFrame::UpdateCommandUi);
+  uiTimer_.start(kCommandUiIntervalMs);
+  UpdateCommandUi();
+}
+
+CMainFrame::~CMainFrame() {
+  app_.requests().SetWakeup({});
+  uiTimer_.stop();
+}
+
+void CMainFrame::CreateViews() {
+  RequestQueue& requests = app_.requests();
+  views_ = {new CTopLeftView(requests), new CTopRightView(requests), new CBottomLeftView(requests),
+            new CBottomRightView(requests)};
+  splitter_ = new CSplitterWndExt({views_[0], views_[1], views_[2], views_[3]});
+  setCentralWidget(splitter_);
+  paneOutput_ = std::make_unique<QtPaneOutput>(views_);
+  paneOutput_->SetScrollbackLines(std::clamp(GetSetting(app_.profile(), s::ScrollbackLines), 1000, 1000000));
+  standIn_ = std::make_unique<StandInDocument>(app_.settings, *paneOutput_);
+  standIn_->ShowCaptions();
+  for (CPaneView* view : views_) ConnectPane(view);
+  connect(views_[0], &CPaneView::firstPainted, this, &CMainFrame::OnFirstPaint);
+
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  std::array<int, 4> sizes{GetSetting(app_.profile(), s::WtPane0, 0, screen.width() / 5),
+                           GetSetting(app_.profile(), s::WtPane1, 0, screen.width() / 5),
+                           GetSetting(app_.profile(), s::HtPane0, 0, screen.height() / 5),
+                           GetSetting(app_.profile(), s::HtPane1, 0, screen.height() / 5)};
+  splitter_->SetPaneSizes(sizes);
+}
+
+void CMainFrame::CreateBars() {
+  actions_ = new CommandActions(*this, app_.commandLine.maker, [this](int id) { Dispatch(id); });
+  status_ = new StatusPanes(*statusBar());
+  status_->SetText(StatusPanes::kMessage, Q(messages::kReadyForHelp.text));
+  status_->SetLit(StatusPanes::kMaker, app_.commandLine.maker);
+  LoadShortcutLabels();
+}
+
+void CMainFrame::LoadShortcutLabels() {
+  std::array<QString, 20> labels, tips;
+  for (int n = 1; n <= 10; ++n) {
+    const QString ctrlKey = QStringLiteral("Ctrl+F%1").arg(n);
+    const QString shiftKey = QStringLiteral("Shift+F%1").arg(n);
+    labels[n - 1] = QString::fromStdString(GetSetting(app_.profile(), s::SkCtrlFLbl, n));
+    labels[n + 9] = QString::fromStdString(GetSetting(app_.profile(), s::SkShiftFLbl, n));
+    const std::string ctrlCommand = GetSetting(app_.profile(), s::SkCtrlF, n);
+    const std::string shiftCommand = GetSetting(app_.profile(), s::SkShiftF, n);
+    tips[n - 1] = ShortcutToolTip(ctrlKey, ctrlCommand.empty() ? Q(messages::kFutureEnhancement.text)
+                                                               : QString::fromStdString(ctrlCommand));
+    tips[n + 9] = ShortcutToolTip(shiftKey, shiftCommand.empty() ? Q(messages::kFutureEnhancement.text)
+                                                                 : QString::fromStdString(shiftCommand));
+  }
+  actions_->SetShortcutLabels(labels, tips);
+}
+
+PaneOutput& CMainFrame::panes() { return *paneOutput_; }
+
+QAction* CMainFrame::action(int id) const { return actions_->action(id); }
+
+DocumentCommands& CMainFrame::document() const {
+  return document_ != nullptr ? *document_ : static_cast<DocumentCommands&>(*standIn_);
+}
+
+void CMainFrame::AttachDocument(DocumentCommands* document) {
+  document_ = document;
+  UpdateCommandUi();
+}
+
+void CMainFrame::SetFeatureHandler(int id, std::function<void()> handler) {
+  featureHandlers_[id] = std::move(handler);
+  UpdateCommandUi();
+}
+
+void CMainFrame::AddRequestHandler(std::function<bool(const Request&)> handler) {
+  requestHandlers_.push_back(std::move(handler));
 }
 
 void CMainFrame::DrainRequests() {
-  while (auto request = app_.requests().TryTake()) {
-    // The handlers of the terminal view take these requests as they are built.
-    (void)request;
+  while (auto request = app_.requests().TryTake()) HandleRequest(*request);
+}
+
+// The requests the window itself answers; the others belong to the
+// connection manager, command entry and the script runner.
+bool CMainFrame::HandleRequest(const Request& request) {
+  for (auto& handler : requestHandlers_)
+    if (handler(request)) return true;
+  switch (request.message) {
+    case UM_COPY_SELECTION: CopySelectionToClipboard(); return true;
+    case UM_PASTE_AND_SEND: PasteAndSend(); return true;
+    case UM_VIEW_NOTIFY:
+      if (request.lParam == kNotifyRefreshViews) UpdateCommandUi();
+      return false;
+    default: return false;
   }
+}
+
+// --- Status and title ---------------------------------------------------
+
+void CMainFrame::SetStatusText(int part, std::string_view text) {
+  const QString shown = QString::fromStdString(std::string(text));
+  QMetaObject::invokeMethod(this, [this, part, shown] {
+    if (part >= 0 && part < StatusPanes::kCount) status_->SetText(part, shown);
+  }, Qt::QueuedConnection);
+}
+
+void CMainFrame::SetTitle(std::string_view title) {
+  const QString shown = QString::fromStdString(std::string(title));
+  QMetaObject::invokeMethod(this, [this, shown] { setWindowTitle(shown); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::UpdateIndicators() {
+  const Settings& st = app_.settings;
+  QString breakText;
+  if (st.userLineBreak == 1) {
+    breakText = QString::fromStdString(FormatMessage(messages::kBreakOnPattern.text, st.userBreakChar));
+  } else {
+    breakText = Q(messages::kBreakOnCount.text).replace(QStringLiteral("%d"), QString::number(st.userBreakByte));
+  }
+  status_->SetText(StatusPanes::kBreak, breakText);
+  status_->SetLit(StatusPanes::kBreak, IsCommandEnabled(cmd::kBreakOn, CurrentState()));
+  status_->SetLit(StatusPanes::kPause, !AutoScroll());
+}
+
+// --- Auto-scroll ----------------------------------------------------------
+
+bool CMainFrame::AutoScroll() const { return paneOutput_->AutoScroll(); }
+
+void CMainFrame::SetAutoScroll(bool on) {
+  const bool changed = on != paneOutput_->AutoScroll();
+  paneOutput_->SetAutoScroll(on);
+  document().SetAutoScroll(on);
+  status_->SetText(StatusPanes::kMessage, Q(on ? messages::kReadyForHelp.text : messages::kPressTab.text));
+  status_->SetLit(StatusPanes::kPause, !on);
+  if (changed) UpdateCommandUi();
+}
+
+void CMainFrame::OnTab() {
+  if (!AutoScroll()) {
+    SetAutoScroll(true);
+    return;
+  }
+  OnCharacter('\t');
+}
+
+void CMainFrame::OnCharacter(char ch) {
+  if (input_ != nullptr) input_->TypedChar(ch);
+  views_[0]->edit()->setFocus();
+}
+
+// --- Start-up ----------------------------------------------------------------
+
+void CMainFrame::OnFirstPaint() {
+  StartupState state;
+  state.dialogSuppressed = app_.startupDialogSuppressed;
+  state.noPopup = app_.commandLine.noPopup;
+  state.noColour = app_.commandLine.noColor;
+  state.noRecords = document().NoRecords();
+  state.commandLineConnection = app_.commandLine.tcpip || app_.commandLine.rs232;
+  state.commandLineType = static_cast<int>(app_.connection.type);
+  state.connectStartup = app_.settings.connectStartup;
+  state.storedCommType = GetSetting(app_.profile(), s::CommType);
+  if (stateSource_) {
+    WindowState flags;
+    stateSource_(flags);
+    state.connectionOpen = flags.connected;
+  }
+  const StartupActions actions = startup_.OnPaint(state);
+  if (actions.clearStatusAndTitle) {
+    status_->SetText(StatusPanes::kMessage, QString());
+    setWindowTitle(QString::fromStdString(FormatMessage(messages::kTitleFormat.text, "")));
+  }
+  if (actions.postConnectionSetup) app_.requests().Post(UM_CONNECTION_SETUP);
+  if (actions.blackText) paneOutput_->SetNoColour(true);
+  if (actions.insertCarriageReturns)
+    for (int pane = 0; pane < kPaneCount; ++pane) paneOutput_->InsertText(pane, "\r", 0);
+  if (actions.connectType) app_.requests().Post(UM_CONNECT, *actions.connectType);
+}
+
+// --- Placement ----------------------------------------------------------------
+
+void CMainFrame::RestorePlacement() {
+  const ProfileStore& p = app_.profile();
+  QRect placed(QPoint(GetSetting(p, s::StateLeft), GetSetting(p, s::StateTop)),
+               QPoint(GetSetting(p, s::StateRight) - 1, GetSetting(p, s::StateBottom) - 1));
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  // A placement from a larger screen is pulled onto this one.
+  placed.setWidth(std::clamp(placed.width(), 400, screen.width()));
+  placed.setHeight(std::clamp(placed.height(), 300, screen.height()));
+  placed.moveLeft(std::clamp(placed.left(), screen.left(), screen.right() - placed.width() + 1));
+  placed.moveTop(std::clamp(placed.top(), screen.top(), screen.bottom() - placed.height() + 1));
+  setGeometry(placed);
+  constexpr int kShowMaximized = 3;
+  if (GetSetting(p, s::StateShowCmd) == kShowMaximized) setWindowState(Qt::WindowMaximized);
+}
+
+void CMainFrame::SavePlacement() {
+  ProfileStore& p = app_.profile();
+  const auto sizes = splitter_->PaneSizes();
+  PutSetting(p, s::WtPane0, sizes[0]);
+  PutSetting(p, s::WtPane1, sizes[1]);
+  PutSetting(p, s::HtPane0, sizes[2]);
+  PutSetting(p, s::HtPane1, sizes[3]);
+  if (!isMinimized() && !isMaximized()) {
+    const QRect g = geometry();
+    PutSetting(p, s::StateFlag, 0);
+    PutSetting(p, s::StateShowCmd, 1);
+    PutSetting(p, s::StateLeft, g.left());
+    PutSetting(p, s::StateTop, g.top());
+    PutSetting(p, s::StateRight, g.right() + 1);
+    PutSetting(p, s::StateBottom, g.bottom() + 1);
+  }
+  SaveBarLayout();
+}
+
+void CMainFrame::SaveBarLayout() {
+  QStringList names;
+  for (QToolBar* bar : findChildren<QToolBar*>()) names << bar->objectName();
+  const QString value = names.join(QLatin1Char(',')) + QLatin1Char('|') + QString::fromLatin1(saveState().toBase64());
+  PutSetting(app_.profile(), s::StateBars, value.toStdString());
+}
+
+void CMainFrame::RestoreBarLayout() {
+  const QString value = QString::fromStdString(GetSetting(app_.profile(), s::StateBars));
+  const int bar = value.indexOf(QLatin1Char('|'));
+  if (bar < 0) return;
+  QStringList existing;
+  for (QToolBar* toolBar : findChildren<QToolBar*>()) existing << toolBar->objectName();
+  // A layout that names a bar we no longer have is ignored.
+  for (const QString& name : value.left(bar).split(QLatin1Char(','), Qt::SkipEmptyParts))
+    if (!existing.contains(name)) return;
+  restoreState(QByteArray::fromBase64(value.mid(bar + 1).toLatin1()));
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  SavePlacement();
+  if (asciiChart_) asciiChart_->close();
+  event->accept();
 }
 
 }  // namespace lintrova

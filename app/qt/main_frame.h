@@ -1,24 +1,149 @@
-// The main window. It drains the terminal view's request queue on the window
-// thread; the panes, tool bars and menus are added to it as they are built.
+// The main window: the splitter with the four views, the menus and the four
+// tool bars, the status bar, the title. It dispatches every command: the
+// document's view commands go to DocumentCommands, what the terminal view
+// does is posted to the request queue, typed characters go to TerminalInput,
+// and the commands of later features call the handler attached for them.
+//
+// Everything here runs on the window thread, except SetStatusText and
+// SetTitle (WindowStatus), which may be called from any thread and are
+// queued to it.
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
 
+#include "app/command_rules.h"
 #include "app/lintrova_app.h"
+#include "app/startup_connection.h"
+#include "commands/terminal_input.h"
+#include "traffic/document_commands.h"
+#include "traffic/pane_output.h"
 
 namespace lintrova {
 
-class CMainFrame : public QMainWindow {
+class CPaneView;
+class CSplitterWndExt;
+class CommandActions;
+class QtPaneOutput;
+class StatusPanes;
+class StandInDocument;
+class CDialogAsciiChart;
+
+class CMainFrame : public QMainWindow, public WindowStatus {
   Q_OBJECT
 
  public:
-  explicit CMainFrame(CLintrovaApp& app);
+  explicit CMainFrame(CLintrovaApp& app, QWidget* parent = nullptr);
+  ~CMainFrame() override;
 
-  // Called (queued) whenever a request was posted.
+  // Collaborators attached by the parts that provide them; until then the
+  // stand-in document keeps the display settings and typing goes nowhere.
+  void AttachDocument(DocumentCommands* document);
+  void AttachTerminalInput(TerminalInput* input) { input_ = input; }
+  // The handler of a command whose feature comes with a later part; the
+  // command is enabled from then on.
+  void SetFeatureHandler(int commandId, std::function<void()> handler);
+  // Fills in the connection and script flags of the state snapshot.
+  void SetStateSource(std::function<void(WindowState&)> source) { stateSource_ = std::move(source); }
+  // Sees every request taken from the queue, in order; returns true when it
+  // handled it.
+  void AddRequestHandler(std::function<bool(const Request&)> handler);
+  // Takes the queued requests now (the queue's wake-up does it later).
   void DrainRequests();
 
+  // What the document writes to.
+  PaneOutput& panes();
+  QtPaneOutput& paneOutput() { return *paneOutput_; }
+  CPaneView* view(int pane) const { return views_[pane]; }
+  CSplitterWndExt& splitter() const { return *splitter_; }
+  StatusPanes& statusPanes() const { return *status_; }
+  CommandActions& commands() const { return *actions_; }
+  QAction* action(int commandId) const;
+
+  // The state the menus show, and the enabling and checks from it.
+  WindowState CurrentState() const;
+  void UpdateCommandUi();
+  // Runs a command as its menu item would (tests and tool bars use it).
+  void Dispatch(int commandId);
+
+  // Auto-scroll: off when the user scrolls a pane, on again with Tab.
+  void SetAutoScroll(bool on);
+  bool AutoScroll() const;
+  // Applies the pane font and the colours after a dialog changed them.
+  void ApplyPaneFont();
+  // The pane context menu (Clear Pane, clipboard, Last Commands), for tests.
+  QMenu* BuildPaneMenu(int pane);
+  QString CopyBuffer() const { return copyBuffer_; }
+  // The bars' context menu: "Control" and "Shift".
+  QMenu* createPopupMenu() override;
+
+  // WindowStatus; any thread.
+  void SetStatusText(int part, std::string_view text) override;
+  void SetTitle(std::string_view title) override;
+
+  // Dialog openers; each returns the open dialog so tests can drive it.
+  // Modal ones run with exec() unless `modal` is false.
+  QDialog* OpenViewOptions(bool modal = true);
+  QDialog* OpenCharacterMapping(bool modal = true);
+  QDialog* OpenStringFilters(bool modal = true);
+  QDialog* OpenAbout(bool modal = true);
+  QDialog* OpenAsciiChart();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  private:
+  void CreateViews();
+  void CreateBars();
+  void ConnectPane(CPaneView* view);
+  void RestorePlacement();
+  void SavePlacement();
+  void RestoreBarLayout();
+  void SaveBarLayout();
+  void LoadShortcutLabels();
+  void OnFirstPaint();
+  void OnTab();
+  void OnCharacter(char ch);
+  void SetSplit(int splitType);
+  void RunLayoutCommand(int commandId);
+  bool RunDisplayCommand(int commandId);
+  bool RunFrameCommand(int commandId);
+  bool HandleRequest(const Request& request);
+  void TakeSelectionAsCopyBuffer();
+  void CopySelectionToClipboard();
+  void PasteAndSend();
+  void ToggleAlwaysOnTop();
+  void UpdateIndicators();
+  void OpenHelp();
+  void OpenHelpPage(int context);
+  void AddHelpKey(QDialog* dialog, int context);
+  DocumentCommands& document() const;
+
   CLintrovaApp& app_;
+  std::array<CPaneView*, 4> views_{};
+  CSplitterWndExt* splitter_ = nullptr;
+  std::unique_ptr<QtPaneOutput> paneOutput_;
+  std::unique_ptr<StandInDocument> standIn_;
+  DocumentCommands* document_ = nullptr;
+  TerminalInput* input_ = nullptr;
+  CommandActions* actions_ = nullptr;
+  StatusPanes* status_ = nullptr;
+  StartupConnection startup_;
+  std::map<int, std::function<void()>> featureHandlers_;
+  std::function<void(WindowState&)> stateSource_;
+  std::vector<std::function<bool(const Request&)>> requestHandlers_;
+  QString copyBuffer_;
+  // Whether the clipboard holds text, updated when it changes: asking the
+  // clipboard's owner four times a second could stall on a slow owner.
+  bool clipboardHasText_ = false;
+  QTimer uiTimer_;
+  QPointer<CDialogAsciiChart> asciiChart_;
 };
 
 }  // namespace lintrova

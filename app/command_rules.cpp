@@ -1,0 +1,73 @@
+#include "app/command_rules.h"
+
+#include "app/window_commands.h"
+
+namespace lintrova {
+
+namespace {
+
+constexpr int kFourViews = 3;
+
+bool AnyClassMapped(const WindowState& s) {
+  return s.lowCharMap != 0 || s.stdCharMap != 0 || s.highCharMap != 0;
+}
+
+bool FeatureAttached(int id, const WindowState& s) {
+  return s.featureAttached && s.featureAttached(id);
+}
+
+}  // namespace
+
+bool AllClassesHex(const WindowState& s) {
+  return s.lowCharMap == 1 && s.stdCharMap == 1 && s.highCharMap == 1;
+}
+
+bool IsCommandEnabled(int id, const WindowState& s) {
+  const CommandInfo* info = FindCommand(id);
+  if (info == nullptr) {
+    const bool lastCommand = id >= cmd::kLastCommand1 && id < cmd::kLastCommand1 + cmd::kLastCommandCount;
+    return lastCommand && s.lastCommandCount > 0;
+  }
+  if (info->makerOnly && !s.maker) return false;
+  if (info->later) {
+    if (!FeatureAttached(id, s)) return false;
+    if (id == cmd::kRtsLow)
+      return s.connected && s.commType == CommType::Rs232 && s.handshakeIndex == 1;
+    return true;
+  }
+  switch (id) {
+    case cmd::kConnect: return !s.scriptRunning;
+    case cmd::kDisconnect: return s.connected && !s.scriptRunning;
+    case cmd::kClearAll: return !s.scriptPaused;
+    case cmd::kCopy: return s.anySelection;
+    case cmd::kPaste: return s.clipboardHasText;
+    case cmd::kHexadecimal:
+    case cmd::kAsciiView:
+    case cmd::kHexView: return !s.scriptRunning && s.splitType != kFourViews;
+    case cmd::kLineBreakInHex: return s.splitType == kFourViews || AnyClassMapped(s);
+    case cmd::kOptions:
+      return s.maker ? !s.scriptRunning : !s.scriptRunning && s.splitType != kFourViews;
+    case cmd::kBreakOn: return AllClassesHex(s) && s.lineBreakCharMap;
+    default: return true;
+  }
+}
+
+bool IsCommandChecked(int id, const WindowState& s) {
+  switch (id) {
+    case cmd::kVertical: return s.splitType == 0;
+    case cmd::kHorizontal: return s.splitType == 1;
+    case cmd::kNoSplit: return s.splitType == 2;
+    case cmd::kFourViews: return s.splitType == kFourViews;
+    case cmd::kTimeStamp: return s.timeStamp;
+    case cmd::kAllChunksTimeStamps: return s.allChunksTimeStamps;
+    case cmd::kHexadecimal: return s.viewType == 1 || AllClassesHex(s);
+    case cmd::kLineBreakInHex: return s.lineBreakCharMap;
+    case cmd::kCrToCrLf: return s.crToCrLf;
+    case cmd::kAlwaysOnTop: return s.alwaysOnTop;
+    case cmd::kToolBarControl: return s.controlBarVisible;
+    case cmd::kToolBarShift: return s.shiftBarVisible;
+    default: return false;
+  }
+}
+
+}  // namespace lintrova

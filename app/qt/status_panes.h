@@ -1,0 +1,31 @@
+// The status bar's six panes, in order: the message pane, the break
+// indicator ("Break on ..."), caps lock, num lock, the maker indicator
+// "QUORIL" and "PAUSE". An indicator that is off is shown greyed.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <array>
+
+class QLabel;
+class QStatusBar;
+
+namespace lintrova {
+
+class StatusPanes : public QObject {
+  Q_OBJECT
+
+ public:
+  enum Pane { kMessage = 0, kBreak, kCaps, kNum, kMaker, kPause, kCount };
+
+  explicit StatusPanes(QStatusBar& bar);
+  void SetText(int pane, const QString& text);
+  void SetLit(int pane, bool lit);
+  QString Text(int pane) const;
+  bool Lit(int pane) const;
+
+ private:
+  std::array<QLabel*, kCount> labels_;
+};
+
+}  // namespace lintrova

@@ -1,0 +1,243 @@
+// The panes on their own: the key routing of CRichEditComm and the batched,
+// thread-safe pane output (line ends, colours, scrollback, long lines, the
+// user's selection, clearing).
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <thread>
+
+#include "traffic/qt/pane_views.h"
+#include "traffic/qt/qt_pane_output.h"
+
+namespace lintrova {
+
+class PanesTest : public QObject {
+  Q_OBJECT
+
+ private:
+  RequestQueue requests_;
+  std::array<CPaneView*, 4> views_{};
+  std::unique_ptr<QtPaneOutput> output_;
+  std::unique_ptr<QWidget> holder_;
+
+  std::vector<Request> TakeRequests() {
+    std::vector<Request> taken;
+    while (auto r = requests_.TryTake()) taken.push_back(*r);
+    return taken;
+  }
+  CRichEditComm* edit(int pane) { return views_[pane]->edit(); }
+
+ private slots:
+  void init() {
+    holder_ = std::make_unique<QWidget>();
+    for (int pane = 0; pane < 4; ++pane) views_[pane] = new CPaneView(pane, requests_, holder_.get());
+    output_ = std::make_unique<QtPaneOutput>(views_);
+    TakeRequests();
+  }
+  void cleanup() {
+    output_.reset();
+    holder_.reset();
+  }
+
+  void functionKeysPostShortcutCodes_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QList<int>>("codes");
+    for (int n = 1; n <= 9; ++n) {
+      QTest::addRow("Ctrl+F%d", n) << int(Qt::Key_F1) + n - 1 << int(Qt::ControlModifier) << QList<int>{2 * n - 1};
+      QTest::addRow("Shift+F%d", n) << int(Qt::Key_F1) + n - 1 << int(Qt::ShiftModifier) << QList<int>{19 + 2 * n};
+    }
+    QTest::newRow("Ctrl+Shift+F3 gives the Shift code")
+        << int(Qt::Key_F3) << int(Qt::ControlModifier | Qt::ShiftModifier) << QList<int>{25};
+    QTest::newRow("Ctrl+F10") << int(Qt::Key_F10) << int(Qt::ControlModifier) << QList<int>{19};
+    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << QList<int>{39};
+    QTest::newRow("Ctrl+Shift+F10 gives both")
+        << int(Qt::Key_F10) << int(Qt::ControlModifier | Qt::ShiftModifier) << QList<int>{19, 39};
+    QTest::newRow("F10 alone is consumed") << int(Qt::Key_F10) << int(Qt::NoModifier) << QList<int>{};
+  }
+  void functionKeysPostShortcutCodes() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QList<int>, codes);
+    for (int pane = 0; pane < 4; ++pane) {
+      QTest::keyClick(edit(pane), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+      QList<int> posted;
+      for (const Request& r : TakeRequests()) {
+        QCOMPARE(r.message, unsigned(WM_HOTKEY));
+        posted << int(r.wParam);
+      }
+      QCOMPARE(posted, codes);
+    }
+  }
+
+  void upResendsTheLastLine() {
+    QTest::keyClick(edit(2), Qt::Key_Up);
+    const auto posted = TakeRequests();
+    QCOMPARE(posted.size(), size_t(1));
+    QCOMPARE(posted[0].message, unsigned(UM_RESEND_LAST_LINE));
+  }
+
+  void shiftInsertPastes() {
+    QTest::keyClick(edit(1), Qt::Key_Insert, Qt::ShiftModifier);
+    const auto posted = TakeRequests();
+    QCOMPARE(posted.size(), size_t(1));
+    QCOMPARE(posted[0].message, unsigned(UM_PASTE_AND_SEND));
+  }
+
+  void editingKeysDoNothing_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << int(Qt::NoModifier);
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << int(Qt::NoModifier);
+    QTest::newRow("Ctrl+A") << int(Qt::Key_A) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+V") << int(Qt::Key_V) << int(Qt::ControlModifier);
+  }
+  void editingKeysDoNothing() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    output_->InsertText(0, "keep me", 0);
+    output_->Flush();
+    QSignalSpy typed(edit(0), &CRichEditComm::characterTyped);
+    QTest::keyClick(edit(0), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(edit(0)->toPlainText(), QStringLiteral("keep me"));
+    QVERIFY(!edit(0)->textCursor().hasSelection());
+    QCOMPARE(typed.count(), 0);
+    QVERIFY(TakeRequests().empty());
+  }
+
+  void charactersAreForwardedNotInserted() {
+    QSignalSpy typed(edit(3), &CRichEditComm::characterTyped);
+    QTest::keyClicks(edit(3), QStringLiteral("ab"));
+    QTest::keyClick(edit(3), Qt::Key_Return);
+    QCOMPARE(typed.count(), 3);
+    QCOMPARE(typed[0][0].value<char>(), 'a');
+    QCOMPARE(typed[2][0].value<char>(), '\r');
+    QVERIFY(edit(3)->toPlainText().isEmpty());
+  }
+
+  void ctrlInsertCopiesTheSelection() {
+    output_->InsertText(1, "PWR=ON\r\nINPUT=3", 0);
+    output_->Flush();
+    QSignalSpy taken(edit(1), &CRichEditComm::copyBufferTaken);
+    QTest::keyClick(edit(1), Qt::Key_Insert, Qt::ControlModifier);
+    QVERIFY2(TakeRequests().empty(), "nothing selected, nothing posted");
+    edit(1)->selectAll();
+    QTest::keyClick(edit(1), Qt::Key_Insert, Qt::ControlModifier);
+    QCOMPARE(taken.last()[0].toString(), QStringLiteral("PWR=ON\nINPUT=3"));
+    const auto posted = TakeRequests();
+    QCOMPARE(posted.size(), size_t(1));
+    QCOMPARE(posted[0].message, unsigned(UM_COPY_SELECTION));
+  }
+
+  void lineEndsAndColours() {
+    output_->InsertText(0, "a\r\nb\rc\nd\r", 255);
+    output_->InsertText(0, "\ne", 16711680);  // the LF of a CR LF split over two chunks
+    output_->Flush();
+    QCOMPARE(edit(0)->toPlainText(), QStringLiteral("a\nb\nc\nd\ne"));
+    QTextCursor cursor(edit(0)->document());
+    cursor.setPosition(1);
+    QCOMPARE(cursor.charFormat().foreground().color(), QColor(255, 0, 0));
+    cursor.movePosition(QTextCursor::End);
+    QCOMPARE(cursor.charFormat().foreground().color(), QColor(0, 0, 255));
+  }
+
+  void noColourShowsBlack() {
+    output_->SetNoColour(true);
+    output_->InsertText(0, "x", 255);
+    output_->Flush();
+    QTextCursor cursor(edit(0)->document());
+    cursor.movePosition(QTextCursor::End);
+    QCOMPARE(cursor.charFormat().foreground().color(), QColor(Qt::black));
+  }
+
+  void scrollbackDropsTheOldestLines() {
+    output_->SetScrollbackLines(1000);
+    for (int i = 0; i < 3000; ++i) output_->InsertText(1, "line " + std::to_string(i) + "\r\n", 0);
+    output_->Flush();
+    QVERIFY(edit(1)->document()->blockCount() <= 1000);
+    QVERIFY(edit(1)->toPlainText().endsWith(QStringLiteral("line 2999\n")));
+  }
+
+  void longLinesAreShownInPieces() {
+    output_->InsertText(3, std::string(2500, 'x'), 0);
+    output_->InsertText(3, std::string(600, 'y'), 0);
+    output_->Flush();
+    const QTextDocument* doc = edit(3)->document();
+    QCOMPARE(doc->blockCount(), 4);
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) QVERIFY(b.length() - 1 <= QtPaneOutput::kMaxLineChars);
+    QCOMPARE(edit(3)->toPlainText().count(QLatin1Char('x')), 2500);
+  }
+
+  void clearDropsWhatCameBefore() {
+    output_->InsertText(2, "old", 0);
+    output_->ClearPane(2);
+    output_->InsertText(2, "new", 0);
+    output_->SetCaption(2, "   Responses:");
+    output_->Flush();
+    QCOMPARE(edit(2)->toPlainText(), QStringLiteral("new"));
+    QCOMPARE(views_[2]->caption()->Text(), QStringLiteral("   Responses:"));
+  }
+
+  void selectionSurvivesNewText() {
+    output_->InsertText(0, "select this\r\n", 0);
+    output_->Flush();
+    QTextCursor selection(edit(0)->document());
+    selection.setPosition(0);
+    selection.setPosition(6, QTextCursor::KeepAnchor);
+    edit(0)->setTextCursor(selection);
+    output_->InsertText(0, "more text\r\n", 0);
+    output_->MoveCaretToEnd(0);
+    output_->Flush();
+    QCOMPARE(edit(0)->textCursor().selectedText(), QStringLiteral("select"));
+  }
+
+  void autoScrollOffKeepsTheView() {
+    holder_->resize(400, 300);
+    holder_->show();
+    for (int i = 0; i < 300; ++i) output_->InsertText(1, "line\r\n", 0);
+    output_->Flush();
+    QScrollBar* bar = edit(1)->verticalScrollBar();
+    QCOMPARE(bar->value(), bar->maximum());
+    output_->SetAutoScroll(false);
+    bar->setValue(10);
+    for (int i = 0; i < 300; ++i) output_->InsertText(1, "more\r\n", 0);
+    output_->Flush();
+    QCOMPARE(bar->value(), 10);
+    output_->SetAutoScroll(true);
+    QCOMPARE(bar->value(), bar->maximum());
+  }
+
+  void userScrollingIsReported() {
+    holder_->resize(400, 300);
+    holder_->show();
+    for (int i = 0; i < 300; ++i) output_->InsertText(0, "line\r\n", 0);
+    output_->Flush();
+    QSignalSpy scrolled(edit(0), &CRichEditComm::userScrolled);
+    edit(0)->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+    QCOMPARE(scrolled.count(), 1);
+  }
+
+  void outputFromOtherThreadsKeepsEachSidesOrder() {
+    std::thread commands([this] {
+      for (int i = 0; i < 2000; ++i) output_->InsertText(0, std::to_string(i) + "\r", 255);
+    });
+    std::thread responses([this] {
+      for (int i = 0; i < 2000; ++i) output_->InsertText(1, std::to_string(i) + "\r", 16711680);
+    });
+    commands.join();
+    responses.join();
+    QTRY_COMPARE(output_->Backlog(), size_t(0));
+    output_->Flush();
+    for (int pane : {0, 1}) {
+      const QStringList lines = edit(pane)->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+      QCOMPARE(lines.size(), 2000);
+      for (int i = 0; i < 2000; ++i) QCOMPARE(lines[i], QString::number(i));
+    }
+  }
+};
+
+}  // namespace lintrova
+
+QTEST_MAIN(lintrova::PanesTest)
+#include "panes_test.moc"

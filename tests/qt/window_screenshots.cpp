@@ -1,0 +1,143 @@
+// Screenshots of the main window in its four layouts with traffic in ASCII
+// and hexadecimal, and of each dialog, saved as PNG files for a person to
+// look at. Runs under Xvfb (see CMakeLists.txt); fails when a picture cannot
+// be taken or saved.
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include "app/lintrova_app.h"
+#include "app/qt/main_frame.h"
+#include "app/window_commands.h"
+#include "tests/qt/fake_terminal_input.h"
+#include "tests/qt/sample_traffic.h"
+#include "tests/qt/window_fixture.h"
+#include "traffic/qt/font_dialog.h"
+#include "traffic/qt/pane_views.h"
+#include "traffic/qt/qt_pane_output.h"
+
+namespace lintrova {
+namespace {
+
+bool Save(QWidget& widget, const QString& folder, const QString& name) {
+  QTest::qWait(50);
+  const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+  const bool saved = widget.grab().save(path);
+  std::printf("%s %s\n", saved ? "saved" : "FAILED", qPrintable(path));
+  return saved;
+}
+
+bool ShootLayouts(const QString& folder) {
+  bool ok = true;
+  testing::WindowFixture fixture(true);
+  CMainFrame& frame = fixture.frame();
+  frame.resize(1100, 720);
+  frame.show();
+  const struct {
+    int command;
+    int split;
+    bool hex;
+    const char* name;
+  } shots[] = {{cmd::kVertical, 0, false, "layout-vertical-ascii"},
+               {cmd::kHorizontal, 1, true, "layout-horizontal-hex"},
+               {cmd::kNoSplit, 2, false, "layout-nosplit-ascii"},
+               {cmd::kFourViews, 3, false, "layout-4views"}};
+  for (const auto& shot : shots) {
+    frame.Dispatch(shot.command);
+    if (shot.hex != (fixture.app().settings.viewType == 1)) frame.Dispatch(cmd::kHexadecimal);
+    for (int pane = 0; pane < 4; ++pane) frame.panes().ClearPane(pane);
+    testing::FeedSampleTraffic(frame.panes(), shot.split, shot.hex, 8);
+    frame.paneOutput().Flush();
+    ok &= Save(frame, folder, QString::fromLatin1(shot.name));
+  }
+  frame.Dispatch(cmd::kFourViews);
+  for (QAction* top : frame.menuBar()->actions()) {
+    if (top->text() != QStringLiteral("&View")) continue;
+    top->menu()->popup(frame.mapToGlobal(QPoint(60, 30)));
+    ok &= Save(*top->menu(), folder, QStringLiteral("menu-view-4views"));
+    top->menu()->close();
+  }
+  testing::FakeTerminalInput input;
+  input.last = {"STATUS?\r", "LAMP?\r", "VOL 42\r", "PWR ON\r"};
+  frame.AttachTerminalInput(&input);
+  QMenu* menu = frame.BuildPaneMenu(0);
+  menu->popup(frame.mapToGlobal(QPoint(200, 200)));
+  QTest::qWait(50);
+  QAction* last = menu->actions().last();
+  menu->setActiveAction(last);
+  last->menu()->popup(menu->mapToGlobal(QPoint(menu->width(), menu->height() - 20)));
+  ok &= Save(*menu, folder, QStringLiteral("pane-menu"));
+  ok &= Save(*last->menu(), folder, QStringLiteral("pane-menu-last-commands"));
+  last->menu()->close();
+  menu->close();
+  frame.AttachTerminalInput(nullptr);
+  return ok;
+}
+
+// The 4 Views layout while a device floods hexadecimal responses.
+bool ShootFlood(const QString& folder) {
+  testing::WindowFixture fixture(false);
+  CMainFrame& frame = fixture.frame();
+  frame.resize(1100, 720);
+  frame.show();
+  frame.Dispatch(cmd::kFourViews);
+  std::atomic<bool> stop{false};
+  std::thread device([&frame, &stop] {
+    std::string chunk;
+    for (int i = 0; i < 64; ++i) chunk += static_cast<char>('A' + i % 26);
+    chunk += "\r\n";
+    while (!stop) {
+      frame.panes().InsertText(1, chunk, 16711680);
+      frame.panes().InsertText(3, testing::HexGroups(chunk), 16711680);
+    }
+  });
+  QTest::qWait(800);
+  const bool ok = Save(frame, folder, QStringLiteral("layout-4views-flood"));
+  stop = true;
+  device.join();
+  return ok;
+}
+
+bool ShootDialogs(const QString& folder) {
+  bool ok = true;
+  testing::WindowFixture fixture(true);
+  CMainFrame& frame = fixture.frame();
+  frame.show();
+  const struct {
+    QDialog* (CMainFrame::*open)(bool);
+    const char* name;
+  } dialogs[] = {{&CMainFrame::OpenViewOptions, "dialog-view-options"},
+                 {&CMainFrame::OpenCharacterMapping, "dialog-character-mapping"},
+                 {&CMainFrame::OpenStringFilters, "dialog-string-filters"},
+                 {&CMainFrame::OpenAbout, "dialog-about"}};
+  for (const auto& d : dialogs) {
+    QDialog* dialog = (frame.*d.open)(false);
+    ok &= Save(*dialog, folder, QString::fromLatin1(d.name));
+    dialog->close();
+  }
+  QDialog* chart = frame.OpenAsciiChart();
+  ok &= Save(*chart, folder, QStringLiteral("dialog-ascii-chart"));
+  chart->close();
+  CDialogXFont font(fixture.app().settings.font, &frame);
+  font.SelectFace(QStringLiteral("DejaVu Sans Mono"));
+  font.show();
+  ok &= Save(font, folder, QStringLiteral("dialog-font"));
+  return ok;
+}
+
+}  // namespace
+}  // namespace lintrova
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+  QDir().mkpath(folder);
+  const bool ok = lintrova::ShootLayouts(folder) && lintrova::ShootDialogs(folder) && lintrova::ShootFlood(folder);
+  return ok ? 0 : 1;
+}

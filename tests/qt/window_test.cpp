@@ -1,0 +1,469 @@
+// The main window driven as a user drives it: menus enabled and checked as
+// the state says, in the standard and the maker set; the requests its
+// commands post; layouts, Clear Pane, auto-scroll with Tab, typing and the
+// clipboard; the first paint; the status bar.
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <thread>
+
+#include "app/qt/command_actions.h"
+#include "app/qt/splitter_wnd_ext.h"
+#include "app/qt/status_panes.h"
+#include "app/settings_table.h"
+#include "app/window_commands.h"
+#include "tests/qt/fake_terminal_input.h"
+#include "tests/qt/sample_traffic.h"
+#include "tests/qt/window_fixture.h"
+#include "traffic/qt/pane_views.h"
+#include "traffic/qt/view_options_dialog.h"
+#include <QRadioButton>
+#include "traffic/qt/qt_pane_output.h"
+
+namespace lintrova {
+
+using testing::WindowFixture;
+
+namespace {
+
+QStringList MenuTexts(QMainWindow& window) {
+  QStringList texts;
+  for (QAction* menu : window.menuBar()->actions())
+    for (QAction* item : menu->menu()->actions())
+      if (!item->isSeparator()) texts << item->text();
+  return texts;
+}
+
+QAction* FindAction(QMenu& menu, const QString& text) {
+  for (QAction* a : menu.actions()) {
+    if (a->text() == text) return a;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void standardAndMakerMenus() {
+    WindowFixture standard(false);
+    WindowFixture maker(true);
+    const QStringList plain = MenuTexts(standard.frame());
+    const QStringList extended = MenuTexts(maker.frame());
+    for (const char* text : {"Import/Export...", "String &Filters...", "&Loop Generator..."}) {
+      QVERIFY2(!plain.contains(QString::fromLatin1(text)), text);
+      QVERIFY2(extended.contains(QString::fromLatin1(text)), text);
+    }
+    QVERIFY(standard.frame().action(cmd::kRtsLow) == nullptr);
+    QVERIFY(maker.frame().action(cmd::kRtsLow) != nullptr);
+    QVERIFY(maker.frame().statusPanes().Lit(StatusPanes::kMaker));
+    QVERIFY(!standard.frame().statusPanes().Lit(StatusPanes::kMaker));
+    QCOMPARE(maker.frame().statusPanes().Text(StatusPanes::kMaker), QStringLiteral("QUORIL"));
+  }
+
+  void acceleratorsAndNumbers() {
+    WindowFixture f(true);
+    for (const CommandInfo& info : AllCommands()) {
+      QAction* a = f.frame().action(info.id);
+      QVERIFY2(a != nullptr, info.text.data());
+      QCOMPARE(a->data().toInt(), info.id);
+      QCOMPARE(a->shortcut(), QKeySequence(QString::fromLatin1(info.accelerator.data(), int(info.accelerator.size()))));
+    }
+    QCOMPARE(f.frame().action(cmd::kTimeStamp)->shortcut(), QKeySequence(QStringLiteral("Alt+T")));
+    QCOMPARE(f.frame().action(cmd::kCopy)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Insert));
+  }
+
+  void toolBars() {
+    WindowFixture f(true);
+    QStringList names;
+    for (QToolBar* bar : f.frame().findChildren<QToolBar*>()) names << bar->windowTitle();
+    names.sort();
+    QCOMPARE(names, (QStringList{"CONTROL", "Main", "SCRIPT", "SHIFT"}));
+    CommandActions& bars = f.frame().commands();
+    QCOMPARE(bars.controlBar()->actions().size(), 10);
+    QCOMPARE(bars.controlBar()->actions()[0]->text(), QStringLiteral("Ctrl+F1"));
+    QCOMPARE(bars.shiftBar()->actions()[9]->text(), QStringLiteral("Shift+F10"));
+    QCOMPARE(bars.controlBar()->actions()[0]->toolTip(), QStringLiteral("Ctrl+F1: Future enhancement"));
+    for (QAction* a : bars.mainBar()->actions())
+      if (!a->isSeparator()) QVERIFY2(!a->icon().isNull(), qPrintable(a->text()));
+    for (QAction* a : bars.scriptBar()->actions()) QVERIFY2(!a->icon().isNull(), qPrintable(a->text()));
+    // The bars' context menu hides and shows the shortcut bars.
+    f.frame().Dispatch(cmd::kToolBarShift);
+    QVERIFY(bars.shiftBar()->isHidden());
+    QVERIFY(!f.frame().action(cmd::kToolBarShift)->isChecked());
+    std::unique_ptr<QMenu> popup(f.frame().createPopupMenu());
+    QCOMPARE(popup->actions().size(), 2);
+  }
+
+  void shortcutButtonsPostTheirCodes() {
+    WindowFixture f;
+    f.ClearRequests();
+    f.frame().action(kCtrlShortcutFirst + 2)->trigger();
+    f.frame().action(kShiftShortcutFirst + 6)->trigger();
+    const auto& seen = f.Requests();
+    QCOMPARE(seen.size(), size_t(2));
+    QCOMPARE(seen[0].wParam, std::intptr_t(5));
+    QCOMPARE(seen[1].wParam, std::intptr_t(33));
+    PutSetting(f.store(), settings::SkCtrlF, std::string(), 4);
+    f.frame().UpdateCommandUi();
+    QVERIFY2(!f.frame().action(kCtrlShortcutFirst + 3)->isEnabled(), "stored empty");
+    QVERIFY2(f.frame().action(kCtrlShortcutFirst + 4)->isEnabled(), "never set up");
+  }
+
+  void fourViewsDisablesHexadecimal() {
+    WindowFixture f;
+    CMainFrame& w = f.frame();
+    w.Dispatch(cmd::kHexadecimal);
+    QVERIFY(w.action(cmd::kHexadecimal)->isChecked());
+    w.Dispatch(cmd::kFourViews);
+    QVERIFY(w.action(cmd::kFourViews)->isChecked());
+    QVERIFY(!w.action(cmd::kVertical)->isChecked());
+    QVERIFY(!w.action(cmd::kHexadecimal)->isEnabled());
+    QVERIFY2(!w.action(cmd::kHexadecimal)->isChecked(), "4 Views sets ASCII");
+    QVERIFY2(!w.action(cmd::kOptions)->isEnabled(), "standard set: no options in 4 Views");
+    w.Dispatch(cmd::kHexadecimal);
+    QCOMPARE(f.app().settings.viewType, 0);
+    w.Dispatch(cmd::kVertical);
+    QVERIFY(w.action(cmd::kHexadecimal)->isEnabled());
+    QVERIFY(w.action(cmd::kOptions)->isEnabled());
+  }
+
+  void fourViewsGreysViewHexInTheOptions() {
+    WindowFixture f(true);
+    f.frame().Dispatch(cmd::kFourViews);
+    QVERIFY(f.frame().action(cmd::kOptions)->isEnabled());
+    auto* dialog = qobject_cast<CDialogViewOptions*>(f.frame().OpenViewOptions(false));
+    QVERIFY(dialog != nullptr);
+    QVERIFY(dialog->viewAscii->isChecked());
+    QVERIFY(!dialog->viewHex->isEnabled());
+    dialog->close();
+  }
+
+  void noColourPaintsBlack() {
+    WindowFixture f(false, "/NOPOPUP /NOCOLOR");
+    f.frame().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.frame()));
+    QTRY_VERIFY(f.frame().view(0)->edit()->document()->blockCount() == 2);
+    f.frame().panes().InsertText(1, "PWR=ON", 16711680);
+    f.frame().paneOutput().Flush();
+    QTextCursor end(f.frame().view(1)->edit()->document());
+    end.movePosition(QTextCursor::End);
+    QCOMPARE(end.charFormat().foreground().color(), QColor(Qt::black));
+  }
+
+  void layoutsShowTheirPanes() {
+    WindowFixture f;
+    CMainFrame& w = f.frame();
+    w.show();
+    const struct {
+      int command;
+      std::array<bool, 4> visible;
+    } layouts[] = {{cmd::kVertical, {true, true, false, false}},
+                   {cmd::kHorizontal, {true, false, true, false}},
+                   {cmd::kNoSplit, {true, false, false, false}},
+                   {cmd::kFourViews, {true, true, true, true}}};
+    for (const auto& layout : layouts) {
+      w.Dispatch(layout.command);
+      for (int pane = 0; pane < 4; ++pane) QCOMPARE(w.view(pane)->isVisible(), layout.visible[pane]);
+    }
+  }
+
+  void verticalToHorizontalKeepsTheResponses() {
+    WindowFixture f;
+    CMainFrame& w = f.frame();
+    w.show();
+    w.Dispatch(cmd::kVertical);
+    testing::FeedSampleTraffic(w.panes(), 0, false, 3);
+    w.paneOutput().Flush();
+    const QString responses = w.view(1)->edit()->toPlainText();
+    QVERIFY(responses.contains(QStringLiteral("PWR=ON")));
+    w.Dispatch(cmd::kHorizontal);
+    QVERIFY(w.view(2)->isVisible());
+    QVERIFY(w.view(2)->edit()->toPlainText().contains(QStringLiteral("PWR=ON")));
+  }
+
+  void clearPaneInEachLayout_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("pane");
+    QTest::addColumn<QList<int>>("cleared");
+    QTest::newRow("vertical, terminal") << cmd::kVertical << 0 << QList<int>{0, 2};
+    QTest::newRow("vertical, responses") << cmd::kVertical << 1 << QList<int>{1, 2, 3};
+    QTest::newRow("horizontal, responses") << cmd::kHorizontal << 2 << QList<int>{1, 2, 3};
+    QTest::newRow("4 views, command hex") << cmd::kFourViews << 2 << QList<int>{0, 2};
+    QTest::newRow("4 views, response hex") << cmd::kFourViews << 3 << QList<int>{1, 2, 3};
+    QTest::newRow("no split clears all") << cmd::kNoSplit << 0 << QList<int>{0, 1, 2, 3};
+  }
+  void clearPaneInEachLayout() {
+    QFETCH(int, command);
+    QFETCH(int, pane);
+    QFETCH(QList<int>, cleared);
+    WindowFixture f;
+    CMainFrame& w = f.frame();
+    w.Dispatch(command);
+    for (int p = 0; p < 4; ++p) w.panes().InsertText(p, "text", 0);
+    w.paneOutput().Flush();
+    std::unique_ptr<QMenu> menu(w.BuildPaneMenu(pane));
+    QAction* clear = FindAction(*menu, QStringLiteral("Clear Pane"));
+    QVERIFY(clear != nullptr);
+    clear->trigger();
+    w.paneOutput().Flush();
+    for (int p = 0; p < 4; ++p) {
+      const bool empty = !w.view(p)->edit()->toPlainText().contains(QStringLiteral("text"));
+      QCOMPARE(empty, cleared.contains(p));
+    }
+  }
+
+  void tabRestoresAutoScroll() {
+    WindowFixture f;
+    CMainFrame& w = f.frame();
+    testing::FakeTerminalInput input;
+    w.AttachTerminalInput(&input);
+    w.resize(800, 500);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    CRichEditComm* responses = w.view(1)->edit();
+    for (int i = 0; i < 400; ++i) w.panes().InsertText(1, "line\r\n", 0);
+    w.paneOutput().Flush();
+    QScrollBar* bar = responses->verticalScrollBar();
+    QCOMPARE(bar->value(), bar->maximum());
+
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    QVERIFY(!w.AutoScroll());
+    QVERIFY(w.statusPanes().Lit(StatusPanes::kPause));
+    QCOMPARE(w.statusPanes().Text(StatusPanes::kMessage),
+             QStringLiteral("Please press <TAB> to re-enable auto-scrolling"));
+    const int held = bar->value();
+    for (int i = 0; i < 400; ++i) w.panes().InsertText(1, "more\r\n", 0);
+    w.paneOutput().Flush();
+    QCOMPARE(bar->value(), held);
+
+    QTest::keyClick(responses, Qt::Key_Tab);
+    QVERIFY(w.AutoScroll());
+    QVERIFY2(input.typed.empty(), "the Tab that restores auto-scroll is not sent");
+    QVERIFY(!w.statusPanes().Lit(StatusPanes::kPause));
+    QCOMPARE(w.statusPanes().Text(StatusPanes::kMessage), QStringLiteral("For Help, press F1"));
+    QCOMPARE(bar->value(), bar->maximum());
+    QTest::keyClick(responses, Qt::Key_Tab);
+    QCOMPARE(input.typed, std::string("\t"));
+  }
+
+  void typingInAnyPaneGoesToTheTerminal() {
+    WindowFixture f;
+    CMainFrame& w = f.frame();
+    testing::FakeTerminalInput input;
+    w.AttachTerminalInput(&input);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.view(3)->edit()->setFocus();
+    QTest::keyClicks(w.view(3)->edit(), QStringLiteral("PWR"));
+    QTest::keyClick(w.view(3)->edit(), Qt::Key_Return);
+    QCOMPARE(input.typed, std::string("PWR\r"));
+    QTRY_VERIFY(w.view(0)->edit()->hasFocus());
+  }
+
+  void commandsPostTheirRequests() {
+    WindowFixture f;
+    CMainFrame& w = f.frame();
+    PutSetting(f.store(), settings::CommType, 1);
+    f.ClearRequests();
+    for (int id : {cmd::kConnect, cmd::kDisconnect, cmd::kReconnect, cmd::kPaste}) w.Dispatch(id);
+    const auto& seen = f.Requests();
+    QCOMPARE(seen.size(), size_t(5));
+    QCOMPARE(seen[0].message, unsigned(UM_CONNECTION_SETUP));
+    QCOMPARE(seen[1].message, unsigned(UM_VIEW_NOTIFY));
+    QCOMPARE(seen[1].lParam, kNotifyDisconnect);
+    QCOMPARE(seen[2].lParam, kNotifyRefreshViews);
+    QCOMPARE(seen[3].message, unsigned(UM_CONNECT));
+    QCOMPARE(seen[3].wParam, std::intptr_t(1));
+    QCOMPARE(seen[4].message, unsigned(UM_PASTE_AND_SEND));
+  }
+
+  void laterFeaturesWaitForTheirHandler() {
+    WindowFixture f(true);
+    CMainFrame& w = f.frame();
+    for (int id : {cmd::kSendScriptFile, cmd::kPlay, cmd::kLogToFile, cmd::kSaveSession, cmd::kShortcutKeys,
+                   cmd::kSendHexStrings, cmd::kImportExport, cmd::kLoopGenerator})
+      QVERIFY2(!w.action(id)->isEnabled(), qPrintable(w.action(id)->text()));
+    int called = 0;
+    w.SetFeatureHandler(cmd::kSendScriptFile, [&called] { ++called; });
+    QVERIFY(w.action(cmd::kSendScriptFile)->isEnabled());
+    w.action(cmd::kSendScriptFile)->trigger();
+    QCOMPARE(called, 1);
+  }
+
+  void stateSourceDrivesConnectionCommands() {
+    WindowFixture f;
+    CMainFrame& w = f.frame();
+    bool connected = false, script = false;
+    w.SetStateSource([&](WindowState& s) {
+      s.connected = connected;
+      s.scriptRunning = script;
+    });
+    w.UpdateCommandUi();
+    QVERIFY(w.action(cmd::kConnect)->isEnabled());
+    QVERIFY(!w.action(cmd::kDisconnect)->isEnabled());
+    connected = true;
+    w.UpdateCommandUi();
+    QVERIFY(w.action(cmd::kDisconnect)->isEnabled());
+    script = true;
+    w.UpdateCommandUi();
+    QVERIFY(!w.action(cmd::kConnect)->isEnabled());
+    QVERIFY(!w.action(cmd::kDisconnect)->isEnabled());
+    QVERIFY(!w.action(cmd::kHexadecimal)->isEnabled());
+  }
+
+  void copyPutsTheSelectionOnTheClipboard() {
+    WindowFixture f;
+    CMainFrame& w = f.frame();
+    w.panes().InsertText(1, "INPUT=3\r\nVOL=042", 0);
+    w.paneOutput().Flush();
+    w.UpdateCommandUi();
+    QVERIFY(!w.action(cmd::kCopy)->isEnabled());
+    w.view(1)->edit()->selectAll();
+    w.UpdateCommandUi();
+    QVERIFY(w.action(cmd::kCopy)->isEnabled());
+    QTest::keyClick(w.view(1)->edit(), Qt::Key_Insert, Qt::ControlModifier);
+    f.Requests();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("INPUT=3\nVOL=042"));
+    w.Dispatch(cmd::kClearClipboard);
+    QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
+    w.Dispatch(cmd::kCopy);  // Edit > Copy takes the selection too
+    f.Requests();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("INPUT=3\nVOL=042"));
+  }
+
+  void pasteSendsTheClipboardText() {
+    WindowFixture f;
+    CMainFrame& w = f.frame();
+    testing::FakeTerminalInput input;
+    w.AttachTerminalInput(&input);
+    QGuiApplication::clipboard()->setText(QStringLiteral("PWR%0D"));
+    w.UpdateCommandUi();
+    QVERIFY(w.action(cmd::kPaste)->isEnabled());
+    w.Dispatch(cmd::kPaste);
+    f.Requests();
+    QCOMPARE(input.sent, std::vector<std::string>{"PWR%0D"});
+  }
+
+  void lastCommandsSubmenu() {
+    WindowFixture f;
+    CMainFrame& w = f.frame();
+    testing::FakeTerminalInput input;
+    w.AttachTerminalInput(&input);
+    std::unique_ptr<QMenu> none(w.BuildPaneMenu(0));
+    QVERIFY(FindAction(*none, QStringLiteral("Last Commands")) == nullptr);
+    input.last = {"VOL?\r", "PWR ON\r"};
+    std::unique_ptr<QMenu> menu(w.BuildPaneMenu(2));
+    QAction* sub = FindAction(*menu, QStringLiteral("Last Commands"));
+    QVERIFY(sub != nullptr && sub->menu() != nullptr);
+    const auto items = sub->menu()->actions();
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items[0]->text(), QStringLiteral("VOL?[CR]"));
+    QCOMPARE(items[0]->data().toInt(), cmd::kLastCommand1);
+    items[1]->trigger();
+    QCOMPARE(input.resent, std::vector<int>{1});
+  }
+
+  void firstPaintAsksForTheConnection() {
+    WindowFixture f(false, "");
+    f.ClearRequests();
+    f.frame().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.frame()));
+    QTRY_VERIFY(!f.Requests().empty());
+    QCOMPARE(f.Requests()[0].message, unsigned(UM_CONNECTION_SETUP));
+    f.frame().paneOutput().Flush();
+    for (int pane = 0; pane < 4; ++pane) QCOMPARE(f.frame().view(pane)->edit()->document()->blockCount(), 2);
+    QCOMPARE(f.frame().windowTitle(), QStringLiteral("Lintrova - "));
+
+    WindowFixture quiet(false, "/NOPOPUP");
+    quiet.ClearRequests();
+    quiet.frame().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&quiet.frame()));
+    QTest::qWait(50);
+    QVERIFY(quiet.Requests().empty());
+  }
+
+  void statusAndTitleFromAnyThread() {
+    WindowFixture f;
+    std::thread writer([&f] {
+      f.frame().SetStatusText(0, "Connected to COM1 @9600-N-8-1");
+      f.frame().SetTitle("Lintrova - COM1");
+    });
+    writer.join();
+    QTRY_COMPARE(f.frame().windowTitle(), QStringLiteral("Lintrova - COM1"));
+    QCOMPARE(f.frame().statusPanes().Text(StatusPanes::kMessage), QStringLiteral("Connected to COM1 @9600-N-8-1"));
+  }
+
+  void raruraCaptionsAreShown() {
+    WindowFixture f;
+    f.frame().panes().SetCaption(0, "   COM3:");
+    f.frame().panes().SetCaption(1, "   COM4:");
+    f.frame().paneOutput().Flush();
+    QCOMPARE(f.frame().view(0)->caption()->Text(), QStringLiteral("   COM3:"));
+    QCOMPARE(f.frame().view(1)->caption()->Text(), QStringLiteral("   COM4:"));
+    QCOMPARE(f.frame().view(0)->caption()->height(), kCaptionBarHeight);
+  }
+
+  void breakIndicator() {
+    WindowFixture f;
+    CMainFrame& w = f.frame();
+    QCOMPARE(w.statusPanes().Text(StatusPanes::kBreak), QStringLiteral("Break on %0D%0A"));
+    QVERIFY(!w.statusPanes().Lit(StatusPanes::kBreak));
+    w.Dispatch(cmd::kHexadecimal);
+    w.Dispatch(cmd::kLineBreakInHex);
+    QVERIFY(w.statusPanes().Lit(StatusPanes::kBreak));
+    f.app().settings.userLineBreak = 0;
+    f.app().settings.userBreakByte = 16;
+    w.UpdateCommandUi();
+    QCOMPARE(w.statusPanes().Text(StatusPanes::kBreak), QStringLiteral("Break on 16 char(s)"));
+  }
+
+  void alwaysOnTop() {
+    WindowFixture f;
+    CMainFrame& w = f.frame();
+    w.show();
+    const QSize size = w.size();
+    w.Dispatch(cmd::kAlwaysOnTop);
+    QVERIFY(w.windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(w.action(cmd::kAlwaysOnTop)->isChecked());
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.size(), size);
+    w.Dispatch(cmd::kAlwaysOnTop);
+    QVERIFY(!(w.windowFlags() & Qt::WindowStaysOnTopHint));
+    QVERIFY(!w.action(cmd::kAlwaysOnTop)->isChecked());
+  }
+
+  void smallPaneSizesStartOverAt200() {
+    WindowFixture f;
+    CSplitterWndExt& splitter = f.frame().splitter();
+    splitter.SetPaneSizes({5, 300, 300, 300});
+    splitter.ApplySplit(CSplitterWndExt::kFourViews);
+    QCOMPARE(splitter.PaneSizes(), (std::array<int, 4>{200, 200, 200, 200}));
+    splitter.SetPaneSizes({10, 11, 3, 400});
+    QCOMPARE(splitter.PaneSizes()[2], 10);
+  }
+
+  void placementAndPaneSizesAreRemembered() {
+    WindowFixture f;
+    f.frame().setGeometry(120, 130, 900, 640);
+    f.frame().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.frame()));
+    f.frame().close();
+    QCOMPARE(GetSetting(f.store(), settings::StateLeft), f.frame().geometry().left());
+    QCOMPARE(GetSetting(f.store(), settings::StateRight), f.frame().geometry().right() + 1);
+    QVERIFY(GetSetting(f.store(), settings::WtPane0) >= 10);
+    QVERIFY(!GetSetting(f.store(), settings::StateBars).empty());
+  }
+};
+
+}  // namespace lintrova
+
+QTEST_MAIN(lintrova::WindowTest)
+#include "window_test.moc"

@@ -1,0 +1,39 @@
+// The document's view commands as the main window calls them: the Edit and
+// View menu toggles, the layout, Clear All and Clear Pane, and the notice
+// that a dialog changed the display settings. CLintrovaDoc implements it; the
+// window asks it for the state its menus show. Everything here runs on the
+// window thread.
+#pragma once
+
+#include <cstddef>
+
+namespace lintrova {
+
+class DocumentCommands {
+ public:
+  virtual ~DocumentCommands() = default;
+
+  virtual void ToggleTimeStamp() = 0;
+  virtual bool TimeStampOn() const = 0;
+  virtual void ToggleAllChunksTimeStamps() = 0;
+  // 0 Vertical, 1 Horizontal, 2 No Split, 3 4 Views (which also sets the
+  // view type to ASCII); the document commits a pending typed line and
+  // re-lays the panes.
+  virtual void SetSplitType(int splitType) = 0;
+  // Switches between the ASCII and the hexadecimal view type.
+  virtual void ToggleHex() = 0;
+  virtual void ToggleLineBreakCharMap() = 0;
+  virtual void ToggleCrToCrLf() = 0;
+  virtual void ClearAll() = 0;
+  // Clear Pane in the context menu of pane 0..3, by the rules of the layout.
+  virtual void ClearPane(int pane) = 0;
+  // Auto-scroll: the panes switch it off when the user scrolls, Tab on.
+  virtual void SetAutoScroll(bool on) = 0;
+  // A dialog changed mapping, line breaks, filters, colours or the font:
+  // commit a pending typed line and re-lay the panes.
+  virtual void DisplaySettingsChanged() = 0;
+  // True when no traffic record is stored.
+  virtual bool NoRecords() const = 0;
+};
+
+}  // namespace lintrova

@@ -1,0 +1,34 @@
+#include "traffic/qt/pane_font.h"
+
+#include <QFontDatabase>
+
+namespace lintrova {
+
+namespace {
+constexpr int kFixedPitchFamily = 0x31;     // fixed pitch, modern family
+constexpr int kVariablePitchFamily = 0x22;  // variable pitch, swiss family
+}  // namespace
+
+QFont ToQFont(const PaneFont& stored) {
+  const QString face = QString::fromStdString(stored.face);
+  QFont font = QFontDatabase::hasFamily(face) ? QFont(face) : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  // A negative stored height is a pixel height, a positive one points.
+  if (stored.height > 0) font.setPointSize(stored.height);
+  else if (stored.height < 0) font.setPixelSize(-stored.height);
+  font.setBold(stored.weight >= 600);
+  font.setStyleHint(QFont::TypeWriter);
+  return font;
+}
+
+PaneFont FromChoice(const PaneFont& base, const QString& face, int points, bool bold) {
+  PaneFont font = base;
+  font.face = face.left(31).toStdString();
+  font.height = points;
+  font.weight = bold ? 700 : 400;
+  font.pitchAndFamily = IsFixedPitch(face) ? kFixedPitchFamily : kVariablePitchFamily;
+  return font;
+}
+
+bool IsFixedPitch(const QString& face) { return QFontDatabase::isFixedPitch(face); }
+
+}  // namespace lintrova

@@ -1,0 +1,17 @@
+// The pane font as Qt draws it: the stored face when the system has it,
+// else the system's fixed-pitch font, at the stored point size.
+#pragma once
+
+#include <QFont>
+
+#include "app/settings.h"
+
+namespace lintrova {
+
+QFont ToQFont(const PaneFont& font);
+// The description stored for a face and point size chosen in the font
+// dialog; the fields Qt does not know keep their values from `base`.
+PaneFont FromChoice(const PaneFont& base, const QString& face, int points, bool bold);
+bool IsFixedPitch(const QString& face);
+
+}  // namespace lintrova

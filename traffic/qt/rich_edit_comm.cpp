@@ -1,0 +1,127 @@
+#include "traffic/qt/rich_edit_comm.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QScrollBar>
+
+namespace lintrova {
+
+namespace {
+
+// Ctrl+Fn gives 2n-1, Shift+Fn gives 19+2n.
+int CtrlCode(int n) { return 2 * n - 1; }
+int ShiftCode(int n) { return 19 + 2 * n; }
+
+}  // namespace
+
+CRichEditComm::CRichEditComm(int pane, RequestQueue& requests, QWidget* parent)
+    : QPlainTextEdit(parent), pane_(pane), requests_(requests) {
+  setReadOnly(true);
+  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  setUndoRedoEnabled(false);
+  setTabChangesFocus(false);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setFrameShape(QFrame::NoFrame);
+  connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { emit userScrolled(); });
+}
+
+QString CRichEditComm::SelectedText() const {
+  QString text = textCursor().selectedText();
+  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+  return text;
+}
+
+bool CRichEditComm::event(QEvent* event) {
+  // Tab would otherwise move the focus before keyPressEvent sees it.
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
+      emit tabPressed();
+      return true;
+    }
+  }
+  return QPlainTextEdit::event(event);
+}
+
+bool CRichEditComm::RouteFunctionKey(const QKeyEvent& event) {
+  const int key = event.key();
+  if (key < Qt::Key_F1 || key > Qt::Key_F10) return false;
+  const int n = key - Qt::Key_F1 + 1;
+  const bool shift = event.modifiers() & Qt::ShiftModifier;
+  const bool ctrl = event.modifiers() & Qt::ControlModifier;
+  if (n == 10) {
+    // F10 is always consumed; with both keys held both codes are posted.
+    if (ctrl) requests_.Post(WM_HOTKEY, CtrlCode(10));
+    if (shift) requests_.Post(WM_HOTKEY, ShiftCode(10));
+    return true;
+  }
+  // Shift is tested first, so Ctrl+Shift gives the Shift code.
+  if (shift) {
+    requests_.Post(WM_HOTKEY, ShiftCode(n));
+  } else if (ctrl) {
+    requests_.Post(WM_HOTKEY, CtrlCode(n));
+  }
+  return false;  // then the default handling (F1 opens help through the menu)
+}
+
+void CRichEditComm::keyPressEvent(QKeyEvent* event) {
+  if (RouteFunctionKey(*event)) return;
+  const int key = event->key();
+  const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F35) {
+    event->ignore();
+    return;
+  }
+  if (key == Qt::Key_Up && mods == Qt::NoModifier) {
+    requests_.Post(UM_RESEND_LAST_LINE);
+    return;
+  }
+  if (key == Qt::Key_Backspace || key == Qt::Key_Delete) return;
+  if (mods == Qt::ControlModifier && (key == Qt::Key_A || key == Qt::Key_V)) return;
+  if (mods == Qt::ControlModifier && key == Qt::Key_Insert) {
+    const QString text = SelectedText();
+    emit copyBufferTaken(text);
+    if (!text.isEmpty()) requests_.Post(UM_COPY_SELECTION);
+    return;
+  }
+  if (mods == Qt::ShiftModifier && key == Qt::Key_Insert) {
+    requests_.Post(UM_PASTE_AND_SEND);  // the Paste accelerator, also from a pane
+    return;
+  }
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    emit characterTyped('\r');
+    return;
+  }
+  const QString text = event->text();
+  if (!text.isEmpty() && text.at(0).unicode() >= 0x20 && text.at(0).unicode() != 0x7F) {
+    ForwardText(text);
+    return;
+  }
+  if (!text.isEmpty() && (mods & Qt::ControlModifier) && text.at(0).unicode() < 0x20) {
+    ForwardText(text);  // Ctrl+letter: the control character, as a terminal sends it
+    return;
+  }
+  if (key == Qt::Key_Escape) {
+    emit characterTyped('\x1b');
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(event);  // navigation and Shift+arrows
+}
+
+void CRichEditComm::ForwardText(const QString& text) {
+  for (QChar c : text) {
+    if (c.unicode() < 0x100) emit characterTyped(static_cast<char>(c.unicode()));
+  }
+}
+
+void CRichEditComm::mouseReleaseEvent(QMouseEvent* event) {
+  QPlainTextEdit::mouseReleaseEvent(event);
+  emit copyBufferTaken(SelectedText());
+}
+
+void CRichEditComm::contextMenuEvent(QContextMenuEvent* event) {
+  emit contextMenuWanted(pane_, event->globalPos());
+}
+
+}  // namespace lintrova

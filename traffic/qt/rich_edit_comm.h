@@ -1,0 +1,50 @@
+// The text control of a display pane. It never edits its own text from the
+// keyboard: characters go to the terminal (through `characterTyped`), the
+// function keys post shortcut codes, Up asks for the last line again, and the
+// keys that would edit are swallowed. Selection with the mouse and
+// Shift+arrows works as usual; Ctrl+Insert and mouse-up take the selection as
+// the copy buffer.
+//
+// Lives on the window thread, like every widget.
+#pragma once
+
+#include <QPlainTextEdit>
+
+#include "platform/request_queue.h"
+
+namespace lintrova {
+
+class CRichEditComm : public QPlainTextEdit {
+  Q_OBJECT
+
+ public:
+  CRichEditComm(int pane, RequestQueue& requests, QWidget* parent = nullptr);
+  int pane() const { return pane_; }
+  // The selection with line ends as "\n" (empty when nothing is selected).
+  QString SelectedText() const;
+
+ signals:
+  void characterTyped(char ch);
+  // Tab was pressed; the window decides between restoring auto-scroll and
+  // sending the character.
+  void tabPressed();
+  // The user moved the vertical scroll bar (or the wheel).
+  void userScrolled();
+  void copyBufferTaken(const QString& text);
+  void contextMenuWanted(int pane, const QPoint& globalPos);
+
+ protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  bool RouteFunctionKey(const QKeyEvent& event);
+  void ForwardText(const QString& text);
+
+  int pane_;
+  RequestQueue& requests_;
+};
+
+}  // namespace lintrova
