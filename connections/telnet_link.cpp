@@ -111,9 +111,13 @@ bool TelnetLink::SendOnFirstSocket(const char* data, size_t length) { return fir
 bool TelnetLink::FirstSocketValid() const { return first_.Valid(); }
 
 void TelnetLink::Close() {
-  with_.password.CancelPending();  // a reader waiting for an answer can then end
+  EndQuestions();  // a reader waiting for an answer can then end
   first_.Stop();
   second_.Stop();
+  {
+    std::lock_guard lock(askMutex_);
+    closing_ = false;
+  }
   if (holdsPassword_) {
     std::lock_guard lock(passwordMutex_);
     parameters_.password = password_;
@@ -124,6 +128,7 @@ void TelnetLink::Close() {
 }
 
 void TelnetLink::DrainSockets(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
+  EndQuestions();
   first_.DrainAndStop(quiet, limit);
   second_.DrainAndStop(quiet, limit);
 }
@@ -191,7 +196,7 @@ bool TelnetLink::SendPassword() {
     password = password_;
   }
   while (password.empty()) {
-    const std::optional<std::string> answer = with_.password.AskPassword();  // no lock held
+    const std::optional<std::string> answer = AskPassword();
     if (!answer) {
       PasswordCancelled();
       return false;
@@ -213,6 +218,32 @@ bool TelnetLink::SendPassword() {
   std::lock_guard lock(passwordMutex_);
   passwordConfirmed_ = false;
   return true;
+}
+
+std::optional<std::string> TelnetLink::AskPassword() {
+  {
+    std::lock_guard lock(askMutex_);
+    if (closing_) return std::nullopt;
+    asking_ = true;
+  }
+  std::optional<std::string> answer = with_.password.AskPassword();  // no lock held
+  std::lock_guard lock(askMutex_);
+  asking_ = false;
+  askEnded_.notify_all();
+  return answer;
+}
+
+// The question may start just after a cancel went out, so the cancel is
+// repeated until no question is open.
+void TelnetLink::EndQuestions() {
+  std::unique_lock lock(askMutex_);
+  closing_ = true;
+  while (asking_) {
+    lock.unlock();
+    with_.password.CancelPending();
+    lock.lock();
+    askEnded_.wait_for(lock, std::chrono::milliseconds(10), [&] { return !asking_; });
+  }
 }
 
 void TelnetLink::PasswordCancelled() {

@@ -15,6 +15,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <optional>
 #include <mutex>
 #include <string>
 
@@ -88,6 +90,11 @@ class TelnetLink final : public SocketLink, private SocketReaderEvents {
   void OnDropped(int slot, int error) override;
 
   void LoginStepAndShow(const char* data, size_t length);
+  // Asks the password window unless a teardown is under way.
+  std::optional<std::string> AskPassword();
+  // Window thread: answers an open question with cancel and keeps new ones
+  // from being asked, so the readers can be joined.
+  void EndQuestions();
   bool SendPassword();
   void PasswordCancelled();
   void ExchangeQuit();
@@ -113,6 +120,13 @@ class TelnetLink final : public SocketLink, private SocketReaderEvents {
   std::string password_;           // guarded by passwordMutex_
   bool passwordConfirmed_ = false;  // guarded by passwordMutex_
   bool holdsPassword_ = false;      // window thread: Close hands the password back
+
+  // A question to the password window in progress, and a teardown that
+  // forbids new ones (reader 1 asks; the window thread closes).
+  std::mutex askMutex_;
+  std::condition_variable askEnded_;
+  bool asking_ = false;   // guarded by askMutex_
+  bool closing_ = false;  // guarded by askMutex_
 
   TelnetLogin login_;                          // reader 1's thread
   bool loginAnnounced_ = false;                // reader 1's thread: "Login" came, the login is over
