@@ -268,13 +268,12 @@ TEST_F(TelnetLinkTest, AResetLeadsToAReconnect) {
 }
 
 TEST_F(TelnetLinkTest, AResetWhoseReconnectFailsEndsTheConnection) {
-  auto sim = std::make_unique<SimProcess>(SimArgs({"--no-rarura"}));
-  ASSERT_TRUE(sim->Ready());
-  const int port = sim->Port("telnet");
-  Connect(CommType::TcpIp, port);
-  ASSERT_TRUE(ResponseShows("Login Administrator"));
-  ::kill(sim->Pid(), SIGUSR1);  // resets the session ...
-  sim.reset();                   // ... and the interface is gone
+  testing::ScriptedPeer peer;
+  Connect(CommType::TcpIp, peer.Port());
+  ASSERT_TRUE(peer.Accept());
+  peer.Send("Ovalis\r\n");
+  ASSERT_TRUE(ResponseShows("Ovalis"));
+  peer.ResetAndGo();
   const std::string failed = FormatAddressMessage(messages::kFailedToConnect.text, kAddress);
   ASSERT_TRUE(PumpUntil([&] { return manager_->state().disconnected.load(); }));
   EXPECT_TRUE(PromptShows(failed));

@@ -81,7 +81,7 @@ class ScriptedPeer {
   ScriptedPeer() { listener_ = BoundListener(4, port_); }
   ~ScriptedPeer() {
     if (client_ >= 0) ::close(client_);
-    ::close(listener_);
+    if (listener_ >= 0) ::close(listener_);
   }
   int Port() const { return port_; }
   bool Accept(std::chrono::milliseconds limit = std::chrono::seconds(5)) {
@@ -91,6 +91,16 @@ class ScriptedPeer {
     return client_ >= 0;
   }
   void Send(const std::string& bytes) { ::send(client_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+  // Stops listening, then drops the connection with a reset: the client's
+  // reconnect is refused.
+  void ResetAndGo() {
+    ::close(listener_);
+    listener_ = -1;
+    const linger reset{1, 0};
+    ::setsockopt(client_, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    ::close(client_);
+    client_ = -1;
+  }
   // Reads until `count` bytes came or the wait ended.
   std::string Read(size_t count, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
