@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "connections/telnet_socket.h"
 
@@ -145,7 +146,7 @@ void SocketReader::ReplaceSocket(int fd) {
   fd_ = fd;
 }
 
-ssize_t SocketReader::ReceiveOnce(char* buffer, size_t max, std::chrono::milliseconds limit) {
+ssize_t SocketReader::ReceiveReply(char* buffer, size_t max, std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -159,9 +160,15 @@ ssize_t SocketReader::ReceiveOnce(char* buffer, size_t max, std::chrono::millise
       ClearEvent();
       continue;
     }
-    const ssize_t got = ::recv(fd_, buffer, max, MSG_DONTWAIT);
-    if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-    return got;
+    // Look first, then take the reply up to its line end only: what the
+    // device sends right behind it is ordinary traffic for the next read.
+    const ssize_t seen = ::recv(fd_, buffer, max, MSG_DONTWAIT | MSG_PEEK);
+    if (seen < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    if (seen <= 0) return seen;
+    size_t take = static_cast<size_t>(seen);
+    if (const auto* end = static_cast<const char*>(std::memchr(buffer, '\n', take)))
+      take = static_cast<size_t>(end - buffer) + 1;
+    return ::recv(fd_, buffer, take, MSG_DONTWAIT);
   }
 }
 

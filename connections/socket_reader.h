@@ -63,10 +63,11 @@ class SocketReader {
   bool Send(const char* data, size_t length);
   bool Valid() const;
 
-  // The reader's own thread only: one receive of at most `max` bytes within
-  // `limit`; the count, 0 when the peer closed, -1 on failure or time-out,
-  // -2 when the reader was told to stop meanwhile.
-  ssize_t ReceiveOnce(char* buffer, size_t max, std::chrono::milliseconds limit);
+  // The reader's own thread only: one reply of at most `max` bytes within
+  // `limit`, taken up to its first line end so that bytes behind it stay for
+  // the ordinary reads; the count, 0 when the peer closed, -1 on failure or
+  // time-out, -2 when the reader was told to stop meanwhile.
+  ssize_t ReceiveReply(char* buffer, size_t max, std::chrono::milliseconds limit);
 
  private:
   void Run();

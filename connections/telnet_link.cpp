@@ -264,7 +264,7 @@ void TelnetLink::ExchangeQuit() {
     return;
   }
   char reply[telnet::kQuitReplyMax];
-  const ssize_t got = first_.ReceiveOnce(reply, sizeof reply, kQuitReplyWait);
+  const ssize_t got = first_.ReceiveReply(reply, sizeof reply, kQuitReplyWait);
   if (got > 0 || got == -2) return;
   Show(messages::kConnectionTimeoutFrom,
        FormatAddressMessage(messages::kConnectionTimeoutFrom.text, address_, {ports_[0]}), PromptIcon::Error);

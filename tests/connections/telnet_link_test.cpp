@@ -182,7 +182,10 @@ TEST_F(TelnetLinkTest, QuitIsSentAfterTheLoginLineOnlyOnceTheBannerWasSeen) {
     peer.Send("\r\nLogin Administrator\r\n");
     if (c.quitExpected) {
       EXPECT_EQ(peer.Read(3), "**q");
-      peer.Send("Qry Ovalis 1.00\r\n");  // read by the login step, not shown
+      // The reply is read by the login step and not shown; what follows it
+      // in the same segment is ordinary traffic.
+      peer.Send("Qry Ovalis 1.00\r\nafter the reply\r\n");
+      ASSERT_TRUE(ResponseShows("after the reply"));
     }
     ASSERT_TRUE(ResponseShows("Login Administrator"));
     ASSERT_TRUE(manager_->WriteBytes("?\r", 2));
