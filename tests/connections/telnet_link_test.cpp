@@ -151,15 +151,26 @@ TEST_F(TelnetLinkTest, AnOverlongTypedPasswordIsRefusedAndAskedAgain) {
   EXPECT_EQ(passwords_.Asked(), 2);
 }
 
-TEST_F(TelnetLinkTest, ACancelledPasswordWindowEndsTheConnection) {
-  SimProcess sim(SimArgs({"--no-rarura", "--password", kPassword}));
-  ASSERT_TRUE(sim.Ready());
-  passwords_.Queue(std::nullopt);
-  Connect(CommType::TcpIp, sim.Port("telnet"));
-  ASSERT_TRUE(PumpUntil([&] { return manager_->state().disconnected.load(); }));
-  EXPECT_EQ(status_.Status(), "Disconnected");
-  EXPECT_FALSE(manager_->state().reader1Running);
-  EXPECT_FALSE(link_->FirstSocketValid());
+TEST_F(TelnetLinkTest, ACancelledPasswordWindowEndsTheConnectionAndARunningScript) {
+  for (const bool scriptRunning : {false, true}) {
+    SCOPED_TRACE(scriptRunning ? "script running" : "no script");
+    SimProcess sim(SimArgs({"--no-rarura", "--password", kPassword}));
+    ASSERT_TRUE(sim.Ready());
+    prompt_.Clear();
+    handled_.clear();
+    passwords_.Queue(std::nullopt);
+    manager_->state().scriptRunning = scriptRunning;
+    Connect(CommType::TcpIp, sim.Port("telnet"));
+    ASSERT_TRUE(PumpUntil([&] { return manager_->state().disconnected.load(); }));
+    EXPECT_EQ(status_.Status(), "Disconnected");
+    EXPECT_FALSE(manager_->state().reader1Running);
+    EXPECT_FALSE(link_->FirstSocketValid());
+    const std::string terminated =
+        FormatAddressMessage(messages::kScriptTerminatedConnection.text, kAddress);
+    EXPECT_EQ(Posted(UM_VIEW_NOTIFY) && prompt_.Messages().size() == 1 && prompt_.Messages()[0].text == terminated,
+              scriptRunning);
+    manager_->state().scriptRunning = false;
+  }
 }
 
 TEST_F(TelnetLinkTest, QuitIsSentAfterTheLoginLineOnlyOnceTheBannerWasSeen) {
