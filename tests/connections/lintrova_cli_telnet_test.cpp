@@ -4,6 +4,8 @@
 // and a connect that fails.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "tests/sim/sim_process.h"
 #include "tests/support/loopback_peers.h"
 #include "tests/support/pseudo_terminal.h"
@@ -105,6 +107,43 @@ TEST_F(LintrovaCliTelnet, RaruraShowsBothPorts) {
   EXPECT_TRUE(cli.OutputShows("< Pwr1"));
   cli.Signal(SIGTERM);
   EXPECT_EQ(cli.Wait(), 0);
+}
+
+// "< " lines back into bytes ([XX] escapes).
+std::string DecodeResponses(const std::string& out) {
+  std::string bytes;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("< ", 0) != 0) continue;
+    for (size_t i = 2; i < line.size(); ++i) {
+      if (line[i] == '[' && i + 3 < line.size() && line[i + 3] == ']') {
+        bytes += static_cast<char>(std::stoi(line.substr(i + 1, 2), nullptr, 16));
+        i += 3;
+      } else {
+        bytes += line[i];
+      }
+    }
+  }
+  return bytes;
+}
+
+TEST_F(LintrovaCliTelnet, SigtermDuringAFloodKeepsEveryByteInOrder) {
+  SimProcess sim(Sim({"--no-rarura", "--flood", "20000000"}));
+  ASSERT_TRUE(sim.Ready());
+  RunningCli cli({Ip(sim.Port("telnet")), "--for", "60"}, profile_);
+  ASSERT_TRUE(cli.OutputShows("[00][01][02][03]"));  // the flood is coming in
+  cli.Signal(SIGTERM);
+  EXPECT_EQ(cli.Wait(), 0);
+  const std::string bytes = DecodeResponses(cli.Out());
+  const std::string login = "Login Administrator\r\n";
+  const auto at = bytes.find(login);
+  ASSERT_NE(at, std::string::npos);
+  const std::string flood = bytes.substr(at + login.size());
+  EXPECT_GT(flood.size(), 0u);
+  size_t wrong = 0;
+  for (size_t i = 0; i < flood.size(); ++i)
+    if (static_cast<unsigned char>(flood[i]) != (i & 0xFF)) ++wrong;
+  EXPECT_EQ(wrong, 0u) << "of " << flood.size() << " bytes";
 }
 
 TEST_F(LintrovaCliTelnet, ARefusedConnectEndsWithItsMessage) {
