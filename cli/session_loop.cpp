@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -137,11 +138,12 @@ class Session {
     while (exitCode_ < 0) {
       HandlePendingRequests();
       if (exitCode_ >= 0) break;
-      readerTraffic_.Woken();
+      const int flushDue = readerTraffic_.Rearm();
       flush_();
       if (!inputOpen && !deadline_) break;  // the end of input ends an untimed run
       pollfd p[3] = {{inputOpen ? STDIN_FILENO : -1, POLLIN, 0}, {wake.read, POLLIN, 0}, {signals.read, POLLIN, 0}};
-      const int r = ::poll(p, 3, WaitMilliseconds());
+      const int waitMs = WaitMilliseconds();
+      const int r = ::poll(p, 3, flushDue < 0 ? waitMs : waitMs < 0 ? flushDue : std::min(waitMs, flushDue));
       if (r < 0 && errno != EINTR) break;
       if (p[2].revents & POLLIN) break;
       if (deadline_ && Clock::now() >= *deadline_) break;

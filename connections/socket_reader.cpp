@@ -103,14 +103,22 @@ SocketReader::Wake SocketReader::WaitForData() {
   }
 }
 
+// After a full chunk the next receive is tried at once: under a flood the
+// socket is rarely empty, and skipping the wait halves the system calls. The
+// stop request is checked between reads, so a teardown still ends it.
 void SocketReader::Run() {
   char buffer[kChunkSize + 1];
+  bool waitFirst = true;
   while (running_) {
-    const Wake wake = WaitForData();
-    if (wake == Wake::Stop || wake == Wake::Quiet) break;
-    if (wake == Wake::Failed) {
-      running_ = false;
-      events_.OnDropped(slot_, errno);
+    if (waitFirst) {
+      const Wake wake = WaitForData();
+      if (wake == Wake::Stop || wake == Wake::Quiet) break;
+      if (wake == Wake::Failed) {
+        running_ = false;
+        events_.OnDropped(slot_, errno);
+        break;
+      }
+    } else if (stopRequested_ && drainQuietMs_ == 0) {
       break;
     }
     if (!running_) break;
@@ -118,8 +126,10 @@ void SocketReader::Run() {
     if (got > 0) {
       buffer[got] = '\0';
       events_.OnChunk(slot_, buffer, static_cast<size_t>(got));
+      waitFirst = static_cast<size_t>(got) < kChunkSize;
       continue;
     }
+    waitFirst = true;
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
     if (!Failed(got, got < 0 ? errno : 0)) break;
   }
