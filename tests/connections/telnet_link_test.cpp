@@ -287,26 +287,43 @@ TEST_F(TelnetLinkTest, AResetWhoseReconnectFailsEndsTheConnection) {
   ASSERT_TRUE(peer.Accept());
   peer.Send("Ovalis\r\n");
   ASSERT_TRUE(ResponseShows("Ovalis"));
+  peer.Send("last words\r\n");
   peer.ResetAndGo();
   const std::string failed = FormatAddressMessage(messages::kFailedToConnect.text, kAddress);
   ASSERT_TRUE(PumpUntil([&] { return manager_->state().disconnected.load(); }));
   EXPECT_TRUE(PromptShows(failed));
   EXPECT_FALSE(manager_->state().connectionMade);
   EXPECT_FALSE(manager_->CanReconnect());
+  EXPECT_TRUE(ResponseShows("last words")) << "what arrived before the reset is shown";
 }
 
 TEST_F(TelnetLinkTest, ASessionEndedByTheInterfaceShowsTheTimeoutMessage) {
-  SimProcess sim(SimArgs({"--no-rarura"}));
-  ASSERT_TRUE(sim.Ready());
-  Connect(CommType::TcpIp, sim.Port("telnet"));
-  ASSERT_TRUE(ResponseShows("Login Administrator"));
-  ASSERT_TRUE(manager_->WriteBytes("~close\r", 7));
-  EXPECT_TRUE(
-      PromptShows(FormatAddressMessage(messages::kConnectionTimeoutFrom.text, kAddress, {sim.Port("telnet")})));
-  ASSERT_TRUE(PumpUntil([&] { return manager_->state().disconnected.load(); }));
-  EXPECT_TRUE(Posted(UM_CONNECTION_SETUP));
-  EXPECT_EQ(status_.Status(), "Disconnected");
-  EXPECT_TRUE(manager_->CanReconnect()) << "a made connection that dropped offers Reconnect";
+  const struct {
+    const char* name;
+    std::vector<std::string> simArgs;
+    std::string command;  // what makes the interface end the session
+  } cases[] = {
+      {"closed on command", {"--no-rarura"}, "~close\r"},
+      {"its idle time-out", {"--no-rarura", "--conn-timeout", "1"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimProcess sim(SimArgs(c.simArgs));
+    ASSERT_TRUE(sim.Ready());
+    prompt_.Clear();
+    handled_.clear();
+    Connect(CommType::TcpIp, sim.Port("telnet"));
+    ASSERT_TRUE(ResponseShows("Login Administrator"));
+    if (!c.command.empty()) {
+      ASSERT_TRUE(manager_->WriteBytes(c.command.data(), c.command.size()));
+    }
+    EXPECT_TRUE(
+        PromptShows(FormatAddressMessage(messages::kConnectionTimeoutFrom.text, kAddress, {sim.Port("telnet")})));
+    ASSERT_TRUE(PumpUntil([&] { return manager_->state().disconnected.load(); }));
+    EXPECT_TRUE(Posted(UM_CONNECTION_SETUP));
+    EXPECT_EQ(status_.Status(), "Disconnected");
+    EXPECT_TRUE(manager_->CanReconnect()) << "a made connection that dropped offers Reconnect";
+  }
 }
 
 TEST_F(TelnetLinkTest, AHostNameIsResolved) {
