@@ -71,29 +71,24 @@ std::string TelnetLink::ConnectedText(const std::string& text) const {
   return parameters_.label.empty() ? text : parameters_.label;
 }
 
+// A socket that cannot even be made (no descriptors left, say) is reported
+// like one that does not connect: ending the attempt without a word would
+// leave "Connecting to ..." standing.
 bool TelnetLink::Failed(SocketOutcome outcome) {
-  switch (outcome) {
-    case SocketOutcome::CreateFailed: break;  // ends without a message
-    case SocketOutcome::NonBlockingFailed: TearDownHere(); break;
-    case SocketOutcome::LingerFailed:
-      Show(messages::kCouldNotEstablish, std::string(messages::kCouldNotEstablish.text), PromptIcon::Warning);
-      SetStatusAndTitle(std::string(messages::kStatusDisconnected.text));
-      TearDownHere();
-      with_.requests.Post(UM_CONNECTION_SETUP);
-      break;
-    case SocketOutcome::Connected:
-    case SocketOutcome::ConnectFailed:
-    case SocketOutcome::Stopped: {
-      TearDownHere();
-      const std::string text = FormatAddressMessage(messages::kFailedToConnect.text, address_);
-      SetStatusAndTitle(text);
-      Show(messages::kFailedToConnect, text, PromptIcon::Warning);
-      parameters_.address.clear();  // the settings keep it; Reconnect is not offered
-      with_.state.connectionMade = false;
-      with_.requests.Post(UM_CONNECTION_SETUP);
-      break;
-    }
+  if (outcome == SocketOutcome::LingerFailed) {
+    Show(messages::kCouldNotEstablish, std::string(messages::kCouldNotEstablish.text), PromptIcon::Warning);
+    SetStatusAndTitle(std::string(messages::kStatusDisconnected.text));
+    TearDownHere();
+    with_.requests.Post(UM_CONNECTION_SETUP);
+    return false;
   }
+  TearDownHere();
+  const std::string text = FormatAddressMessage(messages::kFailedToConnect.text, address_);
+  SetStatusAndTitle(text);
+  Show(messages::kFailedToConnect, text, PromptIcon::Warning);
+  parameters_.address.clear();  // the settings keep it; Reconnect is not offered
+  with_.state.connectionMade = false;
+  with_.requests.Post(UM_CONNECTION_SETUP);
   return false;
 }
 
@@ -295,13 +290,13 @@ int TelnetLink::OnReset(int slot, int stopFd) {
       SetStatusAndTitle(FormatAddressMessage(messages::kConnectedOnPort.text, address_, {port}));
       with_.state.telnetConnectionMade = true;
       return made.fd;
-    case SocketOutcome::Stopped:  // a teardown is under way
-    case SocketOutcome::CreateFailed: return -1;
+    case SocketOutcome::Stopped: return -1;  // a teardown is under way
     case SocketOutcome::NonBlockingFailed:
     case SocketOutcome::LingerFailed:
       Show(messages::kCouldNotEstablish, std::string(messages::kCouldNotEstablish.text), PromptIcon::Error);
       PostDisconnect();
       return -1;
+    case SocketOutcome::CreateFailed:
     case SocketOutcome::ConnectFailed: break;
   }
   const std::string text = FormatAddressMessage(messages::kFailedToConnect.text, address_);
