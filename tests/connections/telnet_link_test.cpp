@@ -326,6 +326,17 @@ TEST_F(TelnetLinkTest, ASessionEndedByTheInterfaceShowsTheTimeoutMessage) {
   }
 }
 
+TEST_F(TelnetLinkTest, GarbageBeforeTheBannerIsShownAndTheLoginStillWorks) {
+  SimProcess sim(SimArgs({"--no-rarura", "--garbage", "100000"}));
+  ASSERT_TRUE(sim.Ready());
+  Connect(CommType::TcpIp, sim.Port("telnet"));
+  ASSERT_TRUE(ResponseShows("Login Administrator"));
+  EXPECT_GE(Responses().size(), 100000u);
+  for (const size_t size : traffic_.Sizes(TrafficCall::Response)) EXPECT_LE(size, SocketReader::kChunkSize);
+  ASSERT_TRUE(manager_->WriteBytes("?\r", 2));
+  EXPECT_TRUE(ResponseShows("Ver1.00 Ovalis-Sim"));
+}
+
 TEST_F(TelnetLinkTest, AHostNameIsResolved) {
   SimProcess sim(SimArgs({"--no-rarura"}));
   ASSERT_TRUE(sim.Ready());
