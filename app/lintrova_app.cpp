@@ -62,6 +62,9 @@ void CLintrovaApp::ApplyTcpIpCommandLine() {
   connection.type = commandLine.raruraTcpip ? CommType::RaruraTcpIp : CommType::TcpIp;
   if (commandLine.raruraTcpip) connection.raruraTelnetPort = commandLine.raruraTelnetPort;
   connection.password = commandLine.passwordGiven ? commandLine.password : std::string();
+  // A password typed on the command line is the user's own choice, like one
+  // the set-up page accepted: the first prompt is answered with it.
+  connection.passwordConfirmed = commandLine.passwordGiven;
   connection.address = commandLine.address;
   connection.telnetPort = commandLine.telnetPort;
   MoveAddressToFront(commandLine.address);

@@ -5,15 +5,19 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
+#include "cli/console_password_prompt.h"
 #include "cli/raw_terminal.h"
+#include "cli/waking_traffic_sink.h"
 #include "commands/command_entry.h"
 #include "connections/connection_manager.h"
+#include "connections/telnet_link.h"
 
 namespace lintrova {
 namespace {
@@ -106,17 +110,28 @@ class Session {
         options_(options),
         flush_(flush),
         manager_(app.connection, {app.profile(), doc, status, app.prompt(), app.requests()}),
-        entry_(manager_, doc, app.prompt(), doc.lastCommands()) {
+        entry_(manager_, doc, app.prompt(), doc.lastCommands()),
+        readerTraffic_(doc),
+        link_(app.connection, {app.profile(), readerTraffic_, status, app.prompt(), passwordPrompt_, app.requests(),
+                               manager_.state()}) {
     entry_.SetCrToCrLf(app.settings.crToCrLf);
     doc.WatchDisconnectedFlag(manager_.state().disconnected);
+    manager_.SetSocketLink(&link_);
+    link_.SetPopupsOff(app.commandLine.noPopup);
+  }
+  ~Session() {
+    manager_.TearDown();
+    manager_.SetSocketLink(nullptr);
   }
 
   int Run() {
     Pipe wake, signals;
     app_.requests().SetWakeup([fd = wake.write] { (void)!::write(fd, "w", 1); });
+    readerTraffic_.SetWakeup([fd = wake.write] { (void)!::write(fd, "w", 1); });
     StopSignals stopSignals(signals.write);
     RawTerminal terminal(STDIN_FILENO);
     InputTyper typer(entry_, terminal.Active());
+    passwordPrompt_.SetTerminal(terminal.Active());
     app_.requests().Post(UM_CONNECT, static_cast<std::intptr_t>(app_.connection.type));
     if (options_.seconds) deadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                          std::chrono::duration<double>(*options_.seconds));
@@ -124,10 +139,12 @@ class Session {
     while (exitCode_ < 0) {
       HandlePendingRequests();
       if (exitCode_ >= 0) break;
+      const int flushDue = readerTraffic_.Rearm();
       flush_();
       if (!inputOpen && !deadline_) break;  // the end of input ends an untimed run
       pollfd p[3] = {{inputOpen ? STDIN_FILENO : -1, POLLIN, 0}, {wake.read, POLLIN, 0}, {signals.read, POLLIN, 0}};
-      const int r = ::poll(p, 3, WaitMilliseconds());
+      const int waitMs = WaitMilliseconds();
+      const int r = ::poll(p, 3, flushDue < 0 ? waitMs : waitMs < 0 ? flushDue : std::min(waitMs, flushDue));
       if (r < 0 && errno != EINTR) break;
       if (p[2].revents & POLLIN) break;
       if (deadline_ && Clock::now() >= *deadline_) break;
@@ -136,6 +153,7 @@ class Session {
     }
     Finish();
     app_.requests().SetWakeup(nullptr);
+    readerTraffic_.SetWakeup(nullptr);  // the readers have ended
     return exitCode_ < 0 ? 0 : exitCode_;
   }
 
@@ -153,8 +171,13 @@ class Session {
     char buffer[4096];
     const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
-    if (n <= 0) return false;
-    if (!typer.Type(buffer, static_cast<size_t>(n))) {
+    if (n <= 0) {
+      passwordPrompt_.InputEnded();
+      return false;
+    }
+    // Keys for an open password question are not typed to the device.
+    const size_t taken = passwordPrompt_.Feed(buffer, static_cast<size_t>(n));
+    if (!typer.Type(buffer + taken, static_cast<size_t>(n) - taken)) {
       exitCode_ = 0;
       return false;
     }
@@ -173,7 +196,7 @@ class Session {
         // No dialog here: the message has been shown; the session ends.
         exitCode_ = 1;
       }
-      if (wasConnected_ && manager_.state().disconnected) {
+      if (wasConnected_ && manager_.state().disconnected && exitCode_ < 0) {
         std::fprintf(stderr, "lintrova-cli: the connection has ended\n");
         exitCode_ = 1;
       }
@@ -198,6 +221,7 @@ class Session {
   void Finish() {
     HandlePendingRequests();
     manager_.DrainSerialPorts();
+    link_.DrainSockets();
     manager_.TearDown();
     flush_();
   }
@@ -207,6 +231,9 @@ class Session {
   const std::function<void()>& flush_;
   ConnectionManager manager_;
   CommandEntry entry_;
+  ConsolePasswordPrompt passwordPrompt_{stderr};
+  WakingTrafficSink readerTraffic_;  // what the socket readers deliver
+  TelnetLink link_;
   std::optional<Clock::time_point> deadline_;
   bool wasConnected_ = false;
   bool sent_ = false;

@@ -27,6 +27,9 @@ struct ConnectionParameters {
   int telnetPort = 23;
   int raruraTelnetPort = 2002;
   std::string password;  // never stored in the settings
+  // The set-up page (or the command line) gave the password; cleared each
+  // time it has been sent, so a second prompt asks the user.
+  bool passwordConfirmed = false;
   // The session file name that replaces the connected texts of the status
   // line and title while it is not empty.
   std::string label;

@@ -23,6 +23,9 @@ struct ConnectionState {
   std::atomic<bool> timeoutCommandSent{false};
   std::atomic<bool> reader1Running{false};
   std::atomic<bool> reader2Running{false};
+  // Set after every successful telnet connect or reconnect; not cleared by
+  // teardown.
+  std::atomic<bool> telnetConnectionMade{false};
 
   // Teardown step 1, without the pause and the disconnected flag.
   void ResetPerConnectionFlags() {

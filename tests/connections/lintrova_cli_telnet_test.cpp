@@ -1,0 +1,153 @@
+// lintrova-cli over telnet, end to end against ovalis-sim on loopback: the
+// "/IP=" and "/RARURA=" switches, the password given on the command line or
+// typed on the terminal (never shown), a dropped session that reconnects,
+// and a connect that fails.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/sim/sim_process.h"
+#include "tests/support/loopback_peers.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/running_cli.h"
+#include "tests/support/temp_dir.h"
+
+namespace lintrova {
+namespace {
+
+using testing::RunningCli;
+using testing::SimProcess;
+
+constexpr const char* kPassword = "Pw7Secret";
+
+class LintrovaCliTelnet : public ::testing::Test {
+ protected:
+  std::vector<std::string> Sim(std::vector<std::string> extra) {
+    std::vector<std::string> args{"--address", "127.0.0.1", "--telnet-port", "0", "--rarura-base", "0"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  }
+  static std::string Ip(int port, const std::string& password = {}) {
+    return "/IP=127.0.0.1," + std::to_string(port) + (password.empty() ? "" : "," + password);
+  }
+  void ExpectPasswordNowhere(const RunningCli& cli) {
+    EXPECT_EQ(cli.Out().find(kPassword), std::string::npos) << cli.Out();
+    EXPECT_EQ(cli.Err().find(kPassword), std::string::npos) << cli.Err();
+    EXPECT_EQ(testing::ReadFile(profile_).find(kPassword), std::string::npos);
+  }
+  testing::TempDir dir_;
+  std::filesystem::path profile_ = dir_ / "Lintrova.conf";
+};
+
+TEST_F(LintrovaCliTelnet, ThePasswordOfTheSwitchLogsIn) {
+  SimProcess sim(Sim({"--no-rarura", "--password", kPassword}));
+  ASSERT_TRUE(sim.Ready());
+  RunningCli cli({Ip(sim.Port("telnet"), kPassword), "--for", "30"}, profile_);
+  ASSERT_TRUE(cli.OutputShows("Login Administrator")) << cli.Err();
+  cli.Type("?\n");
+  EXPECT_TRUE(cli.OutputShows("Ver1.00 Ovalis-Sim"));
+  cli.Signal(SIGTERM);
+  EXPECT_EQ(cli.Wait(), 0);
+  EXPECT_NE(cli.Err().find("Connected to 127.0.0.1 on Port " + std::to_string(sim.Port("telnet"))),
+            std::string::npos);
+  ExpectPasswordNowhere(cli);
+}
+
+TEST_F(LintrovaCliTelnet, AsksForThePasswordOnTheTerminalWithoutEcho) {
+  SimProcess sim(Sim({"--no-rarura", "--password", kPassword}));
+  ASSERT_TRUE(sim.Ready());
+  testing::PseudoTerminal keyboard;
+  RunningCli cli({Ip(sim.Port("telnet")), "--for", "30"}, profile_, &keyboard);
+  ASSERT_TRUE(cli.ErrorShows("Password:")) << cli.Err();
+  cli.Type(std::string(kPassword) + "\r");
+  ASSERT_TRUE(cli.OutputShows("Login Administrator")) << cli.Err();
+  EXPECT_EQ(keyboard.ReceiveAvailable().find(kPassword), std::string::npos) << "the terminal does not echo it";
+  cli.Type("?\r");
+  EXPECT_TRUE(cli.OutputShows("Ver1.00 Ovalis-Sim"));
+  cli.Type("\x1d");  // Ctrl+] ends the session
+  EXPECT_EQ(cli.Wait(), 0);
+  ExpectPasswordNowhere(cli);
+}
+
+TEST_F(LintrovaCliTelnet, WithoutATerminalAMissingPasswordEndsTheSession) {
+  SimProcess sim(Sim({"--no-rarura", "--password", kPassword}));
+  ASSERT_TRUE(sim.Ready());
+  RunningCli cli({Ip(sim.Port("telnet")), "--for", "30"}, profile_);
+  EXPECT_EQ(cli.Wait(), 1);
+  EXPECT_NE(cli.Err().find("/IP=address,port,password"), std::string::npos) << cli.Err();
+}
+
+TEST_F(LintrovaCliTelnet, ADroppedSessionReconnects) {
+  SimProcess sim(Sim({"--no-rarura"}));
+  ASSERT_TRUE(sim.Ready());
+  RunningCli cli({Ip(sim.Port("telnet")), "--for", "30"}, profile_);
+  ASSERT_TRUE(cli.OutputShows("Login Administrator"));
+  cli.Type("?\n");
+  ASSERT_TRUE(cli.OutputShows("Ver1.00"));
+  cli.Type("~reset\n");
+  EXPECT_TRUE(testing::WaitFor([&] {
+    cli.ReadOutput();
+    const std::string& out = cli.Out();
+    const auto first = out.find("Login Administrator");
+    return first != std::string::npos && out.find("Login Administrator", first + 1) != std::string::npos;
+  }));
+  cli.Type("POWR?\n");
+  EXPECT_TRUE(cli.OutputShows("Pwr"));
+  cli.Signal(SIGTERM);
+  EXPECT_EQ(cli.Wait(), 0);
+}
+
+TEST_F(LintrovaCliTelnet, RaruraShowsBothPorts) {
+  SimProcess sim(Sim({"--rarura-interval", "50"}));
+  ASSERT_TRUE(sim.Ready());
+  RunningCli cli({Ip(sim.Port("rarura port 1")), "/RARURA=" + std::to_string(sim.Port("rarura port 2")), "--for",
+                  "30"},
+                 profile_);
+  EXPECT_TRUE(cli.OutputShows("CMD >> POWR1"));
+  EXPECT_TRUE(cli.OutputShows("RES >> Pwr1"));
+  cli.Signal(SIGTERM);
+  EXPECT_EQ(cli.Wait(), 0);
+}
+
+// The response lines of a --hex run back into bytes: every chunk is a log
+// line "\r\nRES >> " followed by [XX] groups only.
+std::string DecodeResponses(const std::string& out) {
+  std::string bytes;
+  const std::string marker = "\r\nRES >> ";
+  for (auto at = out.find(marker); at != std::string::npos; at = out.find(marker, at)) {
+    at += marker.size();
+    while (at + 3 < out.size() && out[at] == '[' && out[at + 3] == ']') {
+      bytes += static_cast<char>(std::stoi(out.substr(at + 1, 2), nullptr, 16));
+      at += 4;
+    }
+  }
+  return bytes;
+}
+
+TEST_F(LintrovaCliTelnet, SigtermDuringAFloodKeepsEveryByteInOrder) {
+  SimProcess sim(Sim({"--no-rarura", "--flood", "20000000"}));
+  ASSERT_TRUE(sim.Ready());
+  RunningCli cli({Ip(sim.Port("telnet")), "--for", "60", "--hex"}, profile_);
+  ASSERT_TRUE(cli.OutputShows("[00][01][02][03]"));  // the flood is coming in
+  cli.Signal(SIGTERM);
+  EXPECT_EQ(cli.Wait(), 0);
+  const std::string bytes = DecodeResponses(cli.Out());
+  const std::string login = "Login Administrator\r\n";
+  const auto at = bytes.find(login);
+  ASSERT_NE(at, std::string::npos);
+  const std::string flood = bytes.substr(at + login.size());
+  EXPECT_GT(flood.size(), 0u);
+  size_t wrong = 0;
+  for (size_t i = 0; i < flood.size(); ++i)
+    if (static_cast<unsigned char>(flood[i]) != (i & 0xFF)) ++wrong;
+  EXPECT_EQ(wrong, 0u) << "of " << flood.size() << " bytes";
+}
+
+TEST_F(LintrovaCliTelnet, ARefusedConnectEndsWithItsMessage) {
+  RunningCli cli({Ip(testing::RefusingPort()), "--for", "30"}, profile_);
+  EXPECT_EQ(cli.Wait(), 1);
+  EXPECT_NE(cli.Err().find("Failed to connect to 127.0.0.1"), std::string::npos) << cli.Err();
+}
+
+}  // namespace
+}  // namespace lintrova

@@ -1,0 +1,394 @@
+// The telnet connection kinds over loopback: the connection manager with the
+// real TelnetLink against the real ovalis-sim (and, where the exact bytes on
+// the wire matter, a scripted peer), with recorders for the document, the
+// status line, the message boxes and the password window.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/settings_table.h"
+#include "connections/connection_manager.h"
+#include "connections/telnet_link.h"
+#include "connections/telnet_messages.h"
+#include "tests/sim/sim_process.h"
+#include "tests/support/loopback_peers.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/recording_password_prompt.h"
+#include "tests/support/recording_traffic.h"
+#include "tests/support/temp_dir.h"
+
+namespace lintrova {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::SimProcess;
+using testing::TrafficCall;
+using testing::WaitFor;
+
+constexpr const char* kAddress = "127.0.0.1";
+constexpr const char* kPassword = "Zq7Secret9";
+
+std::vector<std::string> SimArgs(std::vector<std::string> extra) {
+  std::vector<std::string> args{"--address", kAddress, "--telnet-port", "0", "--rarura-base", "0"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+class TelnetLinkTest : public ::testing::Test {
+ protected:
+  TelnetLinkTest() : profile_(dir_ / "Lintrova.conf") {
+    parameters_.address = kAddress;
+    manager_ = std::make_unique<ConnectionManager>(
+        parameters_, ConnectionManager::Collaborators{profile_, traffic_, status_, prompt_, requests_});
+    link_ = std::make_unique<TelnetLink>(
+        parameters_,
+        TelnetLink::Collaborators{profile_, traffic_, status_, prompt_, passwords_, requests_, manager_->state()});
+    manager_->SetSocketLink(link_.get());
+  }
+  ~TelnetLinkTest() override {
+    manager_->TearDown();
+    manager_->SetSocketLink(nullptr);
+  }
+
+  void Connect(CommType kind, int port, int raruraPort = 0) {
+    parameters_.telnetPort = port;
+    parameters_.raruraTelnetPort = raruraPort;
+    manager_->Connect(static_cast<int>(kind));
+  }
+
+  std::string Responses() const { return traffic_.Joined(TrafficCall::Response); }
+  bool ResponseShows(const std::string& text, size_t times = 1) {
+    return WaitFor([&] { return Count(Responses(), text) >= times; });
+  }
+  // Takes the view's requests as the window thread does, until `done`.
+  template <typename Done>
+  bool PumpUntil(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      if (auto r = requests_.WaitTake(20ms)) {
+        handled_.push_back(r->message);
+        manager_->HandleRequest(*r);
+      }
+    }
+    return true;
+  }
+  bool Posted(unsigned message) {
+    while (auto r = requests_.TryTake()) {
+      handled_.push_back(r->message);
+      if (r->message != UM_CONNECTION_SETUP) manager_->HandleRequest(*r);
+    }
+    return std::find(handled_.begin(), handled_.end(), message) != handled_.end();
+  }
+  bool PromptShows(const std::string& text) {
+    return WaitFor([&] {
+      for (const auto& m : prompt_.Messages())
+        if (m.text == text) return true;
+      return false;
+    });
+  }
+  std::string Connected(int port) {
+    return FormatAddressMessage(messages::kConnectedOnPort.text, kAddress, {port});
+  }
+
+  testing::TempDir dir_;
+  ProfileStore profile_;
+  ConnectionParameters parameters_;
+  testing::RecordingTrafficSink traffic_;
+  testing::RecordingWindowStatus status_;
+  RecordingPrompt prompt_;
+  RequestQueue requests_;
+  testing::RecordingPasswordPrompt passwords_;
+  std::vector<unsigned> handled_;
+  std::unique_ptr<ConnectionManager> manager_;
+  std::unique_ptr<TelnetLink> link_;
+};
+
+TEST_F(TelnetLinkTest, PasswordPromptIsAnsweredFromTheWindowAndNeverShown) {
+  SimProcess sim(SimArgs({"--no-rarura", "--password", kPassword}));
+  ASSERT_TRUE(sim.Ready()) << sim.Announced();
+  passwords_.Queue(kPassword);
+  Connect(CommType::TcpIp, sim.Port("telnet"));
+  EXPECT_TRUE(manager_->state().connectionMade);
+  EXPECT_EQ(status_.Status(), Connected(sim.Port("telnet")));
+  EXPECT_EQ(status_.Title(), "Lintrova - " + Connected(sim.Port("telnet")));
+  ASSERT_TRUE(ResponseShows("Login Administrator")) << Responses();
+  EXPECT_EQ(passwords_.Asked(), 1);
+  EXPECT_TRUE(manager_->state().bannerSeen);
+  EXPECT_EQ(Responses().find("Password:"), std::string::npos) << "the prompt itself is not shown";
+  EXPECT_EQ(Responses().find(kPassword), std::string::npos);
+  manager_->TearDown();
+  EXPECT_EQ(parameters_.password, kPassword) << "the typed password is kept in memory for a reconnect";
+  EXPECT_EQ(testing::ReadFile(dir_ / "Lintrova.conf").find(kPassword), std::string::npos) << "never in the profile";
+}
+
+TEST_F(TelnetLinkTest, ASecondPromptAfterAWrongPasswordClearsItAndAsksAgain) {
+  SimProcess sim(SimArgs({"--no-rarura", "--password", kPassword}));
+  ASSERT_TRUE(sim.Ready());
+  parameters_.password = "Wrong1";
+  parameters_.passwordConfirmed = true;  // as the set-up page or the command line gave it
+  passwords_.Queue(kPassword);
+  Connect(CommType::TcpIp, sim.Port("telnet"));
+  ASSERT_TRUE(ResponseShows("Login Administrator")) << Responses();
+  EXPECT_EQ(passwords_.Asked(), 1) << "the first prompt took the stored password without asking";
+  EXPECT_TRUE(WaitFor([&] { return sim.AllOutput().find("password refused") != std::string::npos; }));
+}
+
+TEST_F(TelnetLinkTest, AnOverlongTypedPasswordIsRefusedAndAskedAgain) {
+  SimProcess sim(SimArgs({"--no-rarura", "--password", kPassword}));
+  ASSERT_TRUE(sim.Ready());
+  passwords_.Queue("123456789012345");
+  passwords_.Queue(kPassword);
+  Connect(CommType::TcpIp, sim.Port("telnet"));
+  ASSERT_TRUE(ResponseShows("Login Administrator")) << Responses();
+  EXPECT_TRUE(PromptShows(std::string(messages::kPasswordTooLong.text)));
+  EXPECT_EQ(passwords_.Asked(), 2);
+}
+
+TEST_F(TelnetLinkTest, ACancelledPasswordWindowEndsTheConnectionAndARunningScript) {
+  for (const bool scriptRunning : {false, true}) {
+    SCOPED_TRACE(scriptRunning ? "script running" : "no script");
+    SimProcess sim(SimArgs({"--no-rarura", "--password", kPassword}));
+    ASSERT_TRUE(sim.Ready());
+    prompt_.Clear();
+    handled_.clear();
+    passwords_.Queue(std::nullopt);
+    manager_->state().scriptRunning = scriptRunning;
+    Connect(CommType::TcpIp, sim.Port("telnet"));
+    ASSERT_TRUE(PumpUntil([&] { return manager_->state().disconnected.load(); }));
+    EXPECT_EQ(status_.Status(), "Disconnected");
+    EXPECT_FALSE(manager_->state().reader1Running);
+    EXPECT_FALSE(link_->FirstSocketValid());
+    const std::string terminated =
+        FormatAddressMessage(messages::kScriptTerminatedConnection.text, kAddress);
+    EXPECT_EQ(Posted(UM_VIEW_NOTIFY) && prompt_.Messages().size() == 1 && prompt_.Messages()[0].text == terminated,
+              scriptRunning);
+    manager_->state().scriptRunning = false;
+  }
+}
+
+TEST_F(TelnetLinkTest, QuitIsSentAfterTheLoginLineOnlyOnceTheBannerWasSeen) {
+  const struct {
+    const char* name;
+    std::string greeting;
+    bool quitExpected;
+  } cases[] = {
+      {"banner seen", "Ovalis Copyright 2026 Quoril\r\n", true},
+      {"no banner", "Ovalis interface\r\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ScriptedPeer peer;
+    traffic_.Clear();
+    Connect(CommType::TcpIp, peer.Port());
+    ASSERT_TRUE(peer.Accept());
+    peer.Send(c.greeting);
+    ASSERT_TRUE(ResponseShows(c.greeting));
+    peer.Send("\r\nLogin Administrator\r\n");
+    if (c.quitExpected) {
+      EXPECT_EQ(peer.Read(3), "**q");
+      // The reply is read by the login step and not shown; what follows it
+      // in the same segment is ordinary traffic.
+      peer.Send("Qry Ovalis 1.00\r\nafter the reply\r\n");
+      ASSERT_TRUE(ResponseShows("after the reply"));
+    }
+    ASSERT_TRUE(ResponseShows("Login Administrator"));
+    ASSERT_TRUE(manager_->WriteBytes("?\r", 2));
+    EXPECT_EQ(peer.Read(2), "?\r") << "nothing else went out before";
+    peer.Send("Ver1.00\r\n");
+    ASSERT_TRUE(ResponseShows("Ver1.00"));
+    EXPECT_EQ(Responses().find("Qry"), std::string::npos) << Responses();
+    manager_->TearDown();
+  }
+}
+
+TEST_F(TelnetLinkTest, TheConnectionTimeoutCommandIsSentAutomaticallyOnce) {
+  const struct {
+    int connTimeout;
+    std::string simLog;  // what the interface logs when it gets the command
+    int startupAfter;
+  } cases[] = {
+      {1800, "connection time-out 1800 s", 1},
+      {15, "", 0},  // below two tens: nothing is sent and the setting is turned off
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.connTimeout);
+    SimProcess sim(SimArgs({"--no-rarura"}));
+    ASSERT_TRUE(sim.Ready());
+    traffic_.Clear();
+    PutSetting(profile_, settings::ConnTimeout, c.connTimeout);
+    PutSetting(profile_, settings::ConnTOStartup, 1);
+    Connect(CommType::TcpIp, sim.Port("telnet"));
+    ASSERT_TRUE(ResponseShows("Login Administrator"));
+    ASSERT_TRUE(manager_->WriteBytes("?\r", 2));
+    ASSERT_TRUE(ResponseShows("Ver1.00 Ovalis-Sim")) << Responses();
+    if (!c.simLog.empty()) {
+      EXPECT_TRUE(WaitFor([&] { return sim.AllOutput().find(c.simLog) != std::string::npos; })) << sim.AllOutput();
+      EXPECT_TRUE(manager_->state().timeoutCommandSent);
+      EXPECT_EQ(Count(Responses(), "Tmo180"), 1u) << Responses();
+    } else {
+      EXPECT_EQ(sim.AllOutput().find("connection time-out"), std::string::npos) << sim.AllOutput();
+      EXPECT_EQ(Responses().find("Tmo"), std::string::npos) << Responses();
+      EXPECT_FALSE(manager_->state().timeoutCommandSent);
+    }
+    EXPECT_EQ(GetSetting(profile_, settings::ConnTOStartup), c.startupAfter);
+    manager_->TearDown();
+  }
+}
+
+TEST_F(TelnetLinkTest, RaruraPassesOverAFirstPortThatDoesNotAnswer) {
+  SimProcess sim(SimArgs({"--rarura-interval", "50"}));
+  ASSERT_TRUE(sim.Ready());
+  testing::SilentListener silent;
+  Connect(CommType::RaruraTcpIp, silent.Port(), sim.Port("rarura port 2"));
+  EXPECT_TRUE(manager_->state().connectionMade);
+  EXPECT_EQ(status_.Status(), FormatAddressMessage(messages::kConnectedOnPorts.text, kAddress,
+                                                   {silent.Port(), sim.Port("rarura port 2")}));
+  EXPECT_TRUE(prompt_.Messages().empty()) << prompt_.Messages().front().text;
+  EXPECT_FALSE(link_->FirstSocketValid());
+  EXPECT_TRUE(ResponseShows("Pwr1")) << "the second port's traffic reaches the response side";
+}
+
+TEST_F(TelnetLinkTest, RaruraShowsTheFirstPortOnTheCommandSide) {
+  SimProcess sim(SimArgs({"--rarura-interval", "50"}));
+  ASSERT_TRUE(sim.Ready());
+  Connect(CommType::RaruraTcpIp, sim.Port("rarura port 1"), sim.Port("rarura port 2"));
+  ASSERT_TRUE(manager_->state().connectionMade);
+  EXPECT_TRUE(WaitFor([&] { return traffic_.Joined(TrafficCall::Command).find("POWR1") != std::string::npos; }));
+  EXPECT_TRUE(ResponseShows("Pwr1"));
+}
+
+TEST_F(TelnetLinkTest, AResetLeadsToAReconnect) {
+  SimProcess sim(SimArgs({"--no-rarura"}));
+  ASSERT_TRUE(sim.Ready());
+  Connect(CommType::TcpIp, sim.Port("telnet"));
+  ASSERT_TRUE(ResponseShows("Login Administrator"));
+  ASSERT_TRUE(manager_->WriteBytes("?\r", 2));
+  ASSERT_TRUE(ResponseShows("Ver1.00 Ovalis-Sim"));
+  ASSERT_TRUE(manager_->WriteBytes("~reset\r", 7));
+  ASSERT_TRUE(ResponseShows("Login Administrator", 2)) << "a new session logged in: " << Responses();
+  EXPECT_EQ(status_.Status(), Connected(sim.Port("telnet")));
+  EXPECT_TRUE(manager_->state().connectionMade);
+  EXPECT_FALSE(manager_->state().disconnected);
+  EXPECT_TRUE(link_->FirstSocketValid());
+  ASSERT_TRUE(manager_->WriteBytes("POWR?\r", 6));
+  EXPECT_TRUE(ResponseShows("Pwr"));
+}
+
+TEST_F(TelnetLinkTest, AResetWhoseReconnectFailsEndsTheConnection) {
+  testing::ScriptedPeer peer;
+  Connect(CommType::TcpIp, peer.Port());
+  ASSERT_TRUE(peer.Accept());
+  peer.Send("Ovalis\r\n");
+  ASSERT_TRUE(ResponseShows("Ovalis"));
+  peer.Send("last words\r\n");
+  peer.ResetAndGo();
+  const std::string failed = FormatAddressMessage(messages::kFailedToConnect.text, kAddress);
+  ASSERT_TRUE(PumpUntil([&] { return manager_->state().disconnected.load(); }));
+  EXPECT_TRUE(PromptShows(failed));
+  EXPECT_FALSE(manager_->state().connectionMade);
+  EXPECT_FALSE(manager_->CanReconnect());
+  EXPECT_TRUE(ResponseShows("last words")) << "what arrived before the reset is shown";
+}
+
+TEST_F(TelnetLinkTest, ASessionEndedByTheInterfaceShowsTheTimeoutMessage) {
+  const struct {
+    const char* name;
+    std::vector<std::string> simArgs;
+    std::string command;  // what makes the interface end the session
+  } cases[] = {
+      {"closed on command", {"--no-rarura"}, "~close\r"},
+      {"its idle time-out", {"--no-rarura", "--conn-timeout", "1"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimProcess sim(SimArgs(c.simArgs));
+    ASSERT_TRUE(sim.Ready());
+    prompt_.Clear();
+    handled_.clear();
+    Connect(CommType::TcpIp, sim.Port("telnet"));
+    ASSERT_TRUE(ResponseShows("Login Administrator"));
+    if (!c.command.empty()) {
+      ASSERT_TRUE(manager_->WriteBytes(c.command.data(), c.command.size()));
+    }
+    EXPECT_TRUE(
+        PromptShows(FormatAddressMessage(messages::kConnectionTimeoutFrom.text, kAddress, {sim.Port("telnet")})));
+    ASSERT_TRUE(PumpUntil([&] { return manager_->state().disconnected.load(); }));
+    EXPECT_TRUE(Posted(UM_CONNECTION_SETUP));
+    EXPECT_EQ(status_.Status(), "Disconnected");
+    EXPECT_TRUE(manager_->CanReconnect()) << "a made connection that dropped offers Reconnect";
+  }
+}
+
+TEST_F(TelnetLinkTest, GarbageBeforeTheBannerIsShownAndTheLoginStillWorks) {
+  SimProcess sim(SimArgs({"--no-rarura", "--garbage", "100000"}));
+  ASSERT_TRUE(sim.Ready());
+  Connect(CommType::TcpIp, sim.Port("telnet"));
+  ASSERT_TRUE(ResponseShows("Login Administrator"));
+  EXPECT_GE(Responses().size(), 100000u);
+  for (const size_t size : traffic_.Sizes(TrafficCall::Response)) EXPECT_LE(size, SocketReader::kChunkSize);
+  ASSERT_TRUE(manager_->WriteBytes("?\r", 2));
+  EXPECT_TRUE(ResponseShows("Ver1.00 Ovalis-Sim"));
+}
+
+TEST_F(TelnetLinkTest, AHostNameIsResolved) {
+  SimProcess sim(SimArgs({"--no-rarura"}));
+  ASSERT_TRUE(sim.Ready());
+  parameters_.address = "localhost";
+  Connect(CommType::TcpIp, sim.Port("telnet"));
+  EXPECT_TRUE(manager_->state().connectionMade) << status_.Status();
+  EXPECT_TRUE(ResponseShows("Login Administrator"));
+}
+
+TEST_F(TelnetLinkTest, ConnectFailuresSayFailedToConnectAfterAtMostTheWait) {
+  testing::SilentListener silent;
+  const struct {
+    const char* name;
+    std::string address;
+    int port;
+  } cases[] = {
+      {"refused", kAddress, testing::RefusingPort()},
+      {"never answers", kAddress, silent.Port()},
+      {"does not resolve", "no-such-device.invalid", 23},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompt_.Clear();
+    handled_.clear();
+    parameters_.address = c.address;
+    const auto start = std::chrono::steady_clock::now();
+    Connect(CommType::TcpIp, c.port);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, 2s) << "the connect wait is 1 second";
+    const std::string text = FormatAddressMessage(messages::kFailedToConnect.text, c.address);
+    EXPECT_EQ(status_.Status(), text);
+    EXPECT_EQ(status_.Title(), "Lintrova - " + text);
+    ASSERT_EQ(prompt_.Messages().size(), 1u);
+    EXPECT_EQ(prompt_.Messages()[0].text, text);
+    EXPECT_EQ(prompt_.Messages()[0].icon, PromptIcon::Warning);
+    EXPECT_TRUE(Posted(UM_CONNECTION_SETUP));
+    EXPECT_TRUE(parameters_.address.empty()) << "the address is emptied in memory";
+    EXPECT_FALSE(manager_->state().connectionMade);
+    EXPECT_TRUE(manager_->state().disconnected);
+    EXPECT_FALSE(manager_->CanReconnect());
+  }
+}
+
+TEST_F(TelnetLinkTest, AWriteAfterTheSocketClosedShowsTheDisconnectedPortMessage) {
+  SimProcess sim(SimArgs({"--no-rarura"}));
+  ASSERT_TRUE(sim.Ready());
+  Connect(CommType::TcpIp, sim.Port("telnet"));
+  ASSERT_TRUE(ResponseShows("Login Administrator"));
+  link_->Close();  // the sockets are gone, the flags still say connected
+  EXPECT_FALSE(manager_->WriteBytes("?\r", 2));
+  EXPECT_TRUE(PromptShows(FormatAddressMessage(messages::kDisconnectedPort.text, kAddress)));
+}
+
+}  // namespace
+}  // namespace lintrova

@@ -1,0 +1,39 @@
+// A PasswordPrompt for tests: answers from a list (nullopt = cancel; an
+// empty list cancels too) and counts the questions.
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "connections/password_prompt.h"
+
+namespace lintrova::testing {
+
+class RecordingPasswordPrompt final : public PasswordPrompt {
+ public:
+  std::optional<std::string> AskPassword() override {
+    std::lock_guard lock(mutex_);
+    ++asked_;
+    if (answers_.empty()) return std::nullopt;
+    auto answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+  }
+  void Queue(std::optional<std::string> answer) {
+    std::lock_guard lock(mutex_);
+    answers_.push_back(std::move(answer));
+  }
+  int Asked() const {
+    std::lock_guard lock(mutex_);
+    return asked_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::deque<std::optional<std::string>> answers_;
+  int asked_ = 0;
+};
+
+}  // namespace lintrova::testing
