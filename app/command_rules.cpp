@@ -38,6 +38,7 @@ bool IsCommandEnabled(int id, const WindowState& s) {
   switch (id) {
     case cmd::kConnect: return !s.scriptRunning;
     case cmd::kDisconnect: return s.connected && !s.scriptRunning;
+    case cmd::kReconnect: return s.canReconnect && !s.scriptRunning;
     case cmd::kClearAll: return !s.scriptPaused;
     case cmd::kCopy: return s.anySelection;
     case cmd::kPaste: return s.clipboardHasText;

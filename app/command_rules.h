@@ -18,6 +18,7 @@ struct WindowState {
   bool scriptPaused = false;
   CommType commType = CommType::Rs232;
   int handshakeIndex = 0;
+  bool canReconnect = false;  // a connection was made and is down now
   // Display.
   int splitType = 0;  // 0 Vertical, 1 Horizontal, 2 No Split, 3 4 Views
   int viewType = 0;   // 0 ASCII, 1 hexadecimal

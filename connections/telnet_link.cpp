@@ -308,6 +308,9 @@ int TelnetLink::OnReset(int slot, int stopFd) {
   // lintrova-cli) see it ended.
   with_.state.disconnected = true;
   with_.requests.Post(UM_VIEW_NOTIFY, 1, kNotifyRefreshViews);
+  // The address is gone, so Reconnect is not offered: offer the set-up
+  // dialog, as after any failed connect.
+  with_.requests.Post(UM_CONNECTION_SETUP);
   return -1;
 }
 

@@ -6,6 +6,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+
+#include "app/settings.h"
 
 namespace lintrova {
 
@@ -29,8 +32,12 @@ class DocumentCommands {
   virtual void ClearPane(int pane) = 0;
   // Auto-scroll: the panes switch it off when the user scrolls, Tab on.
   virtual void SetAutoScroll(bool on) = 0;
-  // A dialog changed mapping, line breaks, filters, colours or the font:
-  // commit a pending typed line and re-lay the panes.
+  // A dialog's change to the display settings (mapping, line breaks,
+  // filters, colours), made while the document holds its lock so that no
+  // chunk is rendered half with the old settings; then a pending typed line
+  // is committed and the panes are re-laid.
+  virtual void ApplySettings(const std::function<void(Settings&)>& change) = 0;
+  // The font changed: re-lay the panes.
   virtual void DisplaySettingsChanged() = 0;
   // True when no traffic record is stored.
   virtual bool NoRecords() const = 0;

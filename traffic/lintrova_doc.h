@@ -130,6 +130,7 @@ class CLintrovaDoc final : public TrafficSink {
   std::vector<RecordPtr> AllRecords() const;
   PlainCopies Copies() const;
   LastCommands& lastCommands() { return lastCommands_; }
+  const LastCommands& lastCommands() const { return lastCommands_; }
 
  private:
   void EchoCommandLocked(std::string_view data);

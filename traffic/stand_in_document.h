@@ -31,6 +31,10 @@ class StandInDocument final : public DocumentCommands {
   void ClearPane(int pane) override;
   void SetAutoScroll(bool on) override { autoScroll_ = on; }
   bool AutoScroll() const { return autoScroll_; }
+  void ApplySettings(const std::function<void(Settings&)>& change) override {
+    change(settings_);
+    ShowCaptions();
+  }
   void DisplaySettingsChanged() override { ShowCaptions(); }
   bool NoRecords() const override { return true; }
   // The captions of an ordinary connection for the current layout.

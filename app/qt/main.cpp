@@ -4,6 +4,7 @@
 
 #include "app/lintrova_app.h"
 #include "app/qt/main_frame.h"
+#include "app/qt/terminal_session.h"
 #include "app/window_commands.h"
 #include "platform/qt/qt_user_prompt.h"
 #include "ui/qt/command_icons.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
 
   lintrova::CMainFrame frame(app);
   prompt.SetParent(&frame);
+  lintrova::TerminalSession session(app, frame);
   frame.show();
   const int result = QApplication::exec();
   app.ExitInstance();

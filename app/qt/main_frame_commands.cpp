@@ -125,7 +125,6 @@ void CMainFrame::SetSplit(int splitType) {
 void CMainFrame::RunLayoutCommand(int id) {
   const int splitType = id == cmd::kVertical ? 0 : id == cmd::kHorizontal ? 1 : id == cmd::kNoSplit ? 2 : 3;
   document().SetSplitType(splitType);
-  app_.settings.splitType = splitType;
   SetSplit(splitType);
 }
 
@@ -300,15 +299,18 @@ void CMainFrame::PasteAndSend() {
 // --- Dialogs -------------------------------------------------------------------
 
 QDialog* CMainFrame::OpenViewOptions(bool modal) {
-  auto model = std::make_shared<ViewOptionsModel>(app_.settings, app_.settings.splitType == 3,
-                                                  app_.commandLine.noColor);
+  // The dialog works on a copy; what it changes reaches the program's
+  // settings under the document's lock, while traffic may be arriving.
+  auto working = std::make_shared<Settings>(app_.settings);
+  auto model = std::make_shared<ViewOptionsModel>(*working, app_.settings.splitType == 3, app_.commandLine.noColor);
   auto* dialog = new CDialogViewOptions(*model, app_.profile(), app_.prompt(), this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   AddHelpKey(dialog, kViewOptionsHelp);
-  dialog->SetImmediateChange([this] { document().DisplaySettingsChanged(); });
-  connect(dialog, &QDialog::accepted, this, [this, model] {
+  auto apply = [this, working] { document().ApplySettings([working](Settings& s) { s = *working; }); };
+  dialog->SetImmediateChange(apply);
+  connect(dialog, &QDialog::accepted, this, [this, model, apply] {
+    apply();
     ApplyPaneFont();
-    document().DisplaySettingsChanged();
     UpdateCommandUi();
   });
   if (modal) dialog->exec();
@@ -322,8 +324,7 @@ QDialog* CMainFrame::OpenCharacterMapping(bool modal) {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   AddHelpKey(dialog, kCharacterMappingHelp);
   connect(dialog, &QDialog::accepted, this, [this, model] {
-    model->Ok(app_.settings);
-    document().DisplaySettingsChanged();
+    document().ApplySettings([model](Settings& s) { model->Ok(s); });
     UpdateCommandUi();
   });
   if (modal) dialog->exec();
@@ -336,8 +337,10 @@ QDialog* CMainFrame::OpenStringFilters(bool modal) {
   auto* dialog = new CDialogStringFilters(*model, app_.prompt(), this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   connect(dialog, &QDialog::accepted, this, [this, model] {
-    model->Ok(app_.profile(), app_.settings, app_.prompt());
-    document().DisplaySettingsChanged();
+    // Converting the filters may show a message: never under the lock.
+    Settings converted = app_.settings;
+    model->Ok(app_.profile(), converted, app_.prompt());
+    document().ApplySettings([filters = converted.filters](Settings& s) { s.filters = filters; });
   });
   if (modal) dialog->exec();
   else dialog->show();

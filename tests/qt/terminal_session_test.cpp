@@ -1,0 +1,122 @@
+// The whole window against ovalis-sim on loopback, as a user meets it: the
+// set-up dialog at start, filled in and confirmed; the password window
+// answered; typed commands and the device's answers in the panes; then the
+// session dropped by the device and, when it cannot come back, the set-up
+// dialog offered again.
+#include <QApplication>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+#include <csignal>
+
+#include "app/lintrova_app.h"
+#include "app/qt/main_frame.h"
+#include "app/qt/terminal_session.h"
+#include "connections/qt/dialog_connection_setup.h"
+#include "connections/qt/dialog_enter_password.h"
+#include "connections/qt/dialog_serial_tcpip.h"
+#include "tests/sim/sim_process.h"
+#include "tests/support/temp_dir.h"
+#include "traffic/qt/pane_views.h"
+#include "traffic/qt/rich_edit_comm.h"
+#include "ui/qt/combo_box_cus.h"
+
+using namespace lintrova;
+
+namespace {
+
+// Answers the modal windows as they come up, on the window thread.
+class ModalAnswerer : public QObject {
+ public:
+  std::function<void(CDialogConnectionSetup&)> onSetup;
+  std::function<void(CDialogEnterPassword&)> onPassword;
+  int setupsSeen = 0;
+  int passwordsSeen = 0;
+
+  ModalAnswerer() {
+    timer_.setInterval(20);
+    connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
+    timer_.start();
+  }
+
+ private:
+  void Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal == handled_) return;
+    if (auto* setup = qobject_cast<CDialogConnectionSetup*>(modal)) {
+      handled_ = modal;
+      ++setupsSeen;
+      if (onSetup) onSetup(*setup);
+    } else if (auto* password = qobject_cast<CDialogEnterPassword*>(modal)) {
+      handled_ = modal;
+      ++passwordsSeen;
+      if (onPassword) onPassword(*password);
+    }
+  }
+  QTimer timer_;
+  QPointer<QWidget> handled_;
+};
+
+QString PaneText(CMainFrame& frame, int pane) { return frame.view(pane)->edit()->toPlainText(); }
+
+}  // namespace
+
+class TerminalSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void setUpConnectTypeAndRecoverFromADroppedSession() {
+    testing::SimProcess sim({"--telnet-port", "0", "--no-rarura", "--password", "Secret1", "--max-sessions", "1"});
+    QVERIFY(sim.Ready());
+    testing::TempDir dir;
+    ProfileStore store(dir / "p.conf");
+    RecordingPrompt prompt;
+    RequestQueue requests;
+    CLintrovaApp app(store, prompt, requests);
+    QVERIFY(app.InitInstance(""));
+    CMainFrame frame(app);
+    TerminalSession session(app, frame);
+
+    ModalAnswerer answers;
+    answers.onSetup = [&](CDialogConnectionSetup& dialog) {
+      if (answers.setupsSeen > 1) {
+        dialog.reject();  // offered again after the failed reconnect
+        return;
+      }
+      dialog.tabs()->setCurrentIndex(1);
+      auto* page = dialog.tcpipPage();
+      page->addressCombo()->setEditText("127.0.0.1");
+      page->portEdit()->setText(QString::number(sim.Port("telnet")));
+      page->passwordEdit()->clear();  // the device will ask
+      dialog.accept();
+    };
+    answers.onPassword = [](CDialogEnterPassword& dialog) {
+      dialog.passwordEdit()->setText("Secret1");
+      dialog.accept();
+    };
+
+    frame.show();  // the first paint asks for the set-up dialog
+    QVERIFY(QTest::qWaitFor([&] { return PaneText(frame, 1).contains("Login Administrator"); }, 15000));
+    QCOMPARE(answers.setupsSeen, 1);
+    QCOMPARE(answers.passwordsSeen, 1);
+    QVERIFY(frame.action(32807)->isEnabled());  // Disconnect
+
+    for (char ch : std::string("POWR1\r")) session.TypedChar(ch);
+    QVERIFY(QTest::qWaitFor([&] { return PaneText(frame, 1).contains("Pwr1"); }, 10000));
+    QVERIFY(PaneText(frame, 0).contains("POWR1"));
+    QVERIFY(!PaneText(frame, 1).contains("Secret1"));
+    QVERIFY(testing::ReadFile(dir / "p.conf").find("Secret1") == std::string::npos);
+
+    // The device drops the session; its listener is closed, so the
+    // reconnect fails and the set-up dialog comes back.
+    ::kill(sim.Pid(), SIGUSR1);
+    QVERIFY(QTest::qWaitFor([&] { return answers.setupsSeen == 2; }, 15000));
+    QVERIFY(PaneText(frame, 1).contains("Pwr1"));  // nothing received is lost
+    QVERIFY(!prompt.Messages().empty());
+    QVERIFY(QTest::qWaitFor([&] { return !frame.action(32807)->isEnabled(); }, 5000));
+  }
+};
+
+QTEST_MAIN(TerminalSessionTest)
+#include "terminal_session_test.moc"
