@@ -18,6 +18,21 @@ bool ValidPane(int pane) { return pane >= 0 && pane < kPaneCount; }
 
 }  // namespace
 
+namespace {
+
+// Line ends as the panes count them: CR, LF, and CR LF as one.
+size_t CountLineEnds(const std::string& text) {
+  size_t count = 0;
+  char previous = 0;
+  for (const char ch : text) {
+    if (ch == '\r' || (ch == '\n' && previous != '\r')) ++count;
+    previous = ch;
+  }
+  return count;
+}
+
+}  // namespace
+
 QtPaneOutput::QtPaneOutput(const std::array<CPaneView*, kPaneCount>& views, QObject* parent)
     : QObject(parent), views_(views) {
   timer_.setSingleShot(true);
@@ -36,15 +51,41 @@ QtPaneOutput::QtPaneOutput(const std::array<CPaneView*, kPaneCount>& views, QObj
 void QtPaneOutput::Enqueue(Op op) {
   if (!ValidPane(op.pane)) return;
   bool schedule = false;
+  if (op.kind == Op::kInsert) op.lines = CountLineEnds(op.text);
   {
     std::lock_guard lock(mutex_);
     queuedBytes_ += op.text.size();
+    const int pane = op.pane;
+    queuedLines_[pane] += op.lines;
     queue_.push_back(std::move(op));
+    if (queuedLines_[pane] > 2 * static_cast<size_t>(keptLines_.load())) DropWhatWouldScrollAwayLocked(pane);
     schedule = !drainScheduled_;
     drainScheduled_ = true;
   }
   // Start the batch timer on the window thread.
   if (schedule) QMetaObject::invokeMethod(this, [this] { timer_.start(); }, Qt::QueuedConnection);
+}
+
+// Under a flood the producers outrun the text controls. Text that would
+// scroll out of a pane's scrollback before it is ever shown is dropped from
+// the queue instead of being laid out and trimmed again: the pane then shows
+// exactly what it would have shown, and neither the queue's memory nor the
+// time until everything is shown grows with the flood. The records and the
+// log keep every byte.
+void QtPaneOutput::DropWhatWouldScrollAwayLocked(int pane) {
+  size_t excess = queuedLines_[pane] - static_cast<size_t>(keptLines_.load());
+  std::vector<Op> kept;
+  kept.reserve(queue_.size());
+  for (Op& op : queue_) {
+    if (excess > 0 && op.kind == Op::kInsert && op.pane == pane && op.lines <= excess) {
+      excess -= op.lines;
+      queuedLines_[pane] -= op.lines;
+      queuedBytes_ -= op.text.size();
+      continue;
+    }
+    kept.push_back(std::move(op));
+  }
+  queue_ = std::move(kept);
 }
 
 void QtPaneOutput::InsertText(int pane, std::string_view text, int colour) {
@@ -63,6 +104,7 @@ size_t QtPaneOutput::Backlog() const {
 
 void QtPaneOutput::SetScrollbackLines(int lines) {
   scrollback_ = std::max(lines, 1);
+  keptLines_ = scrollback_;
   // The document drops the oldest blocks itself, once per edit block.
   for (CPaneView* view : views_) view->edit()->document()->setMaximumBlockCount(scrollback_);
 }
@@ -98,7 +140,10 @@ bool QtPaneOutput::ApplySlice() {
   {
     std::lock_guard lock(mutex_);
     size_t taken = 0, bytes = 0;
-    while (taken < queue_.size() && bytes < kSliceBytes) bytes += queue_[taken++].text.size();
+    while (taken < queue_.size() && bytes < kSliceBytes) {
+      queuedLines_[queue_[taken].pane] -= queue_[taken].lines;
+      bytes += queue_[taken++].text.size();
+    }
     ops.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.begin() + taken));
     queue_.erase(queue_.begin(), queue_.begin() + taken);
     queuedBytes_ -= bytes;

@@ -21,6 +21,7 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -67,6 +68,7 @@ class QtPaneOutput final : public QObject, public PaneOutput {
     int pane;
     std::string text;
     int colour;
+    size_t lines = 0;  // line ends in `text` (inserts only)
   };
   // Window-thread state of one pane's text.
   struct PaneState {
@@ -76,6 +78,7 @@ class QtPaneOutput final : public QObject, public PaneOutput {
   };
 
   void Enqueue(Op op);
+  void DropWhatWouldScrollAwayLocked(int pane);
   void Drain();
   bool ApplySlice();
   void Apply(std::vector<Op>& ops);
@@ -93,6 +96,8 @@ class QtPaneOutput final : public QObject, public PaneOutput {
   mutable std::mutex mutex_;
   std::vector<Op> queue_;       // guarded by mutex_
   size_t queuedBytes_ = 0;      // guarded by mutex_
+  std::array<size_t, kPaneCount> queuedLines_{};  // guarded by mutex_
+  std::atomic<int> keptLines_{20000};  // the scrollback, read by the producers
   bool drainScheduled_ = false; // guarded by mutex_
 };
 
