@@ -381,7 +381,12 @@ void CLintrovaDoc::ToggleAllChunkTimeStamps() {
 void CLintrovaDoc::SetSplitType(int splitType) {
   std::lock_guard lock(mutex_);
   settings_.splitType = splitType;
-  if (splitType == kSplitFourViews) settings_.viewType = 0;
+  // 4 Views shows text and hexadecimal side by side: its text panes are held
+  // at the ASCII view (all classes shown as normal).
+  if (splitType == kSplitFourViews) {
+    settings_.viewType = 0;
+    settings_.lowCharMap = settings_.stdCharMap = settings_.highCharMap = 0;
+  }
   CommitTypedLineLocked();
   ReLayoutLocked();
 }

@@ -17,7 +17,7 @@
 #include "traffic/qt/pane_font.h"
 #include "traffic/qt/pane_views.h"
 #include "traffic/qt/qt_pane_output.h"
-#include "traffic/stand_in_document.h"
+#include "traffic/document_commands_of_doc.h"
 #include "ui/qt/ascii_chart_dialog.h"
 
 namespace lintrova {
@@ -70,8 +70,10 @@ void CMainFrame::CreateViews() {
   setCentralWidget(splitter_);
   paneOutput_ = std::make_unique<QtPaneOutput>(views_);
   paneOutput_->SetScrollbackLines(std::clamp(GetSetting(app_.profile(), s::ScrollbackLines), 1000, 1000000));
-  standIn_ = std::make_unique<StandInDocument>(app_.settings, *paneOutput_);
-  standIn_->ShowCaptions();
+  // The window's own document until the terminal session attaches its one.
+  ownDoc_ = std::make_unique<CLintrovaDoc>(app_.settings, DocumentFlags::From(app_.commandLine), *paneOutput_);
+  ownCommands_ = std::make_unique<DocumentCommandsOfDoc>(*ownDoc_);
+  ownDoc_->ReLayout();
   for (CPaneView* view : views_) ConnectPane(view);
   connect(views_[0], &CPaneView::firstPainted, this, &CMainFrame::OnFirstPaint);
 
@@ -113,7 +115,7 @@ PaneOutput& CMainFrame::panes() { return *paneOutput_; }
 QAction* CMainFrame::action(int id) const { return actions_->action(id); }
 
 DocumentCommands& CMainFrame::document() const {
-  return document_ != nullptr ? *document_ : static_cast<DocumentCommands&>(*standIn_);
+  return document_ != nullptr ? *document_ : static_cast<DocumentCommands&>(*ownCommands_);
 }
 
 void CMainFrame::AttachDocument(DocumentCommands* document) {

@@ -32,7 +32,8 @@ class CSplitterWndExt;
 class CommandActions;
 class QtPaneOutput;
 class StatusPanes;
-class StandInDocument;
+class CLintrovaDoc;
+class DocumentCommandsOfDoc;
 class CDialogAsciiChart;
 
 class CMainFrame : public QMainWindow, public WindowStatus {
@@ -43,7 +44,7 @@ class CMainFrame : public QMainWindow, public WindowStatus {
   ~CMainFrame() override;
 
   // Collaborators attached by the parts that provide them; until then the
-  // stand-in document keeps the display settings and typing goes nowhere.
+  // window's own document keeps the display settings and typing goes nowhere.
   void AttachDocument(DocumentCommands* document);
   void AttachTerminalInput(TerminalInput* input) { input_ = input; }
   // The handler of a command whose feature comes with a later part; the
@@ -129,7 +130,8 @@ class CMainFrame : public QMainWindow, public WindowStatus {
   std::array<CPaneView*, 4> views_{};
   CSplitterWndExt* splitter_ = nullptr;
   std::unique_ptr<QtPaneOutput> paneOutput_;
-  std::unique_ptr<StandInDocument> standIn_;
+  std::unique_ptr<CLintrovaDoc> ownDoc_;
+  std::unique_ptr<DocumentCommandsOfDoc> ownCommands_;
   DocumentCommands* document_ = nullptr;
   TerminalInput* input_ = nullptr;
   CommandActions* actions_ = nullptr;

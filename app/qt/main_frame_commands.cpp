@@ -25,7 +25,7 @@
 #include "traffic/qt/qt_pane_output.h"
 #include "traffic/qt/string_filters_dialog.h"
 #include "traffic/qt/view_options_dialog.h"
-#include "traffic/stand_in_document.h"
+#include "traffic/document_commands_of_doc.h"
 #include "traffic/string_filters_model.h"
 #include "traffic/view_options_model.h"
 #include "ui/qt/ascii_chart_dialog.h"

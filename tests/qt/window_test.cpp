@@ -193,11 +193,14 @@ class WindowTest : public QObject {
     QTest::addColumn<int>("command");
     QTest::addColumn<int>("pane");
     QTest::addColumn<QList<int>>("cleared");
-    QTest::newRow("vertical, terminal") << cmd::kVertical << 0 << QList<int>{0, 2};
-    QTest::newRow("vertical, responses") << cmd::kVertical << 1 << QList<int>{1, 2, 3};
-    QTest::newRow("horizontal, responses") << cmd::kHorizontal << 2 << QList<int>{1, 2, 3};
+    // A side's panes are emptied, never the other side's (the hidden copy of
+    // the responses in pane 2 of Vertical included); pane 3 is not shown
+    // outside 4 Views.
+    QTest::newRow("vertical, terminal") << cmd::kVertical << 0 << QList<int>{0};
+    QTest::newRow("vertical, responses") << cmd::kVertical << 1 << QList<int>{1, 2};
+    QTest::newRow("horizontal, responses") << cmd::kHorizontal << 2 << QList<int>{1, 2};
     QTest::newRow("4 views, command hex") << cmd::kFourViews << 2 << QList<int>{0, 2};
-    QTest::newRow("4 views, response hex") << cmd::kFourViews << 3 << QList<int>{1, 2, 3};
+    QTest::newRow("4 views, response hex") << cmd::kFourViews << 3 << QList<int>{1, 3};
     QTest::newRow("no split clears all") << cmd::kNoSplit << 0 << QList<int>{0, 1, 2, 3};
   }
   void clearPaneInEachLayout() {

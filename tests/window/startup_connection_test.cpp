@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "traffic/stand_in_document.h"
 
 namespace lintrova {
 namespace {
@@ -52,19 +51,6 @@ TEST(StartupConnection, DecidedConnectionIsAskedForOnce) {
   stored.connectionOpen = true;
   StartupConnection d;
   EXPECT_FALSE(d.OnPaint(stored).connectType) << "already connected";
-}
-
-TEST(ClearPane, PanesClearedInEachLayout) {
-  struct Case {
-    int pane, split;
-    std::vector<int> cleared;
-  };
-  const Case cases[] = {
-      {0, 0, {0, 2}},       {1, 0, {1, 3, 2}}, {0, 1, {0, 2}}, {2, 1, {1, 3, 2}},
-      {0, 3, {0, 2}},       {1, 3, {1, 3, 2}}, {2, 3, {0, 2}}, {3, 3, {1, 3, 2}},
-      {0, 2, {0, 1, 2, 3}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(PanesClearedBy(c.pane, c.split), c.cleared) << c.pane << "/" << c.split;
 }
 
 }  // namespace
