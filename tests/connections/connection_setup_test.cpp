@@ -81,7 +81,7 @@ struct AddressCase {
 
 TEST_F(SetupPages, TcpipAddressRules) {
   const AddressCase cases[] = {
-      {"010.001.000.009", true, "10.1.0.9"}, {"projector.av.example", true, "projector.av.example"},
+      {"0127.000.000.009", true, "127.0.0.9"}, {"projector.av.example", true, "projector.av.example"},
       {"9lives", true, "9lives"},            {"1.2.3", false, ""},
       {"300.1.1.1", false, ""},              {"-host", false, ""},
       {"", false, ""},
