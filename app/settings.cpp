@@ -21,6 +21,16 @@ StringFilter ConvertStringFilter(const std::string& text, bool active, UserPromp
   return filter;
 }
 
+LineSettings LoadLineSettings(const ProfileStore& store) {
+  LineSettings line;
+  line.baudIndex = GetSetting(store, s::Baudrate);
+  line.stopBitsIndex = GetSetting(store, s::Stopbits);
+  line.parityIndex = GetSetting(store, s::Parity);
+  line.dataBitsIndex = GetSetting(store, s::Databits);
+  line.handshakeIndex = GetSetting(store, s::Handshake);
+  return line;
+}
+
 namespace {
 
 PaneFont LoadFont(const ProfileStore& store) {
@@ -39,11 +49,7 @@ PaneFont LoadFont(const ProfileStore& store) {
 void LoadConnection(const ProfileStore& store, ConnectionParameters& c) {
   c.type = CommTypeFromInt(GetSetting(store, s::CommType));
   c.comPort = GetSetting(store, s::ComPortNumber);
-  c.line.baudIndex = GetSetting(store, s::Baudrate);
-  c.line.stopBitsIndex = GetSetting(store, s::Stopbits);
-  c.line.parityIndex = GetSetting(store, s::Parity);
-  c.line.dataBitsIndex = GetSetting(store, s::Databits);
-  c.line.handshakeIndex = GetSetting(store, s::Handshake);
+  c.line = LoadLineSettings(store);
   c.comPort2 = GetSetting(store, s::ComPortNum2);
   c.address = GetSetting(store, s::IPaddress1);
   c.telnetPort = GetSetting(store, s::IPportnum1);

@@ -62,6 +62,10 @@ struct Settings {
 // gives an entry that never matches.
 StringFilter ConvertStringFilter(const std::string& text, bool active, UserPrompt& prompt);
 
+// The stored line settings ("Baudrate", "Parity", "Databits", "Stopbits",
+// "Handshake").
+LineSettings LoadLineSettings(const ProfileStore& store);
+
 // Loads the settings in the program's fixed order and fills the connection
 // parameters. "TimestampResponseChunks" only takes effect with the maker flag.
 Settings LoadSettings(const ProfileStore& store, bool makerFlag, ConnectionParameters& connection,

@@ -1,5 +1,6 @@
 #include "connections/connection_setup.h"
 
+#include "app/settings.h"
 #include "app/settings_table.h"
 
 namespace lintrova {
@@ -30,11 +31,7 @@ void ReloadConnectionParameters(const ProfileStore& store, ConnectionParameters&
   c.type = CommTypeFromInt(GetSetting(store, s::CommType));
   c.comPort = GetSetting(store, s::ComPortNum);
   c.comPort2 = GetSetting(store, s::ComPortNum2);
-  c.line.baudIndex = GetSetting(store, s::Baudrate);
-  c.line.parityIndex = GetSetting(store, s::Parity);
-  c.line.dataBitsIndex = GetSetting(store, s::Databits);
-  c.line.stopBitsIndex = GetSetting(store, s::Stopbits);
-  c.line.handshakeIndex = GetSetting(store, s::Handshake);
+  c.line = LoadLineSettings(store);
   c.address = GetSetting(store, s::IPaddress1);
   c.telnetPort = GetSetting(store, s::IPportnum1);
   c.raruraTelnetPort = GetSetting(store, s::IPportRarura);
