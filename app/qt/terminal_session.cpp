@@ -121,7 +121,7 @@ void TerminalSession::ShowConnectionTimeout() {
   }
   timeoutWindow_ = new CDialogConnectionTimeout(app_.profile(), [this](const std::string& command) {
     if (entry_.SendCommandString(command)) manager_.state().timeoutCommandSent = true;
-  }, &frame_);
+  }, app_.folders.help, &frame_);
   timeoutWindow_->setAttribute(Qt::WA_DeleteOnClose);
   timeoutWindow_->show();
 }

@@ -4,17 +4,21 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "connections/timeout_window.h"
+#include "ui/qt/help.h"
 
 namespace lintrova {
 
-CDialogConnectionTimeout::CDialogConnectionTimeout(ProfileStore& store, SendCommandFn send, QWidget* parent)
+CDialogConnectionTimeout::CDialogConnectionTimeout(ProfileStore& store, SendCommandFn send,
+                                                   std::filesystem::path helpFolder, QWidget* parent)
     : QDialog(parent),
       store_(store),
+      helpFolder_(std::move(helpFolder)),
       send_(std::move(send)),
       seconds_(new QLineEdit(this)),
       atStartup_(new QCheckBox(tr("Set connection timeout at startup"), this)),
@@ -42,6 +46,14 @@ CDialogConnectionTimeout::CDialogConnectionTimeout(ProfileStore& store, SendComm
   const auto fields = LoadTimeoutWindow(store_);
   seconds_->setText(QString::fromStdString(fields.seconds));
   atStartup_->setChecked(fields.atStartup);
+}
+
+void CDialogConnectionTimeout::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1) {
+    OpenHelpContext(helpFolder_, kHelpContext);
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void CDialogConnectionTimeout::accept() {

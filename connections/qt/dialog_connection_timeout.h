@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -22,7 +23,10 @@ class CDialogConnectionTimeout : public QDialog {
   Q_OBJECT
 
  public:
-  CDialogConnectionTimeout(ProfileStore& store, SendCommandFn send, QWidget* parent = nullptr);
+  // `helpFolder`: where F1 finds the window's help page.
+  CDialogConnectionTimeout(ProfileStore& store, SendCommandFn send, std::filesystem::path helpFolder = {},
+                           QWidget* parent = nullptr);
+  static constexpr int kHelpContext = 67;
 
   void accept() override;
 
@@ -30,8 +34,12 @@ class CDialogConnectionTimeout : public QDialog {
   QCheckBox* atStartupCheck() const { return atStartup_; }
   QPushButton* defaultButton() const { return default_; }
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   ProfileStore& store_;
+  std::filesystem::path helpFolder_;
   SendCommandFn send_;
   QLineEdit* seconds_;
   QCheckBox* atStartup_;
