@@ -159,6 +159,22 @@ class PanesTest : public QObject {
     QVERIFY(edit(1)->toPlainText().endsWith(QStringLiteral("line 2999\n")));
   }
 
+  void aFloodSkipsToItsNewestLinesAndABurstIsKeptWhole() {
+    // A burst that fits is shown line for line.
+    const int burst = static_cast<int>(QtPaneOutput::kFloodLines) - 10;
+    for (int i = 0; i < burst; ++i) output_->InsertText(1, "burst " + std::to_string(i) + "\r\n", 0);
+    output_->Flush();
+    QCOMPARE(edit(1)->toPlainText().count(QStringLiteral("burst ")), burst);
+    // Far more than that in one turn: the newest lines, the last one last.
+    const int flood = 10 * static_cast<int>(QtPaneOutput::kFloodLines);
+    for (int i = 0; i < flood; ++i) output_->InsertText(1, "flood " + std::to_string(i) + "\r\n", 0);
+    output_->Flush();
+    const QString text = edit(1)->toPlainText();
+    QVERIFY(text.endsWith(QStringLiteral("flood %1\n").arg(flood - 1)));
+    QVERIFY(text.count(QStringLiteral("flood ")) <= static_cast<int>(QtPaneOutput::kFloodLines));
+    QCOMPARE(output_->Backlog(), size_t(0));
+  }
+
   void longLinesAreShownInPieces() {
     output_->InsertText(3, std::string(2500, 'x'), 0);
     output_->InsertText(3, std::string(600, 'y'), 0);

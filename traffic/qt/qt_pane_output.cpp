@@ -73,7 +73,13 @@ void QtPaneOutput::Enqueue(Op op) {
 // time until everything is shown grows with the flood. The records and the
 // log keep every byte.
 void QtPaneOutput::DropWhatWouldScrollAwayLocked(int pane) {
-  size_t excess = queuedLines_[pane] - static_cast<size_t>(keptLines_.load());
+  DropQueuedLinesLocked(pane, static_cast<size_t>(keptLines_.load()));
+}
+
+// Drops the oldest queued text of `pane` until at most `keep` lines remain.
+void QtPaneOutput::DropQueuedLinesLocked(int pane, size_t keep) {
+  if (queuedLines_[pane] <= keep) return;
+  size_t excess = queuedLines_[pane] - keep;
   std::vector<Op> kept;
   kept.reserve(queue_.size());
   for (Op& op : queue_) {
@@ -139,6 +145,11 @@ bool QtPaneOutput::ApplySlice() {
   bool more = false;
   {
     std::lock_guard lock(mutex_);
+    // A flood: the window would spend seconds laying out text that scrolls
+    // by unread. Show the newest lines at once instead; the records, the
+    // log and the saves keep every byte.
+    for (int pane = 0; pane < kPaneCount; ++pane)
+      if (queuedLines_[pane] > kFloodLines) DropQueuedLinesLocked(pane, kFloodLines);
     size_t taken = 0, bytes = 0;
     while (taken < queue_.size() && bytes < kSliceBytes) {
       queuedLines_[queue_[taken].pane] -= queue_[taken].lines;

@@ -39,6 +39,9 @@ class QtPaneOutput final : public QObject, public PaneOutput {
   static constexpr int kMaxLineChars = 1000;
   static constexpr size_t kSliceBytes = 64 * 1024;
   static constexpr int kDrainBudgetMs = 25;
+  // More queued lines than this for one pane at a turn of the event loop is
+  // a flood no one reads line by line: the pane skips to its newest lines.
+  static constexpr size_t kFloodLines = 2000;
 
   explicit QtPaneOutput(const std::array<CPaneView*, kPaneCount>& views, QObject* parent = nullptr);
 
@@ -79,6 +82,7 @@ class QtPaneOutput final : public QObject, public PaneOutput {
 
   void Enqueue(Op op);
   void DropWhatWouldScrollAwayLocked(int pane);
+  void DropQueuedLinesLocked(int pane, size_t keep);
   void Drain();
   bool ApplySlice();
   void Apply(std::vector<Op>& ops);
