@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <atomic>
@@ -20,9 +21,11 @@
 
 #include "app/lintrova_app.h"
 #include "app/qt/main_frame.h"
+#include "app/qt/terminal_session.h"
 #include "app/settings_table.h"
 #include "app/window_commands.h"
 #include "platform/user_prompt.h"
+#include "tests/sim/sim_process.h"
 #include "tests/support/temp_dir.h"
 #include "traffic/qt/qt_pane_output.h"
 
@@ -140,6 +143,66 @@ void BM_ConsoleYardstick(benchmark::State& state) {
   }
 }
 
+// The whole path: ovalis-sim floods 20 MB over loopback into the window
+// (telnet reader, document, 4 Views with a time stamp on every chunk, the
+// panes), and the time until the device has closed the session and every
+// pane has shown its text; the event loop's longest stall alongside.
+void BM_SimFloodIntoTheWindow(benchmark::State& state) {
+  const size_t total = FloodBytes();
+  for (auto _ : state) {
+    testing::SimProcess sim({"--telnet-port", "0", "--no-rarura", "--quiet", "--flood", std::to_string(total),
+                             "--close-after-flood"});
+    if (!sim.Ready()) {
+      state.SkipWithError("ovalis-sim did not start");
+      return;
+    }
+    testing::TempDir dir;
+    ProfileStore store(dir / "p.conf");
+    PutSetting(store, settings::TimestampResponseChunks, 1);
+    RecordingPrompt prompt;
+    RequestQueue requests;
+    CLintrovaApp app(store, prompt, requests);
+    app.InitInstance("/QUORIL /IP=127.0.0.1," + std::to_string(sim.Port("telnet")));
+    CMainFrame frame(app);
+    TerminalSession session(app, frame);
+    frame.resize(1200, 800);
+    frame.Dispatch(cmd::kFourViews);
+    frame.Dispatch(cmd::kTimeStamp);
+
+    QElapsedTimer clock;
+    qint64 lastTick = 0, longestStall = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+      const qint64 now = clock.nsecsElapsed();
+      if (lastTick != 0) longestStall = std::max(longestStall, now - lastTick);
+      lastTick = now;
+    });
+    clock.start();
+    ticker.start(5);
+    // The device closes the session after the flood; the reader says so, and
+    // the window offers the set-up dialog, which is closed here.
+    double shownSeconds = 0;
+    QTimer done;
+    QObject::connect(&done, &QTimer::timeout, [&] {
+      if (shownSeconds == 0 && !prompt.Messages().empty() && frame.paneOutput().Backlog() == 0)
+        shownSeconds = clock.nsecsElapsed() / 1e9;
+      if (shownSeconds > 0)
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    });
+    done.start(5);
+    frame.show();  // the first paint connects
+    while (shownSeconds == 0 || QApplication::activeModalWidget() != nullptr)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ticker.stop();
+    state.SetIterationTime(shownSeconds);
+    state.counters["shown_s"] = shownSeconds;
+    state.counters["longest_stall_ms"] = longestStall / 1e6;
+    state.counters["MB"] = static_cast<double>(total) / (1024 * 1024);
+  }
+}
+
+BENCHMARK(BM_SimFloodIntoTheWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloodFourViews)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConsoleYardstick)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

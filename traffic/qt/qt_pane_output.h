@@ -41,7 +41,7 @@ class QtPaneOutput final : public QObject, public PaneOutput {
   static constexpr int kDrainBudgetMs = 25;
   // More queued lines than this for one pane at a turn of the event loop is
   // a flood no one reads line by line: the pane skips to its newest lines.
-  static constexpr size_t kFloodLines = 2000;
+  static constexpr size_t kFloodLines = 1000;
 
   explicit QtPaneOutput(const std::array<CPaneView*, kPaneCount>& views, QObject* parent = nullptr);
 
