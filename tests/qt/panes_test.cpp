@@ -235,11 +235,13 @@ class PanesTest : public QObject {
   }
 
   void outputFromOtherThreadsKeepsEachSidesOrder() {
-    std::thread commands([this] {
-      for (int i = 0; i < 2000; ++i) output_->InsertText(0, std::to_string(i) + "\r", 255);
+    // As many lines as a pane shows line for line (more would be a flood).
+    const int n = static_cast<int>(QtPaneOutput::kFloodLines);
+    std::thread commands([this, n] {
+      for (int i = 0; i < n; ++i) output_->InsertText(0, std::to_string(i) + "\r", 255);
     });
-    std::thread responses([this] {
-      for (int i = 0; i < 2000; ++i) output_->InsertText(1, std::to_string(i) + "\r", 16711680);
+    std::thread responses([this, n] {
+      for (int i = 0; i < n; ++i) output_->InsertText(1, std::to_string(i) + "\r", 16711680);
     });
     commands.join();
     responses.join();
@@ -247,8 +249,8 @@ class PanesTest : public QObject {
     output_->Flush();
     for (int pane : {0, 1}) {
       const QStringList lines = edit(pane)->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-      QCOMPARE(lines.size(), 2000);
-      for (int i = 0; i < 2000; ++i) QCOMPARE(lines[i], QString::number(i));
+      QCOMPARE(lines.size(), n);
+      for (int i = 0; i < n; ++i) QCOMPARE(lines[i], QString::number(i));
     }
   }
 };
