@@ -34,6 +34,27 @@ namespace {
 
 constexpr size_t kChunk = 256;
 
+// The event loop's longest stall: a 5 ms timer on the window thread notes the
+// longest gap between two of its ticks.
+struct StallMeter {
+  QElapsedTimer clock;
+  QTimer ticker;
+  qint64 lastTick = 0;
+  qint64 longest = 0;
+  StallMeter() {
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [this] {
+      const qint64 now = clock.nsecsElapsed();
+      if (lastTick != 0) longest = std::max(longest, now - lastTick);
+      lastTick = now;
+    });
+  }
+  void Start() {
+    clock.start();
+    ticker.start(5);
+  }
+};
+
 size_t FloodBytes() {
   const char* mb = std::getenv("LINTROVA_FLOOD_MB");
   return static_cast<size_t>(mb ? std::atof(mb) : 20.0) * 1024 * 1024;
@@ -85,20 +106,11 @@ void BM_FloodFourViews(benchmark::State& state) {
     frame.Dispatch(cmd::kFourViews);
     QCoreApplication::processEvents();
 
-    QElapsedTimer clock;
-    qint64 lastTick = 0, longestStall = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-      const qint64 now = clock.nsecsElapsed();
-      if (lastTick != 0) longestStall = std::max(longestStall, now - lastTick);
-      lastTick = now;
-    });
+    StallMeter stalls;
 
     std::atomic<bool> produced{false};
     PaneOutput& panes = frame.panes();
-    clock.start();
-    ticker.start(5);
+    stalls.Start();
     std::thread reader([&] {
       for (size_t n = 0; n < chunks; ++n) {
         const std::string chunk = Chunk(n);
@@ -113,13 +125,13 @@ void BM_FloodFourViews(benchmark::State& state) {
     QtPaneOutput& output = frame.paneOutput();
     while (!produced || output.Backlog() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QCoreApplication::processEvents();
-    const double shownSeconds = clock.nsecsElapsed() / 1e9;
+    const double shownSeconds = stalls.clock.nsecsElapsed() / 1e9;
     reader.join();
-    ticker.stop();
+    stalls.ticker.stop();
 
     state.SetIterationTime(shownSeconds);
     state.counters["shown_s"] = shownSeconds;
-    state.counters["longest_stall_ms"] = longestStall / 1e6;
+    state.counters["longest_stall_ms"] = stalls.longest / 1e6;
     state.counters["MB"] = static_cast<double>(total) / (1024 * 1024);
   }
 }
@@ -169,24 +181,15 @@ void BM_SimFloodIntoTheWindow(benchmark::State& state) {
     frame.Dispatch(cmd::kFourViews);
     frame.Dispatch(cmd::kTimeStamp);
 
-    QElapsedTimer clock;
-    qint64 lastTick = 0, longestStall = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-      const qint64 now = clock.nsecsElapsed();
-      if (lastTick != 0) longestStall = std::max(longestStall, now - lastTick);
-      lastTick = now;
-    });
-    clock.start();
-    ticker.start(5);
+    StallMeter stalls;
+    stalls.Start();
     // The device closes the session after the flood; the reader says so, and
     // the window offers the set-up dialog, which is closed here.
     double shownSeconds = 0;
     QTimer done;
     QObject::connect(&done, &QTimer::timeout, [&] {
       if (shownSeconds == 0 && !prompt.Messages().empty() && frame.paneOutput().Backlog() == 0)
-        shownSeconds = clock.nsecsElapsed() / 1e9;
+        shownSeconds = stalls.clock.nsecsElapsed() / 1e9;
       if (shownSeconds > 0)
         if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
     });
@@ -194,10 +197,10 @@ void BM_SimFloodIntoTheWindow(benchmark::State& state) {
     frame.show();  // the first paint connects
     while (shownSeconds == 0 || QApplication::activeModalWidget() != nullptr)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    ticker.stop();
+    stalls.ticker.stop();
     state.SetIterationTime(shownSeconds);
     state.counters["shown_s"] = shownSeconds;
-    state.counters["longest_stall_ms"] = longestStall / 1e6;
+    state.counters["longest_stall_ms"] = stalls.longest / 1e6;
     state.counters["MB"] = static_cast<double>(total) / (1024 * 1024);
   }
 }
