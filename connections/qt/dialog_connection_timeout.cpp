@@ -11,6 +11,7 @@
 
 #include "connections/timeout_window.h"
 #include "ui/qt/help.h"
+#include "ui/qt/dialog_buttons.h"
 
 namespace lintrova {
 
@@ -31,11 +32,7 @@ CDialogConnectionTimeout::CDialogConnectionTimeout(ProfileStore& store, SendComm
   auto* form = new QFormLayout;
   form->addRow(tr("Current Connection Port Timeout:"), seconds_);
   form->addRow(atStartup_);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->addButton(default_, QDialogButtonBox::ResetRole);
-  connect(buttons, &QDialogButtonBox::accepted, this, &CDialogConnectionTimeout::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(default_, &QPushButton::clicked, this, [this] {
+  auto* buttons = MakeOkCancelDefaultButtons(this, default_, [this] {
     const auto d = DefaultTimeoutWindow();
     seconds_->setText(QString::fromStdString(d.seconds));
     atStartup_->setChecked(d.atStartup);

@@ -1,4 +1,5 @@
 #include "traffic/qt/character_mapping_dialog.h"
+#include "ui/qt/dialog_buttons.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -23,11 +24,7 @@ CDialogCharacterMapping::CDialogCharacterMapping(CharacterMappingModel& model, Q
   connect(lineBreak, &QCheckBox::toggled, this, [this](bool on) { model_.lineBreakCheck = on; });
 
   defaults = new QPushButton(tr("Default"));
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-  buttons->addButton(defaults, QDialogButtonBox::ResetRole);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(defaults, &QPushButton::clicked, this, [this] {
+  auto* buttons = MakeOkCancelDefaultButtons(this, defaults, [this] {
     model_.RestoreDefaults();
     ShowModel();
   });

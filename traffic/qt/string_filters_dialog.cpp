@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "app/window_texts.h"
+#include "ui/qt/dialog_buttons.h"
 
 namespace lintrova {
 
@@ -40,11 +41,7 @@ CDialogStringFilters::CDialogStringFilters(StringFiltersModel& model, UserPrompt
   grid->addWidget(hint, kStringFilterCount, 0, 1, 2);
 
   defaults = new QPushButton(tr("Default"));
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-  buttons->addButton(defaults, QDialogButtonBox::ResetRole);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(defaults, &QPushButton::clicked, this, [this] {
+  auto* buttons = MakeOkCancelDefaultButtons(this, defaults, [this] {
     model_.RestoreDefaults();
     ShowModel();
   });

@@ -13,6 +13,7 @@
 
 #include "traffic/qt/font_dialog.h"
 #include "ui/qt/colour_swatch.h"
+#include "ui/qt/dialog_buttons.h"
 
 namespace lintrova {
 
@@ -38,11 +39,7 @@ CDialogViewOptions::CDialogViewOptions(ViewOptionsModel& model, ProfileStore& st
   right->addStretch();
 
   defaults = new QPushButton(tr("Default Settings"));
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-  buttons->addButton(defaults, QDialogButtonBox::ResetRole);
-  connect(buttons, &QDialogButtonBox::accepted, this, &CDialogViewOptions::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(defaults, &QPushButton::clicked, this, [this] {
+  auto* buttons = MakeOkCancelDefaultButtons(this, defaults, [this] {
     model_.RestoreDefaults();
     ShowModel();
     if (immediateChange_) immediateChange_();
