@@ -18,16 +18,20 @@ struct SetComPortChoice {
 std::string BuildSetComPortCommand(const SetComPortChoice& choice);
 
 // The ports the window offers: COM1..COM14 that probing reports as usable or
-// in use (`check` answers 0 usable, 1 missing, 2 in use).
+// in use (`check` answers 0 usable, 1 missing, 2 in use). The ports named
+// are the interface's, not this machine's: when this machine has none of
+// them, all are offered, so that the window stays usable on a laptop
+// without serial ports.
 template <typename Check>
 std::vector<std::string> ProbeComPorts(int last, Check check) {
-  std::vector<std::string> ports;
+  std::vector<std::string> ports, all;
   for (int n = 1; n <= last; ++n) {
     const std::string name = "COM" + std::to_string(n);
+    all.push_back(name);
     const int state = check(name);
     if (state == 0 || state == 2) ports.push_back(name);
   }
-  return ports;
+  return ports.empty() ? all : ports;
 }
 
 }  // namespace lintrova

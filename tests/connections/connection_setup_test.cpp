@@ -183,6 +183,9 @@ TEST(SetComPort, BuildsTheRemoteCommand) {
   EXPECT_EQ(BuildSetComPortCommand({"COM2", "9600", "None", "8", "1"}), "w2*9600,N,8,1cp\r");
   const auto ports = ProbeComPorts(14, [](const std::string& n) { return n == "COM3" ? 2 : n == "COM5" ? 0 : 1; });
   EXPECT_EQ(ports, (std::vector<std::string>{"COM3", "COM5"}));
+  EXPECT_EQ(ProbeComPorts(3, [](const std::string&) { return 1; }),
+            (std::vector<std::string>{"COM1", "COM2", "COM3"}))
+      << "a machine without serial ports still offers the interface's ports";
 }
 
 }  // namespace
