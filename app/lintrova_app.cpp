@@ -1,13 +1,12 @@
 #include "app/lintrova_app.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <vector>
 
 #include "app/messages.h"
 #include "app/settings_table.h"
 #include "connections/password.h"
+#include "connections/tcpip_page.h"
 #include "platform/process.h"
 
 namespace lintrova {
@@ -104,18 +103,11 @@ void CLintrovaApp::LoadLastSession() {
 }
 
 void CLintrovaApp::MoveAddressToFront(const std::string& address) {
-  std::vector<std::string> recent{address};
-  auto sameName = [&](const std::string& a) {
-    return std::equal(a.begin(), a.end(), address.begin(), address.end(), [](char x, char y) {
-      return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-  };
-  for (int n = 1; n <= 5; ++n) {
-    const auto stored = profile_.Read(std::string(s::kSettings), KeyName(s::IPaddressN.key, n));
-    if (stored && !stored->empty() && !sameName(*stored) && recent.size() < 5) recent.push_back(*stored);
-  }
-  for (size_t n = 0; n < recent.size(); ++n)
-    PutSetting(profile_, n == 0 ? s::IPaddress1 : s::IPaddressN, recent[n], static_cast<int>(n + 1));
+  // Only the addresses actually stored are kept; the default address never
+  // enters the list.
+  RecentList recent = LoadRecentList(profile_, AddressHistoryPlace());
+  recent.AddToList(address);
+  SaveRecentList(profile_, AddressHistoryPlace(), recent);
 }
 
 void CLintrovaApp::StartNewInstance() {

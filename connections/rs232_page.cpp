@@ -5,6 +5,7 @@
 
 #include "app/settings_table.h"
 #include "connections/setup_messages.h"
+#include "platform/text_compare.h"
 
 namespace lintrova {
 
@@ -36,12 +37,7 @@ const std::vector<std::string>& HandshakeEntries() {
 int FirstEntryStartingWith(const std::vector<std::string>& entries, std::string_view typed) {
   if (typed.empty()) return -1;
   for (size_t i = 0; i < entries.size(); ++i) {
-    const std::string& e = entries[i];
-    if (e.size() >= typed.size() &&
-        std::equal(typed.begin(), typed.end(), e.begin(), [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-        }))
-      return static_cast<int>(i);
+    if (StartsWithIgnoringCase(entries[i], typed)) return static_cast<int>(i);
   }
   return -1;
 }

@@ -14,8 +14,6 @@ namespace s = settings;
 
 namespace {
 
-const StoredListPlace kAddressHistory{std::string(s::kSettings), "IPaddress%d", 5};
-
 std::optional<int> ParsePort(const std::string& text) {
   int value = 0;
   const char* end = text.data() + text.size();
@@ -31,10 +29,12 @@ bool InRange(const std::string& text, int low, int high) {
 
 void SaveHistory(TcpipPageFields& f, ProfileStore& store) {
   f.history.AddToList(f.address);
-  SaveRecentList(store, kAddressHistory, f.history);
+  SaveRecentList(store, AddressHistoryPlace(), f.history);
 }
 
 }  // namespace
+
+StoredListPlace AddressHistoryPlace() { return {std::string(s::kSettings), "IPaddress%d", 5}; }
 
 TcpipPageFields LoadTcpipPage(const ProfileStore& store, const std::string& passwordInMemory) {
   TcpipPageFields f;

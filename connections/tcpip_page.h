@@ -16,6 +16,9 @@ inline constexpr int kFirstRaruraTelnetPort = 2001;
 inline constexpr int kLastRaruraTelnetPort = 2006;
 inline constexpr size_t kPasswordFieldLength = 12;
 
+// Where the recent addresses live: "IPaddress1" (newest) to "IPaddress5".
+StoredListPlace AddressHistoryPlace();
+
 struct TcpipPageFields {
   RecentList history{5};
   std::string address;  // the combo's text

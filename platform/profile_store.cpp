@@ -15,6 +15,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "platform/text_compare.h"
+
 namespace lintrova {
 namespace {
 
@@ -23,13 +25,6 @@ std::string Trim(const std::string& s) {
   if (first == std::string::npos) return {};
   const auto last = s.find_last_not_of(" \t\r");
   return s.substr(first, last - first + 1);
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
 }
 
 bool NeedsQuotes(const std::string& value) {
@@ -183,7 +178,7 @@ void ProfileStore::Load() {
 std::vector<ProfileStore::Line>::const_iterator ProfileStore::Find(const std::string& section,
                                                                    const std::string& key) const {
   return std::find_if(lines_.begin(), lines_.end(), [&](const Line& l) {
-    return l.kind == Line::Kind::Entry && EqualNoCase(l.section, section) && EqualNoCase(l.key, key);
+    return l.kind == Line::Kind::Entry && EqualsIgnoringCase(l.section, section) && EqualsIgnoringCase(l.key, key);
   });
 }
 
@@ -219,7 +214,7 @@ bool ProfileStore::Write(const std::string& section, const std::string& key,
   } else {
     // After the last entry of the first block of this section, or a new block at the end.
     auto header = std::find_if(lines_.begin(), lines_.end(), [&](const Line& l) {
-      return l.kind == Line::Kind::Section && EqualNoCase(l.section, section);
+      return l.kind == Line::Kind::Section && EqualsIgnoringCase(l.section, section);
     });
     if (header == lines_.end()) {
       lines_.push_back(Line{Line::Kind::Section, section, {}, {}, "[" + section + "]"});

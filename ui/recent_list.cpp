@@ -3,18 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/text_compare.h"
+
 namespace lintrova {
 namespace {
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
-  return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
-}
 
 std::string KeyFor(const std::string& format, int n) {
   std::string key = format;
@@ -27,7 +19,7 @@ std::string KeyFor(const std::string& format, int n) {
 int RecentList::AddToList(const std::string& text) {
   if (text.empty()) return -1;
   const auto same = std::find_if(entries_.begin(), entries_.end(),
-                                 [&](const std::string& e) { return EqualNoCase(e, text); });
+                                 [&](const std::string& e) { return EqualsIgnoringCase(e, text); });
   if (same != entries_.end()) entries_.erase(same);
   if (limit_ > 0 && static_cast<int>(entries_.size()) >= limit_) entries_.pop_back();
   entries_.insert(entries_.begin(), text);
@@ -37,7 +29,7 @@ int RecentList::AddToList(const std::string& text) {
 std::optional<std::string> RecentList::Complete(const std::string& typed) const {
   if (typed.empty()) return std::nullopt;
   for (const auto& e : entries_)
-    if (StartsWithNoCase(e, typed)) return e;
+    if (StartsWithIgnoringCase(e, typed)) return e;
   return std::nullopt;
 }
 
