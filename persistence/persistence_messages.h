@@ -2,7 +2,7 @@
 // as they stand. Texts without a number in the string table carry id 0.
 #pragma once
 
-#include "app/messages.h"
+#include "settings/messages.h"
 
 namespace lintrova::messages {
 

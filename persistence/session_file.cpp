@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdio>
 
-#include "app/settings_table.h"
-#include "connections/host_address.h"
+#include "settings/settings_table.h"
+#include "settings/host_address.h"
 #include "persistence/session_guid.h"
 #include "platform/text_compare.h"
 #include "platform/version.h"

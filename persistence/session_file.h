@@ -17,8 +17,8 @@
 #include <optional>
 #include <string>
 
-#include "app/settings.h"
-#include "connections/connection_parameters.h"
+#include "settings/settings.h"
+#include "settings/connection_parameters.h"
 #include "persistence/xml/mem_xml_element.h"
 #include "platform/profile_store.h"
 

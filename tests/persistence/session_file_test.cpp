@@ -6,7 +6,7 @@
 
 #include <regex>
 
-#include "app/settings_table.h"
+#include "settings/settings_table.h"
 #include "platform/version.h"
 #include "tests/support/temp_dir.h"
 
