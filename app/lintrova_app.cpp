@@ -5,7 +5,9 @@
 
 #include "settings/messages.h"
 #include "settings/settings_table.h"
+#include "app/session_commands.h"
 #include "connections/password.h"
+#include "persistence/session_file.h"
 #include "connections/tcpip_page.h"
 #include "platform/process.h"
 
@@ -51,6 +53,8 @@ void CLintrovaApp::ApplyCommandLine() {
     startupDialogSuppressed = true;
   } else if (commandLine.rs232) {
     startupDialogSuppressed = ApplyRs232CommandLine();
+  } else if (!sessionPath.empty()) {
+    LoadStartupSession(sessionPath);
   } else {
     LoadLastSession();
   }
@@ -93,9 +97,16 @@ void CLintrovaApp::LoadLastSession() {
     settings.loadLastSession = false;
     return;
   }
-  if (!sessionLoader_ || !sessionLoader_(settings.lastSession)) return;
-  const auto slash = settings.lastSession.find_last_of('/');
-  connection.label = settings.lastSession.substr(slash == std::string::npos ? 0 : slash + 1);
+  LoadStartupSession(settings.lastSession);
+}
+
+void CLintrovaApp::LoadStartupSession(const std::string& path) {
+  const bool loaded = sessionLoader_ ? sessionLoader_(path) : LoadSessionIntoApp(*this, path, {}, sessionTimeStamp);
+  if (!loaded) {
+    sessionFailed = true;
+    return;
+  }
+  connection.label = SessionNameFromPath(path);
   // The terminal view opens the session's connection as it would a
   // command-line one.
   commandLine.tcpip = true;

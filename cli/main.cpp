@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/lintrova_app.h"
+#include "app/session_commands.h"
 #include "cli/console_traffic.h"
 #include "cli/console_window_status.h"
 #include "cli/dry_run.h"
@@ -20,6 +21,7 @@ namespace {
 struct CliOptions {
   bool dryRun = false;
   std::string commandLine;
+  std::string sessionFile;  // --session FILE, or a session file among the arguments
   lintrova::SessionOptions session;
   lintrova::ConsoleTrafficOptions traffic;
 };
@@ -27,7 +29,8 @@ struct CliOptions {
 constexpr const char* kUsage =
     "usage: lintrova-cli [OPTION...] [SWITCH...]\n"
     "  SWITCH       the program's switches, e.g. /IP=127.0.0.1,2001 or /COM1,9600,N,8,1,N\n"
-    "  --dry-run    print the connection that the switches select and exit\n"
+    "  --dry-run    print the connection that the switches (or the session) select and exit\n"
+    "  --session FILE  open the session file FILE (its display settings, keys and connection)\n"
     "  --send TEXT  send TEXT as a command string (%NN and backslash escapes) once connected\n"
     "  --for SECS   end the session after SECS seconds (the end of input then does not end it)\n"
     "  --usage      print this text\n";
@@ -41,6 +44,13 @@ bool ParseArguments(int argc, char** argv, CliOptions& options) {
     const std::string arg = argv[i];
     if (arg == "--dry-run") {
       options.dryRun = true;
+    } else if (arg == "--session") {
+      if (i + 1 >= argc) {
+        std::cerr << "lintrova-cli: --session needs a file name\n";
+        PrintUsage(std::cerr);
+        return false;
+      }
+      options.sessionFile = argv[++i];
     } else if (arg == "--usage") {
       PrintUsage(std::cout);
       std::exit(0);
@@ -65,7 +75,11 @@ bool ParseArguments(int argc, char** argv, CliOptions& options) {
       switches.push_back(arg);
     }
   }
-  for (const auto& s : switches) options.commandLine += (options.commandLine.empty() ? "" : " ") + s;
+  // A session file among the arguments is opened like --session; it is taken
+  // out before the switches are searched.
+  const lintrova::ProgramArguments split = lintrova::SplitProgramArguments(switches);
+  options.commandLine = split.switches;
+  if (options.sessionFile.empty()) options.sessionFile = split.sessionPath;
   return true;
 }
 
@@ -80,6 +94,7 @@ int main(int argc, char** argv) {
   lintrova::RequestQueue requests;
   lintrova::CLintrovaApp app(profile, prompt, requests);
   app.SetPortChecker([&profile](const std::string& port) { return lintrova::CSerial::CheckPort(port, &profile); });
+  app.sessionPath = options.sessionFile;
 
   if (!app.InitInstance(options.commandLine)) {
     if (app.commandLine.help) {
@@ -88,6 +103,9 @@ int main(int argc, char** argv) {
     }
     return 2;
   }
+  // A session the user named and that cannot be read ends the run; the
+  // message has said why.
+  if (app.sessionFailed && !options.sessionFile.empty()) return 1;
   if (options.dryRun) {
     std::cout << lintrova::DescribeConnection(app);
     return 0;

@@ -1,6 +1,7 @@
 #include "app/qt/terminal_session.h"
 
 #include "app/qt/main_frame.h"
+#include "app/qt/session_menu.h"
 #include "app/window_commands.h"
 #include "connections/qt/dialog_connection_setup.h"
 #include "connections/qt/dialog_connection_timeout.h"
@@ -40,6 +41,7 @@ TerminalSession::TerminalSession(CLintrovaApp& app, CMainFrame& frame)
   frame.SetFeatureHandler(cmd::kSetComPort, [this] { app_.requests().Post(UM_SHOW_SET_COM_PORT); });
   frame.SetFeatureHandler(cmd::kConnectionTimeout, [this] { app_.requests().Post(UM_SHOW_CONNECTION_TIMEOUT); });
   frame.SetFeatureHandler(cmd::kRtsLow, [this] { manager_.ToggleRtsLow(); });
+  sessions_ = std::make_unique<SessionMenu>(app, frame, doc_);
   doc_.ReLayout();
 }
 

@@ -24,6 +24,7 @@ namespace lintrova {
 class CMainFrame;
 class CDialogSetComPort;
 class CDialogConnectionTimeout;
+class SessionMenu;
 
 class TerminalSession final : public QObject, public TerminalInput {
   Q_OBJECT
@@ -34,6 +35,7 @@ class TerminalSession final : public QObject, public TerminalInput {
 
   CLintrovaDoc& doc() { return doc_; }
   ConnectionManager& connection() { return manager_; }
+  SessionMenu& sessions() { return *sessions_; }
 
   // TerminalInput.
   void TypedChar(char ch) override;
@@ -62,6 +64,7 @@ class TerminalSession final : public QObject, public TerminalInput {
   QPointer<CDialogSetComPort> setComPort_;
   QPointer<CDialogConnectionTimeout> timeoutWindow_;
   bool settingUp_ = false;
+  std::unique_ptr<SessionMenu> sessions_;  // session files and Import/Export
 };
 
 }  // namespace lintrova
