@@ -107,6 +107,12 @@ void CLintrovaApp::LoadStartupSession(const std::string& path) {
     return;
   }
   connection.label = SessionNameFromPath(path);
+  // A session handed to the program is opened as Open Session opens one: it
+  // joins the recent list and becomes the last session.
+  if (path == sessionPath) {
+    AddRecentSession(profile_, path);
+    settings.lastSession = path;
+  }
   // The terminal view opens the session's connection as it would a
   // command-line one.
   commandLine.tcpip = true;
