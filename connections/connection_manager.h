@@ -121,6 +121,9 @@ class ConnectionManager {
   CSerialWnd second_;
   SocketLink* socket_ = nullptr;
   UsbLink* usb_ = nullptr;
+  // A session is open in the panes: its start was marked there, so the
+  // teardown marks its end (window thread).
+  bool sessionOpen_ = false;
 };
 
 }  // namespace lintrova

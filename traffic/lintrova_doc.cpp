@@ -1,5 +1,6 @@
 #include "traffic/lintrova_doc.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace lintrova {
@@ -92,6 +93,21 @@ void CLintrovaDoc::EchoTypedChar(char ch) {
 void CLintrovaDoc::CommitTypedLine() {
   std::lock_guard lock(mutex_);
   CommitTypedLineLocked();
+}
+
+void CLintrovaDoc::ShowMarker(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  if (typedLinePending_) CommitTypedLineLocked();
+  MoveCaretsIfAutoScroll();
+  panesEmpty_ = false;
+  responseOpen_ = false;  // the next response starts a line of its own
+  const std::string line = "\r\n--- " + TimeStamp() + std::string(text) + " ---\r\n";
+  const PaneRoles roles = RolesFor(settings_.splitType);
+  PaneList panes = roles.SidePanes(Side::Command);
+  for (const int pane : roles.SidePanes(Side::Response))
+    if (std::find(panes.begin(), panes.end(), pane) == panes.end()) panes.Add(pane);
+  Insert(panes, line, Colour(kBlack));
+  if (logWriter_ != nullptr && logging_.on) logWriter_->LogWrite(line);
 }
 
 // ---- the two sides --------------------------------------------------------

@@ -71,6 +71,9 @@ class CLintrovaDoc final : public TrafficSink {
   void ShowResponse(const char* data, size_t length) override;
   void EchoTypedChar(char ch) override;
   void CommitTypedLine() override;
+  // "--- <time stamp>text ---" on a line of its own in every pane of the
+  // layout, and in the log while logging is on.
+  void ShowMarker(std::string_view text) override;
 
   // Edit > Clear All.
   void ClearAll();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/traffic/doc_fixture.h"
 
 namespace lintrova {

@@ -46,7 +46,7 @@ class PasswordPromptTest : public QObject {
       window.accept();
     });
     std::thread reader([&] {
-      answer = asker.AskPassword();
+      answer = asker.AskPassword({});
       done = true;
     });
     QTRY_VERIFY_WITH_TIMEOUT(done.load(), 5000);
@@ -62,7 +62,7 @@ class PasswordPromptTest : public QObject {
     std::atomic<bool> done{false};
     WhenWindowOpens([&asker](CDialogEnterPassword&) { asker.CancelPending(); });
     std::thread reader([&] {
-      answer = asker.AskPassword();
+      answer = asker.AskPassword({});
       done = true;
     });
     QTRY_VERIFY_WITH_TIMEOUT(done.load(), 5000);
