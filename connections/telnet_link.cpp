@@ -35,6 +35,8 @@ bool TelnetLink::Connect(CommType kind) {
     reusablePassword_ = parameters_.passwordConfirmed ? parameters_.password : std::string();
   }
   holdsPassword_ = true;
+  takenPassword_ = parameters_.password;
+  takenConfirmed_ = parameters_.passwordConfirmed;
   login_.Reset();
   loginAnnounced_ = false;
   passwordSent_ = false;
@@ -133,15 +135,17 @@ void TelnetLink::Close() {
     std::lock_guard lock(askMutex_);
     closing_ = false;
   }
-  if (holdsPassword_) {
+  const bool changedMeanwhile =
+      parameters_.password != takenPassword_ || parameters_.passwordConfirmed != takenConfirmed_;
+  if (holdsPassword_ && !changedMeanwhile) {
     std::lock_guard lock(passwordMutex_);
     parameters_.password = password_;
     // A password the interface accepted (or the user confirmed) is used
     // again by Reconnect without asking.
     parameters_.passwordConfirmed =
         passwordConfirmed_ || (!reusablePassword_.empty() && password_ == reusablePassword_);
-    holdsPassword_ = false;
   }
+  holdsPassword_ = false;
   if (reconnectFailed_.exchange(false)) parameters_.address.clear();
 }
 

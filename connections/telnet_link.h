@@ -153,6 +153,10 @@ class TelnetLink final : public SocketLink, private SocketReaderEvents {
   // reset logs in with it without asking. Guarded by passwordMutex_.
   std::string reusablePassword_;
   bool holdsPassword_ = false;      // window thread: Close hands the password back
+  // What Connect took from the parameters (window thread): a password the
+  // set-up page stored meanwhile is not overwritten by the hand-back.
+  std::string takenPassword_;
+  bool takenConfirmed_ = false;
 
   // A question to the password window in progress, and a teardown that
   // forbids new ones (reader 1 asks; the window thread closes).

@@ -173,6 +173,19 @@ TEST_F(TelnetLinkTest, AConfirmedPasswordLogsInAgainAfterAResetWithoutAsking) {
   EXPECT_EQ(passwords_.Asked(), 0);
 }
 
+TEST_F(TelnetLinkTest, APasswordTheSetupPageStoresWhileConnectedIsKeptByTheTeardown) {
+  SimProcess sim(SimArgs({"--no-rarura", "--password", kPassword}));
+  ASSERT_TRUE(sim.Ready());
+  passwords_.Queue(kPassword);
+  Connect(CommType::TcpIp, sim.Port("telnet"));
+  ASSERT_TRUE(ResponseShows("Login Administrator")) << Responses();
+  parameters_.password = "NewOne7";  // the set-up page, before it asks for the new connection
+  parameters_.passwordConfirmed = true;
+  manager_->TearDown();
+  EXPECT_EQ(parameters_.password, "NewOne7");
+  EXPECT_TRUE(parameters_.passwordConfirmed);
+}
+
 TEST_F(TelnetLinkTest, ATypedPasswordThatTheDeviceAcceptedIsUsedAgainAfterAReset) {
   SimProcess sim(SimArgs({"--no-rarura", "--password", kPassword}));
   ASSERT_TRUE(sim.Ready());
