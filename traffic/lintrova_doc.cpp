@@ -107,7 +107,6 @@ void CLintrovaDoc::ShowMarker(std::string_view text) {
   for (const int pane : roles.SidePanes(Side::Response))
     if (std::find(panes.begin(), panes.end(), pane) == panes.end()) panes.Add(pane);
   Insert(panes, line, Colour(kBlack));
-  if (logWriter_ != nullptr && logging_.on) logWriter_->LogWrite(line);
 }
 
 // ---- the two sides --------------------------------------------------------

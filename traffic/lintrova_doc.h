@@ -72,7 +72,7 @@ class CLintrovaDoc final : public TrafficSink {
   void EchoTypedChar(char ch) override;
   void CommitTypedLine() override;
   // "--- <time stamp>text ---" on a line of its own in every pane of the
-  // layout, and in the log while logging is on.
+  // layout. The log keeps its own format and gets no marker.
   void ShowMarker(std::string_view text) override;
 
   // Edit > Clear All.

@@ -23,9 +23,10 @@ class TrafficSink {
   virtual void EchoTypedChar(char ch) = 0;
   // Turns a pending typed line into a command record.
   virtual void CommitTypedLine() = 0;
-  // A line of the program's own between the traffic, with the time: a
-  // session started, ended or was reset by the device, so that the traffic
-  // of successive sessions does not run together. Not a traffic record.
+  // A line of the program's own in the panes, with the time: a session
+  // started, ended or was reset by the device, so that the traffic of
+  // successive sessions does not run together. Not a traffic record and not
+  // logged (lintrova-cli tells the same on standard error).
   virtual void ShowMarker(std::string_view text) { (void)text; }
 };
 
