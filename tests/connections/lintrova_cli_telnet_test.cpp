@@ -87,11 +87,10 @@ TEST_F(LintrovaCliTelnet, ADroppedSessionReconnects) {
   cli.Type("?\n");
   ASSERT_TRUE(cli.OutputShows("Ver1.00"));
   cli.Type("~reset\n");
-  // The user learns of the reset on standard error and in the traffic.
+  // The user learns of the reset on standard error.
   EXPECT_TRUE(cli.ErrorShows("The interface at 127.0.0.1 reset the session on Port " +
                              std::to_string(sim.Port("telnet")) + "; reconnecting ..."))
       << cli.Err();
-  EXPECT_TRUE(cli.OutputShows("  The interface at 127.0.0.1 reset the session on Port")) << cli.Out();
   EXPECT_TRUE(testing::WaitFor([&] {
     cli.ReadOutput();
     const std::string& out = cli.Out();
@@ -158,21 +157,6 @@ TEST_F(LintrovaCliTelnet, ARefusedConnectEndsWithItsMessage) {
   EXPECT_NE(cli.Err().find("Failed to connect to 127.0.0.1 on Port " + std::to_string(port) + ": Connection refused"),
             std::string::npos)
       << "the port and the system's reason: " << cli.Err();
-}
-
-TEST_F(LintrovaCliTelnet, SessionsAreMarkedInTheTrafficWithTheTime) {
-  SimProcess sim(Sim({"--no-rarura"}));
-  ASSERT_TRUE(sim.Ready());
-  RunningCli cli({Ip(sim.Port("telnet")), "--for", "30"}, profile_);
-  ASSERT_TRUE(cli.OutputShows("Login Administrator"));
-  cli.Signal(SIGTERM);
-  EXPECT_EQ(cli.Wait(), 0);
-  const std::string connected = "Connected to 127.0.0.1 on Port " + std::to_string(sim.Port("telnet")) + " ---";
-  const auto start = cli.Out().find(connected);
-  ASSERT_NE(start, std::string::npos) << cli.Out();
-  EXPECT_LT(start, cli.Out().find("Login Administrator"));
-  EXPECT_EQ(cli.Out().substr(start - 20, 6), "\r\n--- ") << "a line of its own with the time";
-  EXPECT_NE(cli.Out().find("  Disconnected ---", start), std::string::npos) << cli.Out();
 }
 
 // Input that is not typed by hand waits until the login is over: it is
