@@ -157,7 +157,13 @@ void ConnectionManager::TearDown() {
   state_.ResetPerConnectionFlags();
   timing_.Pause(kTeardownPause);
   state_.disconnected = true;
-  if (socket_) socket_->Close();
+  if (socket_) {
+    if (closeInOrder_)
+      socket_->CloseInOrder();
+    else
+      socket_->Close();
+  }
+  closeInOrder_ = false;
   if (first_.IsOpen()) {
     first_.Close();
     timing_.Pause(kTeardownPause);
@@ -245,6 +251,7 @@ void ConnectionManager::DeviceGone(const std::string& portName, Error error) {
 
 void ConnectionManager::Disconnect() {
   if (!CanDisconnect()) return;
+  closeInOrder_ = true;
   state_.ResetPerConnectionFlags();
   timing_.Pause(kTeardownPause);
   state_.disconnected = true;

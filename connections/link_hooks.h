@@ -25,6 +25,10 @@ class SocketLink {
   virtual bool FirstSocketValid() const = 0;
   // Teardown steps 2, 3 and 5: stop the readers, close the sockets.
   virtual void Close() = 0;
+  // The same for a normal end (Disconnect): what is still queued for the
+  // device is delivered by the kernel before the connection ends, instead
+  // of being dropped by a reset.
+  virtual void CloseInOrder() { Close(); }
   // At the end of a teardown: shows what a reader left when it ended the
   // connection (its status text, its one message).
   virtual void ReportEnd() {}

@@ -127,10 +127,14 @@ bool TelnetLink::SendOnFirstSocket(const char* data, size_t length) { return fir
 
 bool TelnetLink::FirstSocketValid() const { return first_.Valid(); }
 
-void TelnetLink::Close() {
+void TelnetLink::Close() { CloseSockets(false); }
+
+void TelnetLink::CloseInOrder() { CloseSockets(true); }
+
+void TelnetLink::CloseSockets(bool orderly) {
   EndQuestions();  // a reader waiting for an answer can then end
-  first_.Stop();
-  second_.Stop();
+  first_.Stop(orderly);
+  second_.Stop(orderly);
   {
     std::lock_guard lock(askMutex_);
     closing_ = false;

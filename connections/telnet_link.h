@@ -65,6 +65,7 @@ class TelnetLink final : public SocketLink, private SocketReaderEvents {
   bool SendOnFirstSocket(const char* data, size_t length) override;
   bool FirstSocketValid() const override;
   void Close() override;
+  void CloseInOrder() override;
   void ReportEnd() override { ShowEndReport(); }
 
   // The command line switched pop-up messages off: a dropped session is then
@@ -100,6 +101,7 @@ class TelnetLink final : public SocketLink, private SocketReaderEvents {
   // they deliver meets a document that still thinks it is disconnected.
   void StartReaders(int fd1, int fd2);
   void TearDownHere();
+  void CloseSockets(bool orderly);
   std::string ConnectedText(const std::string& text) const;
 
   // SocketReaderEvents, on the reader threads.

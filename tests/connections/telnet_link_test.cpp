@@ -500,6 +500,29 @@ TEST_F(TelnetLinkTest, ARaruraDeviceThatDiesGivesOneMessageAfterTheStatus) {
   manager.SetSocketLink(nullptr);
 }
 
+// Disconnect is a normal end: what is still queued for a slow device
+// reaches it before the connection ends.
+TEST_F(TelnetLinkTest, DisconnectLetsASlowDeviceReceiveEverythingQueued) {
+  testing::ScriptedPeer device(4096);
+  Connect(CommType::TcpIp, device.Port());
+  ASSERT_TRUE(device.Accept());
+  std::string got;
+  std::thread reader([&] { got = device.ReadSlowlyUntilClosed(1024, 2ms); });
+  std::string sent;
+  for (int i = 0; i < 200; ++i) {
+    std::string chunk(254, static_cast<char>('A' + i % 26));
+    chunk.back() = '\r';
+    if (!manager_->WriteBytes(chunk.data(), chunk.size())) break;
+    sent += chunk;
+  }
+  manager_->Disconnect();
+  EXPECT_TRUE(PumpUntil([&] { return !link_->FirstSocketValid(); }));
+  reader.join();
+  EXPECT_EQ(sent.size(), 200u * 254u);
+  EXPECT_EQ(got.size(), sent.size());
+  EXPECT_TRUE(got == sent) << "everything arrived, in order";
+}
+
 TEST_F(TelnetLinkTest, GarbageBeforeTheBannerIsShownAndTheLoginStillWorks) {
   SimProcess sim(SimArgs({"--no-rarura", "--garbage", "100000"}));
   ASSERT_TRUE(sim.Ready());
