@@ -4,6 +4,7 @@
 // and a connect that fails.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -203,7 +204,19 @@ TEST_F(LintrovaCliTelnet, AnOrderlyEndDeliversEverythingToASlowDevice) {
     cli.CloseInput();
   });
   ASSERT_TRUE(device.Accept());
-  const std::string got = device.ReadSlowlyUntilClosed(2048, std::chrono::milliseconds(5));
+  // The device reads on its own thread while this one takes lintrova-cli's
+  // output, as a terminal would (a full pipe would hold the program up).
+  std::atomic<bool> closed{false};
+  std::string got;
+  std::thread deviceReads([&] {
+    got = device.ReadSlowlyUntilClosed(2048, std::chrono::milliseconds(5));
+    closed = true;
+  });
+  while (!closed) {
+    cli.ReadOutput();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  deviceReads.join();
   paste.join();
   EXPECT_EQ(cli.Wait(), 0) << cli.Err();
   std::string expected = lines;
