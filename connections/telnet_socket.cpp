@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "connections/host_address.h"
+#include "settings/host_address.h"
 #include "connections/host_resolver.h"
 
 namespace lintrova {
