@@ -104,6 +104,26 @@ TEST_F(LintrovaCliTelnet, ADroppedSessionReconnects) {
   EXPECT_EQ(cli.Wait(), 0);
 }
 
+TEST_F(LintrovaCliTelnet, ThePasswordOfTheSwitchLogsInAgainAfterAReset) {
+  SimProcess sim(Sim({"--no-rarura", "--password", kPassword}));
+  ASSERT_TRUE(sim.Ready());
+  RunningCli cli({Ip(sim.Port("telnet"), kPassword), "--for", "30"}, profile_);
+  ASSERT_TRUE(cli.OutputShows("Login Administrator")) << cli.Err();
+  cli.Type("~reset\n");
+  EXPECT_TRUE(testing::WaitFor([&] {
+    cli.ReadOutput();
+    const std::string& out = cli.Out();
+    const auto first = out.find("Login Administrator");
+    return first != std::string::npos && out.find("Login Administrator", first + 1) != std::string::npos;
+  })) << cli.Out() << cli.Err();
+  cli.Type("?\n");
+  EXPECT_TRUE(cli.OutputShows("Ver1.00 Ovalis-Sim"));
+  cli.Signal(SIGTERM);
+  EXPECT_EQ(cli.Wait(), 0) << cli.Err();
+  EXPECT_EQ(sim.AllOutput().find("password refused"), std::string::npos);
+  ExpectPasswordNowhere(cli);
+}
+
 TEST_F(LintrovaCliTelnet, RaruraShowsBothPorts) {
   SimProcess sim(Sim({"--rarura-interval", "50"}));
   ASSERT_TRUE(sim.Ready());
