@@ -17,8 +17,11 @@
 //   key_max_ms, key_median_ms, keys, keys_lost
 //                      a key typed into the terminal pane every 100 ms
 //                      during the flood, until its byte reaches the device
+//   window_cpu_s       processor time of the window thread; process_cpu_s
+//                      of the whole process (reader, relay, window)
 // BM_ConsoleFlood/<MB>: the console front end, taken_s (first byte sent to
-//   the program's exit, its output written to a file) and peak_rss_mb.
+//   the program's exit, its output written to a file), peak_rss_mb and
+//   process_cpu_s.
 // BM_FloodFourViews: the panes alone, fed from a thread in 256-byte chunks
 //   as the document would, until drawn.
 //
@@ -26,7 +29,6 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <QApplication>
@@ -202,6 +204,8 @@ void BM_WindowFlood(benchmark::State& state) {
     QCoreApplication::processEvents();
     const double startRss = bench::RssMb();
     bench::ResetPeakRss();
+    const double windowCpuBefore = bench::ThreadCpuSeconds();
+    const double processCpuBefore = bench::ProcessCpuSeconds();
 
     DrawWatch draw(Views(frame));
     StallMeter stalls;
@@ -227,6 +231,8 @@ void BM_WindowFlood(benchmark::State& state) {
     stalls.ticker.stop();
     watch.stop();
     const double peakRss = bench::PeakRssMb();
+    const double windowCpu = bench::ThreadCpuSeconds() - windowCpuBefore;
+    const double processCpu = bench::ProcessCpuSeconds() - processCpuBefore;
     ReportKeys(state, typist.Stop(), relay.KeyArrivals());
     const bool lastByteShown = draw.LastLine(3).endsWith(QStringLiteral("[FF]"));
 
@@ -244,6 +250,8 @@ void BM_WindowFlood(benchmark::State& state) {
     state.counters["start_rss_mb"] = startRss;
     state.counters["peak_rss_mb"] = peakRss;
     state.counters["cleared_rss_mb"] = bench::RssMb();
+    state.counters["window_cpu_s"] = windowCpu;
+    state.counters["process_cpu_s"] = processCpu;
   }
 }
 
@@ -283,15 +291,23 @@ void BM_ConsoleFlood(benchmark::State& state) {
                                 "/NOPOPUP", "--hex", "--timestamps", "--for", "900"},
                                (dir / "cli.txt").string(), (dir / "p.conf").string());
     if (pid < 0) return state.SkipWithError("lintrova-cli could not be started");
+    // It ends when the device closes the session. Its peak memory is read
+    // while it runs (the kernel's figure after a spawn counts this process).
     int status = 0;
     rusage usage{};
-    ::wait4(pid, &status, 0, &usage);  // it ends when the device closes the session
+    long peakKb = 0;
+    while (::wait4(pid, &status, WNOHANG, &usage) == 0) {
+      peakKb = std::max(peakKb, bench::StatusKb("VmHWM", std::to_string(pid)));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     const auto end = Clock::now();
     const double taken = relay.FloodStarted() ? Seconds(end - relay.FloodStart()) : 0;
     state.SetIterationTime(taken);
     state.counters["taken_s"] = taken;
     state.counters["received_MB"] = static_cast<double>(relay.BytesToReceiver()) / (1024 * 1024);
-    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["peak_rss_mb"] = static_cast<double>(peakKb) / 1024.0;
+    state.counters["process_cpu_s"] = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   }
 }
 

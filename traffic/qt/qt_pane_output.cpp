@@ -96,18 +96,22 @@ void QtPaneOutput::SetCaption(int pane, std::string_view caption) {
 
 void QtPaneOutput::Enqueue(int pane, std::string_view text, int colour) {
   std::lock_guard lock(mutex_);
-  std::string converted = ConvertText(lines_[pane], text);
-  if (converted.empty()) return;  // the LF of a CR LF split over two chunks
-  const auto lines = static_cast<size_t>(std::count(converted.begin(), converted.end(), '\n'));
   PaneQueue& queue = queues_[pane];
-  queue.lines += lines;
-  queue.chars += converted.size();
-  if (!queue.runs.empty() && queue.runs.back().colour == colour && queue.runs.back().text.size() < kRunChars) {
-    queue.runs.back().text += converted;
-    queue.runs.back().lines += lines;
-  } else {
-    queue.runs.push_back({std::move(converted), colour, lines});
+  // Into the newest run when it has the same colour and room, else a new one.
+  const bool append =
+      !queue.runs.empty() && queue.runs.back().colour == colour && queue.runs.back().text.size() < kRunChars;
+  if (!append) queue.runs.push_back({{}, colour, 0});
+  Run& run = queue.runs.back();
+  const size_t before = run.text.size();
+  size_t lines = 0;
+  ConvertText(lines_[pane], text, run.text, lines);
+  if (run.text.empty()) {  // the LF of a CR LF split over two chunks
+    queue.runs.pop_back();
+    return;
   }
+  run.lines += lines;
+  queue.lines += lines;
+  queue.chars += run.text.size() - before;
   if (queue.lines > maxQueuedLines_ || queue.chars > kFloodChars) DropOldestLocked(queue);
   RequestFrameLocked();
 }
@@ -146,25 +150,36 @@ void QtPaneOutput::DropOldestLocked(PaneQueue& queue) {
 }
 
 // Line ends as the panes show them: CR, LF, and CR LF as one, all "\n"; a
-// line longer than kMaxLineChars goes on in a new line.
-std::string QtPaneOutput::ConvertText(LineState& state, std::string_view text) const {
-  std::string out;
-  out.reserve(text.size() + text.size() / kMaxLineChars + 1);
-  for (const char ch : text) {
-    if (ch == '\r' || (ch == '\n' && !state.lastWasCr)) {
-      out += '\n';
-      state.lineLength = 0;
-    } else if (ch != '\n') {
-      if (state.lineLength >= kMaxLineChars) {
+// line longer than kMaxLineChars goes on in a new line. Ordinary characters
+// are copied a span at a time. Appends to `out`, counting the line ends it
+// writes in `lines`.
+void QtPaneOutput::ConvertText(LineState& state, std::string_view text, std::string& out, size_t& lines) const {
+  size_t at = 0;
+  while (at < text.size()) {
+    const char ch = text[at];
+    if (ch == '\r' || ch == '\n') {
+      if (ch == '\r' || !state.lastWasCr) {
         out += '\n';
+        ++lines;
         state.lineLength = 0;
       }
-      out += ch;
-      ++state.lineLength;
+      state.lastWasCr = ch == '\r';
+      ++at;
+      continue;
     }
-    state.lastWasCr = ch == '\r';
+    if (state.lineLength >= kMaxLineChars) {
+      out += '\n';
+      ++lines;
+      state.lineLength = 0;
+    }
+    const size_t limit = std::min(text.size(), at + static_cast<size_t>(kMaxLineChars - state.lineLength));
+    size_t end = at;
+    while (end < limit && text[end] != '\r' && text[end] != '\n') ++end;
+    out.append(text.data() + at, end - at);
+    state.lineLength += static_cast<int>(end - at);
+    state.lastWasCr = false;
+    at = end;
   }
-  return out;
 }
 
 size_t QtPaneOutput::Backlog() const {

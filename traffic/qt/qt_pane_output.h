@@ -108,7 +108,7 @@ class QtPaneOutput final : public QObject, public PaneOutput {
   void Enqueue(int pane, std::string_view text, int colour);
   void RequestFrameLocked();
   void DropOldestLocked(PaneQueue& queue);
-  std::string ConvertText(LineState& state, std::string_view text) const;
+  void ConvertText(LineState& state, std::string_view text, std::string& out, size_t& lines) const;
   void ScheduleFrame();
   void ApplyFrame();
   bool ApplyPane(int pane, PaneQueue& taken);
