@@ -13,7 +13,7 @@
 //   peak_rss_mb        the process's peak resident memory during the flood
 //   start_rss_mb       before the flood; cleared_rss_mb after Clear All
 //   longest_stall_ms   the longest gap between two ticks of a 5 ms timer on
-//                      the window thread
+//                      the window thread, from the first byte until drawn
 //   key_max_ms, key_median_ms, keys, keys_lost
 //                      a key typed into the terminal pane every 100 ms
 //                      during the flood, until its byte reaches the device
@@ -33,7 +33,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -68,24 +67,27 @@ constexpr int kKeyIntervalMs = 100;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// The event loop's longest stall: a 5 ms timer on the window thread notes the
-// longest gap between two of its ticks.
+// The event loop's stalls: a 5 ms timer on the window thread notes the gap
+// between two of its ticks.
 struct StallMeter {
-  QElapsedTimer clock;
   QTimer ticker;
-  qint64 lastTick = 0;
-  qint64 longest = 0;
+  Clock::time_point lastTick{};
+  std::vector<std::pair<Clock::time_point, Clock::duration>> gaps;  // tick, gap before it
   StallMeter() {
     ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout, [this] {
-      const qint64 now = clock.nsecsElapsed();
-      if (lastTick != 0) longest = std::max(longest, now - lastTick);
+      const auto now = Clock::now();
+      if (lastTick != Clock::time_point{}) gaps.emplace_back(now, now - lastTick);
       lastTick = now;
     });
   }
-  void Start() {
-    clock.start();
-    ticker.start(5);
+  void Start() { ticker.start(5); }
+  // The longest gap that ended within [from, to], in milliseconds.
+  double LongestMs(Clock::time_point from, Clock::time_point to) const {
+    Clock::duration longest{};
+    for (const auto& [tick, gap] : gaps)
+      if (tick >= from && tick <= to) longest = std::max(longest, gap);
+    return Seconds(longest) * 1000;
   }
 };
 
@@ -246,7 +248,7 @@ void BM_WindowFlood(benchmark::State& state) {
     state.counters["drawn_s"] = drawn;
     state.counters["received_MB"] = static_cast<double>(relay.BytesToReceiver()) / (1024 * 1024);
     state.counters["last_byte_shown"] = lastByteShown ? 1 : 0;
-    state.counters["longest_stall_ms"] = static_cast<double>(stalls.longest) / 1e6;
+    state.counters["longest_stall_ms"] = stalls.LongestMs(relay.FloodStart(), drawnAt);
     state.counters["start_rss_mb"] = startRss;
     state.counters["peak_rss_mb"] = peakRss;
     state.counters["cleared_rss_mb"] = bench::RssMb();
@@ -380,13 +382,14 @@ void BM_FloodFourViews(benchmark::State& state) {
     });
     QtPaneOutput& output = frame.paneOutput();
     RunUntil([&] { return produced && output.Idle() && draw.AllDrawn(); }, std::chrono::seconds(900));
-    const double drawn = Seconds(Clock::now() - start);
+    const auto drawnAt = Clock::now();
+    const double drawn = Seconds(drawnAt - start);
     reader.join();
     stalls.ticker.stop();
 
     state.SetIterationTime(drawn);
     state.counters["drawn_s"] = drawn;
-    state.counters["longest_stall_ms"] = static_cast<double>(stalls.longest) / 1e6;
+    state.counters["longest_stall_ms"] = stalls.LongestMs(start, drawnAt);
     state.counters["MB"] = static_cast<double>(PanesOnlyBytes()) / (1024 * 1024);
   }
 }

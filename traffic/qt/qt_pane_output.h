@@ -52,7 +52,7 @@ class QtPaneOutput final : public QObject, public PaneOutput {
   // The most a pane takes in one frame; more queued than this is a flood,
   // and the pane skips to its newest text.
   static constexpr size_t kFloodLines = 1000;
-  static constexpr size_t kFloodChars = 256 * 1024;
+  static constexpr size_t kFloodChars = 64 * 1024;
 
   explicit QtPaneOutput(const std::array<CPaneView*, kPaneCount>& views, QObject* parent = nullptr);
 
