@@ -5,7 +5,8 @@
 //   * TelnetReader: the real connect, login step and socket reader thread
 //     (256-byte reads) into a sink that checks every byte's value and place;
 //   * LintrovaCli: lintrova-cli "/IP=..." printing every chunk as a log line
-//     with hexadecimal escapes to a file, which is decoded back and checked;
+//     with hexadecimal escapes to a file, which is decoded back and checked
+//     (/0); the same with --hex, every byte a "[XX]" group (/1);
 //   * Socat: socat -u -b256 (the same 256-byte reads) capturing the stream
 //     to a file, as the yardstick.
 //
@@ -209,16 +210,20 @@ void DecodeCliLog(const std::string& path, FloodChecker& checker) {
   }
 }
 
+// Argument 1: with --hex, every byte printed as a "[XX]" group (the
+// hexadecimal log), four times the output.
 void BM_LintrovaCliFlood(benchmark::State& state) {
+  const bool hex = state.range(0) == 1;
   for (auto _ : state) {
     testing::SimProcess sim(FloodSim("1000"));
     if (!sim.Ready()) return state.SkipWithError("ovalis-sim did not start");
     testing::TempDir dir;
     const std::string log = (dir / "cli.log").string();
     const auto start = Clock::now();
-    const pid_t pid = Spawn({LINTROVA_CLI, "/IP=" + std::string(kAddress) + "," + std::to_string(sim.Port("telnet")),
-                             "/NOPOPUP", "--for", "300"},
-                            log, (dir / "Lintrova.conf").string());
+    std::vector<std::string> args{LINTROVA_CLI, "/IP=" + std::string(kAddress) + "," + std::to_string(sim.Port("telnet")),
+                                  "/NOPOPUP", "--for", "300"};
+    if (hex) args.emplace_back("--hex");
+    const pid_t pid = Spawn(args, log, (dir / "Lintrova.conf").string());
     if (pid < 0) return state.SkipWithError("lintrova-cli could not be started");
     Reap(pid, std::chrono::seconds(120));  // it ends when the interface closes the session
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -227,7 +232,7 @@ void BM_LintrovaCliFlood(benchmark::State& state) {
     Report(state, checker.received_, checker.corrupt_, seconds);
   }
 }
-BENCHMARK(BM_LintrovaCliFlood)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LintrovaCliFlood)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 void BM_SocatFlood(benchmark::State& state) {
   const char* socat = "/usr/bin/socat";
