@@ -385,7 +385,7 @@ void CLintrovaDoc::ReplayRecords(const PaneRoles& roles) {
 
 void CLintrovaDoc::ToggleTimeStamp() {
   std::lock_guard lock(mutex_);
-  timeStampOn_ = !timeStampOn_;
+  timeStampOn_ = !timeStampOn_.load();
 }
 
 void CLintrovaDoc::ToggleAllChunkTimeStamps() {
@@ -479,20 +479,11 @@ void CLintrovaDoc::SetTimeStampSource(TimeStampSource source) {
   timeStampSource_ = std::move(source);
 }
 
-bool CLintrovaDoc::TimeStampOn() const {
-  std::lock_guard lock(mutex_);
-  return timeStampOn_;
-}
+bool CLintrovaDoc::TimeStampOn() const { return timeStampOn_; }
 
-bool CLintrovaDoc::AutoScroll() const {
-  std::lock_guard lock(mutex_);
-  return autoScroll_;
-}
+bool CLintrovaDoc::AutoScroll() const { return autoScroll_; }
 
-bool CLintrovaDoc::PanesEmpty() const {
-  std::lock_guard lock(mutex_);
-  return panesEmpty_;
-}
+bool CLintrovaDoc::PanesEmpty() const { return panesEmpty_; }
 
 bool CLintrovaDoc::ResponseOpen() const {
   std::lock_guard lock(mutex_);
