@@ -129,6 +129,22 @@ void CLintrovaDoc::EchoCommandLocked(std::string_view data) {
   AddRecord(Side::Command, std::move(timeStamp), data);
 }
 
+void CLintrovaDoc::ImportRecord(const TrafficRecord& record) {
+  std::lock_guard lock(mutex_);
+  if (typedLinePending_) CommitTypedLineLocked();
+  MoveCaretsIfAutoScroll();
+  panesEmpty_ = false;
+  responseOpen_ = false;
+  ApplyOverflowRule(record.kind);
+  const PaneRoles roles = RolesFor(settings_.splitType);
+  const std::string_view data(record.data.data(), std::min(record.data.size(), kRecordCapacity));
+  if (record.kind == Side::Command && IsScriptLine(data))
+    ShowScriptLine(data, roles);
+  else
+    ShowChunk(record.kind, data, record.timeStamp, roles, true);
+  AddRecord(record.kind, record.timeStamp, data);
+}
+
 void CLintrovaDoc::ShowResponseLocked(std::string_view data) {
   if (typedLinePending_) CommitTypedLineLocked();
   MoveCaretsIfAutoScroll();

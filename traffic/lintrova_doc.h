@@ -75,6 +75,10 @@ class CLintrovaDoc final : public TrafficSink {
   // layout. The log keeps its own format and gets no marker.
   void ShowMarker(std::string_view text) override;
 
+  // A record read back from a traffic file: stored with its own time stamp
+  // and shown as stored records are shown when the panes are rebuilt.
+  void ImportRecord(const TrafficRecord& record);
+
   // Edit > Clear All.
   void ClearAll();
   // Clear Pane in the context menu of `pane` (0..3).
