@@ -1,5 +1,7 @@
 #include "traffic/qt/qt_pane_output.h"
 
+#include "traffic/qt/readable_char.h"
+
 #include <QScrollBar>
 #include <QElapsedTimer>
 #include <QTextCursor>
@@ -223,7 +225,7 @@ QString QtPaneOutput::ConvertText(PaneState& state, const std::string& text) con
         out += QLatin1Char('\n');
         state.lineLength = 0;
       }
-      out += QChar(static_cast<unsigned char>(ch));
+      out += ReadableChar(static_cast<unsigned char>(ch));
       ++state.lineLength;
     }
     state.lastWasCr = ch == '\r';
