@@ -80,7 +80,8 @@ LockedOpen OpenLocked(const std::string& path, int accessFlags) {
   }
   const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
   const int lockError = errno;
-  const std::string holders = DescribeDeviceHolders(FindDeviceHolders(path));
+  // Only a serial line is shared this way; /dev/null and the like are open everywhere.
+  const std::string holders = ::isatty(fd) ? DescribeDeviceHolders(FindDeviceHolders(path)) : std::string();
   if (!locked || !holders.empty()) {
     ::close(fd);
     result.error = locked || lockError == EWOULDBLOCK ? EBUSY : lockError;

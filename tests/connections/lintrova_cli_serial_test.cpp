@@ -100,7 +100,15 @@ TEST_F(LintrovaCliSerial, ADeviceThatTakesNoDataNeitherHangsTheRunNorGetsBytesEc
   std::string command;
   for (int i = 0; command.size() < 120 * 1024; ++i) command += "SET " + std::to_string(i) + ";";
   RunningCli cli({"/COM5,115200,N,8,1,N", "--send", command, "--for", "600"}, profilePath_);
-  ASSERT_TRUE(cli.ErrorShows("could not be written to COM5: the device takes no data.")) << cli.Err();
+  // Its output is read meanwhile: the echo alone would fill a pipe.
+  ASSERT_TRUE(testing::WaitFor(
+      [&] {
+        cli.ReadOutput();
+        cli.ReadErrors();
+        return cli.Err().find("could not be written to COM5: the device takes no data.") != std::string::npos;
+      },
+      std::chrono::seconds(30)))
+      << cli.Err();
   cli.Signal(SIGTERM);  // the program still answers
   EXPECT_EQ(cli.Wait(), 1);
   EXPECT_NE(cli.Err().find("bytes could not be written to the device\n"), std::string::npos) << cli.Err();
