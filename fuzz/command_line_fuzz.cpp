@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/command_line.h"
+#include "settings/command_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string line(reinterpret_cast<const char*>(data), size);
