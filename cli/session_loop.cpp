@@ -11,9 +11,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "cli/console_password_prompt.h"
 #include "cli/raw_terminal.h"
+#include "cli/script_console.h"
 #include "cli/waking_traffic_sink.h"
 #include "commands/command_entry.h"
 #include "connections/connection_manager.h"
@@ -105,7 +107,7 @@ class InputTyper {
 class Session {
  public:
   Session(CLintrovaApp& app, const SessionOptions& options, CLintrovaDoc& doc, WindowStatus& status,
-          const std::function<void()>& flush)
+          const std::function<void()>& flush, ScriptLog* scriptLog)
       : app_(app),
         options_(options),
         flush_(flush),
@@ -118,6 +120,12 @@ class Session {
     doc.WatchDisconnectedFlag(manager_.state().disconnected);
     manager_.SetSocketLink(&link_);
     link_.SetPopupsOff(app.commandLine.noPopup);
+    if (options.script && scriptLog != nullptr)
+      script_ = std::make_unique<ScriptConsole>(
+          ScriptController::Collaborators{app.connection, manager_, entry_, doc, app.settings, *scriptLog,
+                                          app.prompt(), app.requests(), app.profile(),
+                                          [this](int kind) { manager_.Connect(kind); }},
+          *options.script);
   }
   ~Session() {
     manager_.TearDown();
@@ -132,21 +140,25 @@ class Session {
     RawTerminal terminal(STDIN_FILENO);
     InputTyper typer(entry_, terminal.Active());
     passwordPrompt_.SetTerminal(terminal.Active());
-    app_.requests().Post(UM_CONNECT, static_cast<std::intptr_t>(app_.connection.type));
+    // A script without connection switches opens its own connection.
+    if (!script_ || app_.commandLine.tcpip || app_.commandLine.rs232)
+      app_.requests().Post(UM_CONNECT, static_cast<std::intptr_t>(app_.connection.type));
+    else
+      StartScript();
     if (options_.seconds) deadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                          std::chrono::duration<double>(*options_.seconds));
-    bool inputOpen = true;
+    bool inputOpen = !script_;  // a script run types nothing from standard input
     while (exitCode_ < 0) {
       HandlePendingRequests();
       if (exitCode_ >= 0) break;
       const int flushDue = readerTraffic_.Rearm();
       flush_();
-      if (!inputOpen && !deadline_) break;  // the end of input ends an untimed run
+      if (!inputOpen && !deadline_ && !script_) break;  // the end of input ends an untimed run
       pollfd p[3] = {{inputOpen ? STDIN_FILENO : -1, POLLIN, 0}, {wake.read, POLLIN, 0}, {signals.read, POLLIN, 0}};
       const int waitMs = WaitMilliseconds();
       const int r = ::poll(p, 3, flushDue < 0 ? waitMs : waitMs < 0 ? flushDue : std::min(waitMs, flushDue));
       if (r < 0 && errno != EINTR) break;
-      if (p[2].revents & POLLIN) break;
+      if ((p[2].revents & POLLIN) && !InterruptScript(signals)) break;
       if (deadline_ && Clock::now() >= *deadline_) break;
       if (p[1].revents & POLLIN) wake.Drain();
       if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) inputOpen = ReadInput(typer);
@@ -190,11 +202,16 @@ class Session {
     for (size_t pending = app_.requests().Size(); pending > 0; --pending) {
       auto request = app_.requests().TryTake();
       if (!request) break;
-      if (manager_.HandleRequest(*request) || entry_.HandleRequest(*request)) {
+      if (script_ && script_->HandleRequest(*request)) {
+      } else if (manager_.HandleRequest(*request) || entry_.HandleRequest(*request)) {
         if (request->message == UM_CONNECT) AfterConnect();
-      } else if (request->message == UM_CONNECTION_SETUP) {
+      } else if (request->message == UM_CONNECTION_SETUP && !script_) {
         // No dialog here: the message has been shown; the session ends.
         exitCode_ = 1;
+      }
+      if (script_) {
+        WatchScript();
+        continue;
       }
       if (wasConnected_ && manager_.state().disconnected && exitCode_ < 0) {
         std::fprintf(stderr, "lintrova-cli: the connection has ended\n");
@@ -209,11 +226,46 @@ class Session {
       return;
     }
     wasConnected_ = true;
+    if (script_) StartScript();
     if (options_.send && !sent_) {
       sent_ = true;
       if (!entry_.SendCommandString(*options_.send))
         std::fprintf(stderr, "lintrova-cli: nothing was sent (empty command or no connection)\n");
     }
+  }
+
+  void StartScript() {
+    if (scriptStarted_) return;
+    scriptStarted_ = true;
+    if (!script_->Start()) exitCode_ = *script_->ExitCode();
+  }
+
+  // A script run ends the session when it ends; a connection lost on the
+  // way stops it.
+  void WatchScript() {
+    const ConnectionState& state = manager_.state();
+    if (state.connectionMade && !state.disconnected) {
+      wasConnected_ = true;
+    } else if (wasConnected_ && state.disconnected && !connectionLost_) {
+      connectionLost_ = true;
+      std::fprintf(stderr, "lintrova-cli: the connection has ended\n");
+      script_->ConnectionLost();
+    }
+    if (const auto code = script_->ExitCode(); code && exitCode_ < 0) exitCode_ = *code;
+  }
+
+  // SIGINT during a script run: the run stops and the session ends with it.
+  // A second signal, or one without a run, ends the session at once.
+  bool InterruptScript(const Pipe& signals) {
+    if (!script_ || interrupted_ || !script_->Running()) {
+      if (script_ && !script_->ExitCode()) script_->Interrupt();
+      if (script_ && exitCode_ < 0) exitCode_ = ScriptConsole::kInterrupted;
+      return false;
+    }
+    signals.Drain();
+    interrupted_ = true;
+    script_->Interrupt();
+    return true;
   }
 
   // What the ports still hold is read before the connection closes, so an
@@ -238,13 +290,17 @@ class Session {
   bool wasConnected_ = false;
   bool sent_ = false;
   int exitCode_ = -1;
+  std::unique_ptr<ScriptConsole> script_;  // --script
+  bool scriptStarted_ = false;
+  bool connectionLost_ = false;
+  bool interrupted_ = false;
 };
 
 }  // namespace
 
 bool TakeSessionOption(int argc, char** argv, int& i, SessionOptions& options, std::string& error) {
   const std::string arg = argv[i];
-  if (arg != "--send" && arg != "--for") return false;
+  if (arg != "--send" && arg != "--for" && arg != "--script") return false;
   if (i + 1 >= argc) {
     error = arg + " needs a value";
     return true;
@@ -252,6 +308,10 @@ bool TakeSessionOption(int argc, char** argv, int& i, SessionOptions& options, s
   const std::string value = argv[++i];
   if (arg == "--send") {
     options.send = value;
+    return true;
+  }
+  if (arg == "--script") {
+    options.script = value;
     return true;
   }
   char* end = nullptr;
@@ -272,8 +332,8 @@ bool CommandLinePortRefused(const CLintrovaApp& app, const std::string& commandL
 }
 
 int RunSession(CLintrovaApp& app, const SessionOptions& options, CLintrovaDoc& doc, WindowStatus& status,
-               const std::function<void()>& flush) {
-  return Session(app, options, doc, status, flush).Run();
+               const std::function<void()>& flush, ScriptLog* scriptLog) {
+  return Session(app, options, doc, status, flush, scriptLog).Run();
 }
 
 }  // namespace lintrova

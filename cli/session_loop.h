@@ -23,10 +23,13 @@ namespace lintrova {
 struct SessionOptions {
   std::optional<std::string> send;  // --send TEXT: a command string, escapes and all
   std::optional<double> seconds;    // --for SECONDS
+  std::optional<std::string> script;  // --script FILE ("-": standard input)
 };
 
-// Takes "--send TEXT" and "--for SECONDS" at argv[i] (advancing i past the
-// value). Returns false when argv[i] is not one of them; sets `error` when
+class ScriptLog;
+
+// Takes "--send TEXT", "--for SECONDS" and "--script FILE" at argv[i]
+// (advancing i past the value). Returns false when argv[i] is not one of them; sets `error` when
 // it is but its value is missing or wrong.
 bool TakeSessionOption(int argc, char** argv, int& i, SessionOptions& options, std::string& error);
 
@@ -35,10 +38,10 @@ bool TakeSessionOption(int argc, char** argv, int& i, SessionOptions& options, s
 bool CommandLinePortRefused(const CLintrovaApp& app, const std::string& commandLine);
 
 // Runs the session; returns the process's exit code (0, or 1 when no
-// connection could be made or it was lost).
-// `flush` pushes the traffic output out; it is called whenever the loop
-// waits.
+// connection could be made or it was lost; with --script the codes of
+// cli/script_console.h). `flush` pushes the traffic output out; it is called
+// whenever the loop waits. `scriptLog` takes a script's LOGFILE.
 int RunSession(CLintrovaApp& app, const SessionOptions& options, CLintrovaDoc& doc, WindowStatus& status,
-               const std::function<void()>& flush);
+               const std::function<void()>& flush, ScriptLog* scriptLog = nullptr);
 
 }  // namespace lintrova
