@@ -16,6 +16,7 @@ struct WindowState {
   bool connected = false;
   bool scriptRunning = false;
   bool scriptPaused = false;
+  bool scriptStepping = false;  // Single step was chosen and its QIRC line not reached yet
   CommType commType = CommType::Rs232;
   int handshakeIndex = 0;
   bool canReconnect = false;  // a connection was made and is down now

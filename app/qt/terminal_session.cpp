@@ -8,6 +8,10 @@
 #include "connections/serial_port_list.h"
 #include "connections/set_com_port.h"
 #include "connections/serial_port.h"
+#include "connections/messages.h"
+
+#include <QFileDialog>
+#include <filesystem>
 
 namespace lintrova {
 
@@ -19,7 +23,11 @@ TerminalSession::TerminalSession(CLintrovaApp& app, CMainFrame& frame)
       manager_(app.connection, {app.profile(), doc_, frame, app.prompt(), app.requests()}),
       entry_(manager_, doc_, app.prompt(), doc_.lastCommands()),
       password_(app.prompt(), &frame),
-      telnet_(app.connection, {app.profile(), doc_, frame, app.prompt(), password_, app.requests(), manager_.state()}) {
+      telnet_(app.connection, {app.profile(), doc_, frame, app.prompt(), password_, app.requests(), manager_.state()}),
+      logFile_(app.prompt()),
+      scriptLog_(doc_, logFile_),
+      script_({app.connection, manager_, entry_, doc_, app.settings, scriptLog_, app.prompt(), app.requests(),
+               app.profile(), [this](int kind) { Connect(Request{UM_CONNECT, kind, 0, {}}); }}) {
   doc_.WatchDisconnectedFlag(manager_.state().disconnected);
   doc_.SetWindowStatus(&frame);
   doc_.SetConnection(app.connection);
@@ -33,6 +41,8 @@ TerminalSession::TerminalSession(CLintrovaApp& app, CMainFrame& frame)
     const ConnectionState& state = manager_.state();
     s.connected = state.connectionMade && !state.disconnected;
     s.scriptRunning = state.scriptRunning;
+    s.scriptPaused = script_.Paused();
+    s.scriptStepping = script_.Stepping();
     s.commType = app_.connection.type;
     s.handshakeIndex = app_.connection.line.handshakeIndex;
     s.canReconnect = manager_.CanReconnect();
@@ -40,6 +50,7 @@ TerminalSession::TerminalSession(CLintrovaApp& app, CMainFrame& frame)
   frame.SetFeatureHandler(cmd::kSetComPort, [this] { app_.requests().Post(UM_SHOW_SET_COM_PORT); });
   frame.SetFeatureHandler(cmd::kConnectionTimeout, [this] { app_.requests().Post(UM_SHOW_CONNECTION_TIMEOUT); });
   frame.SetFeatureHandler(cmd::kRtsLow, [this] { manager_.ToggleRtsLow(); });
+  AttachScriptCommands();
   doc_.ReLayout();
 }
 
@@ -50,8 +61,24 @@ TerminalSession::~TerminalSession() {
   manager_.state().connectionMade = false;
 }
 
+void TerminalSession::AttachScriptCommands() {
+  frame_.SetFeatureHandler(cmd::kSendScriptFile, [this] { app_.requests().Post(UM_SEND_SCRIPT_FILE); });
+  frame_.SetFeatureHandler(cmd::kPlay, [this] { script_.Play(); });
+  frame_.SetFeatureHandler(cmd::kPause, [this] { script_.Pause(); });
+  frame_.SetFeatureHandler(cmd::kSingleStep, [this] { script_.SingleStep(); });
+  frame_.SetFeatureHandler(cmd::kStopScript, [this] { script_.Stop(); });
+  script_.SetEndedHandler([this](ScriptOutcome) { frame_.UpdateCommandUi(); });
+}
+
 bool TerminalSession::HandleRequest(const Request& request) {
+  if (script_.HandleRequest(request)) {
+    frame_.UpdateCommandUi();
+    return true;
+  }
   switch (request.message) {
+    case UM_SEND_SCRIPT_FILE:
+      ChooseAndSendScript();
+      return true;
     case UM_CONNECT:
       Connect(request);
       return true;
@@ -83,6 +110,24 @@ void TerminalSession::Connect(const Request& request) {
   manager_.HandleRequest(request);
   doc_.SetConnection(app_.connection);
   doc_.ReLayout();  // the captions name the ports of a two-port connection
+  frame_.UpdateCommandUi();
+}
+
+// Send Script File: the open dialog, then validation and the run.
+void TerminalSession::ChooseAndSendScript() {
+  if (script_.Running()) {
+    app_.prompt().Show(MakePrompt(messages::kScriptRunning, std::string(messages::kScriptRunning.text),
+                                  PromptIcon::Warning));
+    return;
+  }
+  QFileDialog dialog(&frame_, QStringLiteral("Send Script File"));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters({QStringLiteral("Text (*.txt)"), QStringLiteral("All Files (*)")});
+  dialog.selectFile(QStringLiteral("*.txt"));
+  if (!script_.ScriptPath().empty())
+    dialog.setDirectory(QString::fromStdString(std::filesystem::path(script_.ScriptPath()).parent_path().string()));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  script_.Start(dialog.selectedFiles().first().toStdString());
   frame_.UpdateCommandUi();
 }
 

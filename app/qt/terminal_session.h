@@ -2,8 +2,9 @@
 // connection (serial ports and telnet sockets), command entry and the
 // windows that set a connection up. It answers the terminal view's requests
 // on the window thread (connect, serial data, disconnect, the set-up dialog,
-// Set Com Port, the connection time-out window), takes what is typed into
-// the panes, and tells the window which commands the connection allows.
+// Set Com Port, the connection time-out window, scripts), takes what is
+// typed into the panes, and tells the window which commands the connection
+// and a running script allow.
 #pragma once
 
 #include <QObject>
@@ -16,6 +17,9 @@
 #include "connections/connection_manager.h"
 #include "connections/qt/qt_password_prompt.h"
 #include "connections/telnet_link.h"
+#include "capture/log_file.h"
+#include "scripting/script_controller.h"
+#include "scripting/script_log.h"
 #include "traffic/document_commands_of_doc.h"
 #include "traffic/lintrova_doc.h"
 
@@ -34,6 +38,7 @@ class TerminalSession final : public QObject, public TerminalInput {
 
   CLintrovaDoc& doc() { return doc_; }
   ConnectionManager& connection() { return manager_; }
+  ScriptController& script() { return script_; }
 
   // TerminalInput.
   void TypedChar(char ch) override;
@@ -50,6 +55,8 @@ class TerminalSession final : public QObject, public TerminalInput {
   void ShowSetComPort();
   void ShowConnectionTimeout();
   void Connect(const Request& request);
+  void ChooseAndSendScript();
+  void AttachScriptCommands();
 
   CLintrovaApp& app_;
   CMainFrame& frame_;
@@ -59,6 +66,9 @@ class TerminalSession final : public QObject, public TerminalInput {
   CommandEntry entry_;
   QtPasswordPrompt password_;
   TelnetLink telnet_;
+  CFileUtil logFile_;
+  DocumentScriptLog scriptLog_;
+  ScriptController script_;  // after the connection: its runner stops first
   QPointer<CDialogSetComPort> setComPort_;
   QPointer<CDialogConnectionTimeout> timeoutWindow_;
   bool settingUp_ = false;

@@ -172,7 +172,9 @@ TEST(ScriptValidator, ClearInSecondaryFileAsks) {
     EXPECT_EQ(asked[0].buttons, PromptButtons::YesNo);
     EXPECT_EQ(v.ok, yes);
     EXPECT_FALSE(v.message);
-    if (yes) EXPECT_EQ(Join(v.lines), "BEGIN|READFILE=part.txt|CLEAR|EREAD=part.txt|END");
+    if (yes) {
+      EXPECT_EQ(Join(v.lines), "BEGIN|READFILE=part.txt|CLEAR|EREAD=part.txt|END");
+    }
   }
 }
 
