@@ -44,6 +44,9 @@ ScriptController::~ScriptController() {
 }
 
 bool ScriptController::Start(const std::string& path, const ScriptFiles& files) {
+  // A run that has just ended but whose end report is still queued is
+  // finished now, so that its message and log are not lost.
+  if (!flags_.running && endPending_) Ended();
   if (flags_.running) {
     Show(MakePrompt(messages::kScriptRunning, std::string(messages::kScriptRunning.text), PromptIcon::Warning));
     return false;
@@ -62,6 +65,7 @@ bool ScriptController::Start(const std::string& path, const ScriptFiles& files) 
   lines_ = validation.lines;
   scriptPath_ = path;
   failedCommands_ = 0;
+  endPending_ = true;
   runner_.Start(lines_);
   return true;
 }
@@ -168,7 +172,9 @@ void ScriptController::Act(const Request& request) {
       runner_.Acknowledge(request.lParam, opened);
       break;
     }
-    case kScriptEnded: Ended(); break;
+    case kScriptEnded:
+      if (endPending_ && request.lParam == runner_.RunId()) Ended();
+      break;
     default: break;
   }
 }
@@ -213,6 +219,7 @@ void ScriptController::ScriptConnect(const Request& request) {
 }
 
 void ScriptController::Ended() {
+  endPending_ = false;
   const ScriptRunner::Result result = runner_.Join();
   loginWait_.Disarm();
   if (scriptOpenedLog_ && with_.log.Active()) {

@@ -99,6 +99,7 @@ class ScriptController final : private ScriptRunnerHost {
   std::vector<std::string> lines_;
   std::string scriptPath_;
   bool scriptOpenedLog_ = false;
+  bool endPending_ = false;  // a run was started and its end not taken yet
   int failedCommands_ = 0;
 };
 

@@ -83,7 +83,8 @@ void ScriptRunner::Start(std::vector<std::string> lines) {
   flags_.connecting = false;
   queuedCommands_ = 0;
   flags_.Set(flags_.running, true);
-  thread_ = std::thread([this, lines = std::move(lines)]() mutable { Main(std::move(lines)); });
+  const std::intptr_t runId = ++runId_;
+  thread_ = std::thread([this, runId, lines = std::move(lines)]() mutable { Main(std::move(lines), runId); });
 }
 
 ScriptRunner::Result ScriptRunner::Join() {
@@ -110,7 +111,7 @@ void ScriptRunner::Shutdown() {
   shutdown_ = false;
 }
 
-void ScriptRunner::Main(std::vector<std::string> lines) {
+void ScriptRunner::Main(std::vector<std::string> lines, std::intptr_t runId) {
   Run run;
   run.lines = std::move(lines);
   Post(kScriptResetDisplay);
@@ -139,7 +140,12 @@ void ScriptRunner::Main(std::vector<std::string> lines) {
   flags_.singleStep = false;
   flags_.connecting = false;
   flags_.Set(flags_.running, false);
-  if (!shutdown_) Post(kScriptEnded);
+  if (shutdown_) return;
+  Request ended;
+  ended.message = UM_SCRIPT_ACTION;
+  ended.wParam = kScriptEnded;
+  ended.lParam = runId;
+  requests_.Post(std::move(ended));
 }
 
 // Holds before a line while the run is paused (by PAUSE, Pause or a

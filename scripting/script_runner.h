@@ -43,7 +43,7 @@ enum ScriptAction : std::intptr_t {
   kScriptTimeStamp = 4,
   kScriptLogFile = 5,      // text: the LOGFILE line; answered
   kScriptRawLogFile = 6,   // text: the LOGBFILE line; answered
-  kScriptEnded = 7,
+  kScriptEnded = 7,  // lParam: the run's number (RunId)
 };
 
 enum class ScriptOutcome {
@@ -81,6 +81,8 @@ class ScriptRunner {
   void Start(std::vector<std::string> lines);
   // Window thread, on kScriptEnded: joins the ended thread; the result.
   Result Join();
+  // The number of the latest run (window thread); kScriptEnded names it.
+  std::intptr_t RunId() const { return runId_; }
   // Window thread: answers call `call` (ok: the connect or log succeeded).
   void Acknowledge(std::intptr_t call, bool ok);
   // Ends a run as Stop does and joins it (the program is ending).
@@ -95,7 +97,7 @@ class ScriptRunner {
   enum class Step { Next, Jump, End };
   struct Run;
 
-  void Main(std::vector<std::string> lines);
+  void Main(std::vector<std::string> lines, std::intptr_t runId);
   Step Execute(Run& run, const std::string& line, const std::string& key);
   void PauseGate(const std::string& key);
   // Sleeps `ms`; false when the run was stopped meanwhile.
@@ -121,6 +123,7 @@ class ScriptRunner {
   ScriptLoginWait& loginWait_;
 
   std::thread thread_;  // window thread only
+  std::intptr_t runId_ = 0;  // written by the window thread before the run's thread starts
   std::atomic<bool> shutdown_{false};
   std::atomic<std::intptr_t> nextCall_{0};      // runner thread
   std::atomic<std::intptr_t> answeredCall_{0};  // written by the window thread
