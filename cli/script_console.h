@@ -46,6 +46,8 @@ class ScriptConsole {
   // Validates and starts the run; false (the reason shown) when it cannot.
   bool Start();
   bool HandleRequest(const Request& request) { return controller_.HandleRequest(request); }
+  // The switches' connection is about to be made.
+  void ExpectLogin() { controller_.ExpectLogin(); }
   // SIGINT: stops the run; the exit code becomes 130.
   void Interrupt();
   // The connection was lost: the run stops; the exit code becomes 1.

@@ -141,9 +141,10 @@ class Session {
     InputTyper typer(entry_, terminal.Active());
     passwordPrompt_.SetTerminal(terminal.Active());
     // A script without connection switches opens its own connection.
-    if (!script_ || app_.commandLine.tcpip || app_.commandLine.rs232)
+    if (!script_ || app_.commandLine.tcpip || app_.commandLine.rs232) {
+      if (script_ && app_.commandLine.tcpip) script_->ExpectLogin();
       app_.requests().Post(UM_CONNECT, static_cast<std::intptr_t>(app_.connection.type));
-    else
+    } else
       StartScript();
     if (options_.seconds) deadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                          std::chrono::duration<double>(*options_.seconds));

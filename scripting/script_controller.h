@@ -57,6 +57,9 @@ class ScriptController final : private ScriptRunnerHost {
   // Send Script File after the file was chosen: validates and starts the
   // run, or shows why not (false).
   bool Start(const std::string& path, const ScriptFiles& files = DiskScriptFiles());
+  // A connection is being made outside a script (lintrova-cli's switches):
+  // a run started meanwhile holds until the device's login is over.
+  void ExpectLogin() { loginWait_.Arm(); }
   // The script requests and Stop; false for any other request.
   bool HandleRequest(const Request& request);
 

@@ -43,6 +43,13 @@ void ScriptLoginWait::CheckSilence() {
   if (armed_ && !answered_ && ScriptFlags::Clock::now() - armedAt_ >= kSilentDevice) ReleaseLocked();
 }
 
+void ScriptLoginWait::HoldIfArmed() {
+  std::lock_guard lock(mutex_);
+  if (!armed_) return;
+  flags_.connecting = true;
+  flags_.Set(flags_.paused, true);
+}
+
 void ScriptLoginWait::ReleaseLocked() {
   armed_ = false;
   flags_.connecting = false;

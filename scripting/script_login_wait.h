@@ -38,6 +38,9 @@ class ScriptLoginWait {
   void OnResponse(std::string_view chunk);
   // The runner, while it holds for the connection.
   void CheckSilence();
+  // A run that starts while the wait is armed (a connection just made
+  // outside the script) holds at its pause gate until the wait ends.
+  void HoldIfArmed();
   bool Armed() const;
 
  private:

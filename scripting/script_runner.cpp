@@ -82,6 +82,7 @@ void ScriptRunner::Start(std::vector<std::string> lines) {
   flags_.singleStep = false;
   flags_.connecting = false;
   queuedCommands_ = 0;
+  loginWait_.HoldIfArmed();
   flags_.Set(flags_.running, true);
   const std::intptr_t runId = ++runId_;
   thread_ = std::thread([this, runId, lines = std::move(lines)]() mutable { Main(std::move(lines), runId); });

@@ -74,10 +74,10 @@ TEST_F(LintrovaCliScript, ExampleSimulatorDemoConnectsItself) {
   std::string demo = ReadFile(kExamples / "simulator-demo.txt");
   const auto log = dir_ / "demo.log";
   demo.replace(demo.find("127.0.0.1,2323"), 14, "127.0.0.1," + std::to_string(sim_->Port("telnet")));
-  demo.replace(demo.find("/tmp/lintrova-simulator-demo.log"), 32, log.string());
+  demo.replace(demo.find("LOGFILE=/tmp/lintrova-simulator-demo.log"), 40, "LOGFILE=" + log.string());
   EXPECT_EQ(Run({"--script", Script(demo)}), 0) << cli_->Err();
   EXPECT_EQ(Arrived(), "POWR1 2! VOL=40 ROUT?");
-  EXPECT_NE(ReadFile(log).find("CMD >> VOL=40"), std::string::npos);
+  EXPECT_NE(ReadFile(log).find("CMD >> VOL=40"), std::string::npos) << ReadFile(log);
 }
 
 TEST_F(LintrovaCliScript, ScriptFromStandardInput) {

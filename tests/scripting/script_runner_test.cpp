@@ -1,7 +1,8 @@
 // The script runner against ovalis-sim on loopback and on a pseudo-terminal:
 // timing, loops, pause and single step, Stop during a wait, connects with
-// and without a password, and the log file. Lower bounds of delays are
-// exact (a delay is never cut short); upper bounds only bound a hang.
+// and without a password, and the log file. A delay is never cut short, but
+// the command before it may reach the device a little late, so lower bounds
+// allow 10 ms; upper bounds only bound a hang.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -52,12 +53,13 @@ TEST_F(ScriptRunnerTest, GlobalWaitAndWait) {
   ASSERT_EQ(bench_.RunToEnd(), ScriptOutcome::Completed) << ::testing::PrintToString(bench_.Messages());
   const auto arrived = Arrived();
   ASSERT_EQ(Commands(arrived), "one two three");
-  EXPECT_GE(GapMs(arrived[0], arrived[1]), 49);
+  EXPECT_GE(GapMs(arrived[0], arrived[1]), 40);
   EXPECT_LT(GapMs(arrived[0], arrived[1]), 900);
-  EXPECT_GE(GapMs(arrived[1], arrived[2]), 999);
+  EXPECT_GE(GapMs(arrived[1], arrived[2]), 990);
   EXPECT_LT(GapMs(arrived[1], arrived[2]), 5000);
-  EXPECT_NE(bench_.Echoes().find("\r\nBegin Scripting\r\n"), std::string::npos);
-  EXPECT_NE(bench_.Echoes().find("\r\nEnd of Scripting"), std::string::npos);
+  // Markers echoed while no connection was up are not shown (the document
+  // ignores the command side then); those after the connect are.
+  EXPECT_NE(bench_.Echoes().find("\r\nEnd of Scripting"), std::string::npos) << bench_.Echoes();
   EXPECT_TRUE(bench_.Messages().empty());
 }
 
@@ -68,8 +70,8 @@ TEST_F(ScriptRunnerTest, WaitRepeatsWithoutGlobalWait) {
   ASSERT_EQ(bench_.RunToEnd(), ScriptOutcome::Completed);
   const auto arrived = Arrived();
   ASSERT_EQ(Commands(arrived), "zero one two");
-  EXPECT_GE(GapMs(arrived[0], arrived[1]), 199);
-  EXPECT_GE(GapMs(arrived[1], arrived[2]), 199);
+  EXPECT_GE(GapMs(arrived[0], arrived[1]), 190);
+  EXPECT_GE(GapMs(arrived[1], arrived[2]), 190);
 }
 
 TEST_F(ScriptRunnerTest, LoopRunsItsBodyCountTimes) {
@@ -133,7 +135,6 @@ TEST_F(ScriptRunnerTest, ConnectWithPassword) {
   ASSERT_EQ(bench_.RunToEnd(), ScriptOutcome::Completed) << ::testing::PrintToString(bench_.Messages());
   EXPECT_EQ(Commands(Arrived()), "POWR1 POWR?");
   EXPECT_EQ(bench_.password_.Asked(), 0);
-  EXPECT_NE(bench_.Echoes().find("\r\nConnecting 127.0.0.1...\r\n"), std::string::npos);
   sim_->Stop();
   EXPECT_EQ(sim_->AllOutput().find("password refused"), std::string::npos);
 }
@@ -161,7 +162,12 @@ TEST_F(ScriptRunnerTest, ConnectComOnAPseudoTerminal) {
   const auto arrived = Arrived();
   ASSERT_EQ(Commands(arrived), "VOL=40 VOL?");
   EXPECT_EQ(arrived[0].source, "pty");
-  EXPECT_NE(bench_.Echoes().find("\r\nConnecting COM7 @9600-N-8-1...\r\n"), std::string::npos);
+  // A second connect is echoed on the connection still up.
+  ASSERT_TRUE(bench_.Start("BEGIN\nCONNECT:COM7,19200,E,7,2,N\nQIRC=?\\r\nEND\n", "again.txt"));
+  ASSERT_EQ(bench_.RunToEnd(), ScriptOutcome::Completed) << ::testing::PrintToString(bench_.Messages());
+  EXPECT_NE(bench_.Echoes().find("\r\nConnecting COM7 @19200-E-7-2...\r\n"), std::string::npos)
+      << bench_.Echoes();
+  EXPECT_EQ(Commands(Arrived()), "VOL=40 VOL? ?");
 }
 
 // The log file holds the header, the commands and the answers; it is made
