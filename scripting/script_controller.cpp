@@ -70,6 +70,17 @@ bool ScriptController::Start(const std::string& path, const ScriptFiles& files) 
   return true;
 }
 
+bool ScriptController::StartLines(std::vector<std::string> lines) {
+  if (!flags_.running && endPending_) Ended();
+  if (flags_.running) return false;
+  lines_ = std::move(lines);
+  scriptPath_.clear();
+  failedCommands_ = 0;
+  endPending_ = true;
+  runner_.Start(lines_);
+  return true;
+}
+
 bool ScriptController::HandleRequest(const Request& request) {
   switch (request.message) {
     case UM_SEND_SCRIPT_COMMAND: SendCommand(request); return true;

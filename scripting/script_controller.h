@@ -57,6 +57,9 @@ class ScriptController final : private ScriptRunnerHost {
   // Send Script File after the file was chosen: validates and starts the
   // run, or shows why not (false).
   bool Start(const std::string& path, const ScriptFiles& files = DiskScriptFiles());
+  // Runs lines made by the program itself (the loop generator's Start Loop)
+  // without validation; false while a script runs.
+  bool StartLines(std::vector<std::string> lines);
   // A connection is being made outside a script (lintrova-cli's switches):
   // a run started meanwhile holds until the device's login is over.
   void ExpectLogin() { loginWait_.Arm(); }
