@@ -89,6 +89,11 @@ class ScriptBench {
     WriteFile(path, text);
     return script_.Start(path.string());
   }
+  // Starts the script file at `path`.
+  bool StartFile(const std::string& path) {
+    outcome_.reset();
+    return script_.Start(path);
+  }
   // Plays the window thread until `done` holds, at most `limit`.
   template <typename Done>
   bool Pump(Done done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
