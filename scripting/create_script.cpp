@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/messages.h"
+#include "settings/messages.h"
 #include "connections/messages.h"
 #include "scripting/script_file.h"
 

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "app/messages.h"
-#include "app/settings_table.h"
+#include "settings/messages.h"
+#include "settings/settings_table.h"
 
 namespace lintrova {
 

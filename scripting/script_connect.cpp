@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "app/command_line.h"
-#include "connections/host_address.h"
+#include "settings/command_line.h"
+#include "settings/host_address.h"
 #include "connections/messages.h"
 #include "connections/password.h"
 #include "scripting/script_lines.h"

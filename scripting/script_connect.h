@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "connections/line_settings.h"
+#include "settings/line_settings.h"
 #include "platform/user_prompt.h"
 
 namespace lintrova {

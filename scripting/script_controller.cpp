@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "app/settings_table.h"
+#include "settings/settings_table.h"
 #include "connections/messages.h"
 #include "scripting/script_connect.h"
 #include "scripting/script_lines.h"

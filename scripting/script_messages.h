@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "app/messages.h"
+#include "settings/messages.h"
 
 namespace lintrova::script_messages {
 
