@@ -38,6 +38,10 @@ bool IsCommandEnabled(int id, const WindowState& s) {
       case cmd::kPause:
       case cmd::kStopScript: return s.scriptRunning;
       case cmd::kSingleStep: return s.scriptRunning && s.scriptPaused;
+      // The selected command lines become QIRC lines: not in the two-pane
+      // horizontal layout, and only from the ASCII view.
+      case cmd::kExportAsScript: return s.splitType != 1 && s.commandPaneSelection && s.viewType == 0;
+      case cmd::kLoopGenerator: return !s.scriptRunning;
       default: return true;
     }
   }

@@ -36,6 +36,7 @@ struct WindowState {
   bool shiftBarVisible = true;
   // Panes and clipboard.
   bool anySelection = false;
+  bool commandPaneSelection = false;  // the terminal (command) pane has a selection
   bool clipboardHasText = false;
   int lastCommandCount = 0;
   // Which later features have their handlers attached (by command number).

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 #include "app/lintrova_app.h"
 #include "commands/command_entry.h"
@@ -28,6 +29,7 @@ namespace lintrova {
 class CMainFrame;
 class CDialogSetComPort;
 class CDialogConnectionTimeout;
+class CDialogLoopGenerator;
 
 class TerminalSession final : public QObject, public TerminalInput {
   Q_OBJECT
@@ -57,6 +59,11 @@ class TerminalSession final : public QObject, public TerminalInput {
   void Connect(const Request& request);
   void ChooseAndSendScript();
   void AttachScriptCommands();
+  void CreateNewScript();
+  void ExportAsScript();
+  // `globalWait` set: opened by "Edit..." of Create New Script.
+  void ShowLoopGenerator(std::optional<int> globalWait = std::nullopt);
+  std::string DataFolder() const;
 
   CLintrovaApp& app_;
   CMainFrame& frame_;
@@ -70,6 +77,8 @@ class TerminalSession final : public QObject, public TerminalInput {
   DocumentScriptLog scriptLog_;
   ScriptController script_;  // after the connection: its runner stops first
   QPointer<CDialogSetComPort> setComPort_;
+  QPointer<CDialogLoopGenerator> loopGenerator_;
+  std::string scriptFolder_;  // the folder last chosen in Create New Script
   QPointer<CDialogConnectionTimeout> timeoutWindow_;
   bool settingUp_ = false;
 };
