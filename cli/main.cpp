@@ -3,6 +3,7 @@
 // message of the program on standard error and answers every question with
 // its default. Traffic is printed on standard output as the log lines of the
 // single form. Options of its own start with "--".
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -31,6 +32,7 @@ constexpr const char* kUsage =
     "  --dry-run    print the connection that the switches select and exit\n"
     "  --send TEXT  send TEXT as a command string (%NN and backslash escapes) once connected\n"
     "  --for SECS   end the session after SECS seconds (the end of input then does not end it)\n"
+    "  --quiet-time SECS  at the end of input, wait until the device has been quiet this long (1)\n"
     "  --script FILE  play the script FILE (- reads it from standard input) on the connection\n"
     "               that the switches select, or on the one its CONNECT line opens; the session\n"
     "               ends with the run. Exit codes: 0 the run reached END or its last line and\n"
@@ -104,9 +106,18 @@ int main(int argc, char** argv) {
                                    options.traffic, std::cout);
   if (!traffic.Start()) return 2;
   lintrova::ConsoleWindowStatus status;
+  // A closed standard output (a reader such as "head" that has seen enough)
+  // ends the session like a signal instead of killing the program, so the
+  // log file and the settings are still written completely.
+  std::signal(SIGPIPE, SIG_IGN);
   lintrova::ConsoleScriptLog scriptLog(traffic.logFile());
-  const int code =
-      lintrova::RunSession(app, options.session, traffic.doc(), status, [] { std::cout.flush(); }, &scriptLog);
+  const int code = lintrova::RunSession(
+      app, options.session, traffic.doc(), status,
+      [] {
+        std::cout.flush();
+        return static_cast<bool>(std::cout);
+      },
+      &scriptLog);
   app.ExitInstance();
   return code;
 }

@@ -33,7 +33,7 @@ class FileDialogAnswerer : public QObject {
       ++seen;
       QCOMPARE(dialog->windowTitle(), QStringLiteral("Send Script File"));
       dialog->selectFile(QString::fromStdString(path));
-      dialog->accept();
+      static_cast<QDialog*>(dialog)->accept();  // accept() is protected in QFileDialog
     });
     timer_.start();
   }
