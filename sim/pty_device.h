@@ -39,7 +39,6 @@ class PtyDevice {
   std::string path_;
   DeviceModel device_;
   CommandReader reader_;
-  GarbageSource garbage_;
   CommandRecorder* recorder_ = nullptr;
 };
 

@@ -48,7 +48,6 @@ class TelnetInterface {
   const SimOptions& options_;
   const EventLog& log_;
   DeviceModel device_;
-  GarbageSource garbage_;
   Listener listener_;
   std::map<int, std::unique_ptr<Session>> sessions_;
   CommandRecorder* recorder_ = nullptr;
