@@ -14,6 +14,7 @@
 #include "cli/console_traffic.h"
 #include "cli/console_window_status.h"
 #include "cli/dry_run.h"
+#include "cli/script_console.h"
 #include "cli/session_loop.h"
 #include "connections/serial_port.h"
 
@@ -35,7 +36,13 @@ constexpr const char* kUsage =
     "  --send TEXT  send TEXT as a command string (%NN and backslash escapes) once connected\n"
     "  --for SECS   end the session after SECS seconds (the end of input then does not end it)\n"
     "  --quiet-time SECS  at the end of input, wait until the device has been quiet this long (1)\n"
-    "  --usage      print this text\n";
+    "  --script FILE  play the script FILE (- reads it from standard input) on the connection\n"
+    "               that the switches select, or on the one its CONNECT line opens; the session\n"
+    "               ends with the run. Exit codes: 0 the run reached END or its last line and\n"
+    "               every command was sent; 1 an error message ended the run, a command could\n"
+    "               not be sent, or the connection failed or was lost; 2 the script did not\n"
+    "               pass validation (the message is on standard error); 130 interrupted (SIGINT)\n"
+    "  --usage, --help  print this text (/HELP shows the program's switches)\n";
 
 void PrintUsage(std::ostream& out) { out << kUsage << lintrova::kTrafficUsage; }
 
@@ -53,7 +60,7 @@ bool ParseArguments(int argc, char** argv, CliOptions& options) {
         return false;
       }
       options.sessionFile = argv[++i];
-    } else if (arg == "--usage") {
+    } else if (arg == "--usage" || arg == "--help") {
       PrintUsage(std::cout);
       std::exit(0);
     } else if (std::string error; lintrova::TakeSessionOption(argc, argv, i, options.session, error)) {
@@ -120,10 +127,14 @@ int main(int argc, char** argv) {
   // ends the session like a signal instead of killing the program, so the
   // log file and the settings are still written completely.
   std::signal(SIGPIPE, SIG_IGN);
-  const int code = lintrova::RunSession(app, options.session, traffic.doc(), status, [] {
-    std::cout.flush();
-    return static_cast<bool>(std::cout);
-  });
+  lintrova::ConsoleScriptLog scriptLog(traffic.logFile());
+  const int code = lintrova::RunSession(
+      app, options.session, traffic.doc(), status,
+      [] {
+        std::cout.flush();
+        return static_cast<bool>(std::cout);
+      },
+      &scriptLog);
   app.ExitInstance();
   return code;
 }

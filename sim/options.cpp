@@ -73,6 +73,12 @@ const std::map<std::string, Setter>& ValueOptions() {
       {"--garbage", NumberSetter<std::uint64_t>(&SimOptions::garbageBytes, 0, kMaxGarbageBytes)},
       {"--reset-after", NumberSetter(&SimOptions::resetAfterMs, 0, 86'400'000)},
       {"--max-sessions", NumberSetter(&SimOptions::maxSessions, 0, 1'000'000)},
+      {"--record-commands",
+       [](SimOptions& o, const std::string& v) -> std::string {
+         if (v.empty()) return "a file name, or - for standard output";
+         o.recordCommands = v;
+         return {};
+       }},
   };
   return options;
 }
@@ -170,6 +176,12 @@ std::string HelpText() {
       "  SIGUSR1              drop every open session with a TCP reset\n"
       "  Control commands, typed in a logged-in telnet session (or on the pty):\n"
       "    ~reset  ~close  ~stall  ~refuse  ~accept  ~garbage N  ~flood N\n"
+      "\n"
+      "Measuring:\n"
+      "  --record-commands F  write every command line a client sends, with the\n"
+      "                       time it arrived, to file F ('-': standard output):\n"
+      "                       '<microseconds> telnet|pty <command>', monotonic\n"
+      "                       clock, control bytes as <XX>\n"
       "\n"
       "Other:\n"
       "  --quiet              no event log on standard error\n"

@@ -30,6 +30,7 @@ struct SimOptions {
   int resetAfterMs = 0;                // 0: never
   int maxSessions = 0;                 // 0: unlimited; then the listener closes
   bool quiet = false;
+  std::string recordCommands;          // --record-commands FILE ("-": standard output)
 };
 
 struct ParsedOptions {
