@@ -129,6 +129,22 @@ void CLintrovaDoc::EchoCommandLocked(std::string_view data) {
   AddRecord(Side::Command, std::move(timeStamp), data);
 }
 
+void CLintrovaDoc::ImportRecord(const TrafficRecord& record) {
+  std::lock_guard lock(mutex_);
+  if (typedLinePending_) CommitTypedLineLocked();
+  MoveCaretsIfAutoScroll();
+  panesEmpty_ = false;
+  responseOpen_ = false;
+  ApplyOverflowRule(record.kind);
+  const PaneRoles roles = RolesFor(settings_.splitType);
+  const std::string_view data(record.data.data(), std::min(record.data.size(), kRecordCapacity));
+  if (record.kind == Side::Command && IsScriptLine(data))
+    ShowScriptLine(data, roles);
+  else
+    ShowChunk(record.kind, data, record.timeStamp, roles, true);
+  AddRecord(record.kind, record.timeStamp, data);
+}
+
 void CLintrovaDoc::ShowResponseLocked(std::string_view data) {
   if (typedLinePending_) CommitTypedLineLocked();
   MoveCaretsIfAutoScroll();
@@ -385,7 +401,7 @@ void CLintrovaDoc::ReplayRecords(const PaneRoles& roles) {
 
 void CLintrovaDoc::ToggleTimeStamp() {
   std::lock_guard lock(mutex_);
-  timeStampOn_ = !timeStampOn_;
+  timeStampOn_ = !timeStampOn_.load();
 }
 
 void CLintrovaDoc::ToggleAllChunkTimeStamps() {
@@ -479,20 +495,11 @@ void CLintrovaDoc::SetTimeStampSource(TimeStampSource source) {
   timeStampSource_ = std::move(source);
 }
 
-bool CLintrovaDoc::TimeStampOn() const {
-  std::lock_guard lock(mutex_);
-  return timeStampOn_;
-}
+bool CLintrovaDoc::TimeStampOn() const { return timeStampOn_; }
 
-bool CLintrovaDoc::AutoScroll() const {
-  std::lock_guard lock(mutex_);
-  return autoScroll_;
-}
+bool CLintrovaDoc::AutoScroll() const { return autoScroll_; }
 
-bool CLintrovaDoc::PanesEmpty() const {
-  std::lock_guard lock(mutex_);
-  return panesEmpty_;
-}
+bool CLintrovaDoc::PanesEmpty() const { return panesEmpty_; }
 
 bool CLintrovaDoc::ResponseOpen() const {
   std::lock_guard lock(mutex_);
