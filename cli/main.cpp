@@ -3,12 +3,14 @@
 // message of the program on standard error and answers every question with
 // its default. Traffic is printed on standard output as the log lines of the
 // single form. Options of its own start with "--".
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/lintrova_app.h"
+#include "app/settings_table.h"
 #include "cli/console_traffic.h"
 #include "cli/console_window_status.h"
 #include "cli/dry_run.h"
@@ -22,6 +24,7 @@ struct CliOptions {
   std::string commandLine;
   lintrova::SessionOptions session;
   lintrova::ConsoleTrafficOptions traffic;
+  lintrova::ConsoleSaveOptions saves;
 };
 
 constexpr const char* kUsage =
@@ -50,8 +53,9 @@ bool ParseArguments(int argc, char** argv, CliOptions& options) {
         PrintUsage(std::cerr);
         return false;
       }
-    } else if (const auto taken = lintrova::TakeTrafficOption(argc, argv, i, options.traffic);
-               taken != lintrova::OptionTaken::No) {
+    } else if (auto taken = lintrova::TakeTrafficOption(argc, argv, i, options.traffic);
+               taken != lintrova::OptionTaken::No ||
+               (taken = lintrova::TakeSaveOption(argc, argv, i, options.saves)) != lintrova::OptionTaken::No) {
       if (taken == lintrova::OptionTaken::MissingValue) {
         std::cerr << "lintrova-cli: " << arg << " needs a file name\n";
         PrintUsage(std::cerr);
@@ -95,9 +99,12 @@ int main(int argc, char** argv) {
   if (lintrova::CommandLinePortRefused(app, options.commandLine)) return 1;
   lintrova::ConsoleTraffic traffic(app.settings, lintrova::DocumentFlags::From(app.commandLine), prompt,
                                    options.traffic, std::cout);
+  const int rollOverMegabytes = lintrova::GetSetting(profile, lintrova::settings::LfRollOverMB);
+  traffic.SetLogRollOverSize(static_cast<std::uintmax_t>(std::max(rollOverMegabytes, 1)) << 20);
   if (!traffic.Start()) return 2;
   lintrova::ConsoleWindowStatus status;
-  const int code = lintrova::RunSession(app, options.session, traffic.doc(), status, [] { std::cout.flush(); });
+  int code = lintrova::RunSession(app, options.session, traffic.doc(), status, [] { std::cout.flush(); });
+  if (!traffic.SaveAtEnd(options.saves, prompt) && code == 0) code = 1;
   app.ExitInstance();
   return code;
 }

@@ -177,7 +177,7 @@ TEST_F(LogFileTest, AFolderThatCannotBeWrittenKeepsTheTextAndAddsTheReason) {
   const std::string file = path("locked/a.log");
   EXPECT_FALSE(log_.LogOpen(file));
   ASSERT_EQ(prompt_.Messages().size(), 1u);
-  const std::string& text = prompt_.Messages()[0].text;
+  const std::string text = prompt_.Messages()[0].text;
   const std::string specified = "Access denied.\n\nCannot open " + file + ".\n\nAnother process is using it.";
   EXPECT_EQ(text.substr(0, specified.size()), specified);
   EXPECT_NE(text.find("Permission denied", specified.size()), std::string::npos) << text;
