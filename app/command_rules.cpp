@@ -31,9 +31,13 @@ bool IsCommandEnabled(int id, const WindowState& s) {
   if (info->makerOnly && !s.maker) return false;
   if (info->later) {
     if (!FeatureAttached(id, s)) return false;
-    if (id == cmd::kRtsLow)
-      return s.connected && s.commType == CommType::Rs232 && s.handshakeIndex == 1;
-    return true;
+    switch (id) {
+      case cmd::kRtsLow: return s.connected && s.commType == CommType::Rs232 && s.handshakeIndex == 1;
+      case cmd::kOpenLastLog: return !s.logging && s.lastLogPath;
+      case cmd::kOpenLastHtml: return s.lastHtmlPath;
+      case cmd::kOpenLastText: return s.lastTextPath;
+      default: return true;
+    }
   }
   switch (id) {
     case cmd::kConnect: return !s.scriptRunning;
@@ -65,6 +69,7 @@ bool IsCommandChecked(int id, const WindowState& s) {
     case cmd::kLineBreakInHex: return s.lineBreakCharMap;
     case cmd::kCrToCrLf: return s.crToCrLf;
     case cmd::kAlwaysOnTop: return s.alwaysOnTop;
+    case cmd::kLog: return s.logging;
     case cmd::kToolBarControl: return s.controlBarVisible;
     case cmd::kToolBarShift: return s.shiftBarVisible;
     default: return false;

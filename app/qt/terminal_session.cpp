@@ -36,11 +36,31 @@ TerminalSession::TerminalSession(CLintrovaApp& app, CMainFrame& frame)
     s.commType = app_.connection.type;
     s.handshakeIndex = app_.connection.line.handshakeIndex;
     s.canReconnect = manager_.CanReconnect();
+    if (!capture_) return;
+    s.logging = capture_->Logging();
+    s.lastLogPath = capture_->HasLastLog();
+    s.lastHtmlPath = capture_->HasLastHtml();
+    s.lastTextPath = capture_->HasLastText();
   });
+  AttachCapture();
   frame.SetFeatureHandler(cmd::kSetComPort, [this] { app_.requests().Post(UM_SHOW_SET_COM_PORT); });
   frame.SetFeatureHandler(cmd::kConnectionTimeout, [this] { app_.requests().Post(UM_SHOW_CONNECTION_TIMEOUT); });
   frame.SetFeatureHandler(cmd::kRtsLow, [this] { manager_.ToggleRtsLow(); });
   doc_.ReLayout();
+}
+
+void TerminalSession::AttachCapture() {
+  capture_ = std::make_unique<CaptureCommands>(CaptureContext{app_.profile(), app_.prompt(), doc_, frame_,
+                                                              app_.settings, app_.folders.data,
+                                                              app_.commandLine.maker, &frame_,
+                                                              [this] { frame_.UpdateCommandUi(); }});
+  CaptureCommands& c = *capture_;
+  frame_.SetFeatureHandler(cmd::kLogToFile, [&c] { c.LogToFile(); });
+  frame_.SetFeatureHandler(cmd::kLog, [&c] { c.ToggleLog(); });
+  frame_.SetFeatureHandler(cmd::kOpenLastLog, [&c] { c.OpenLastLog(); });
+  frame_.SetFeatureHandler(cmd::kSave, [&c] { c.Save(); });
+  frame_.SetFeatureHandler(cmd::kOpenLastHtml, [&c] { c.OpenLastHtml(); });
+  frame_.SetFeatureHandler(cmd::kOpenLastText, [&c] { c.OpenLastText(); });
 }
 
 TerminalSession::~TerminalSession() {

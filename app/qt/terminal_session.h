@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "capture/qt/capture_commands.h"
 #include "app/lintrova_app.h"
 #include "commands/command_entry.h"
 #include "commands/terminal_input.h"
@@ -33,6 +34,7 @@ class TerminalSession final : public QObject, public TerminalInput {
   ~TerminalSession() override;
 
   CLintrovaDoc& doc() { return doc_; }
+  CaptureCommands& capture() { return *capture_; }
   ConnectionManager& connection() { return manager_; }
 
   // TerminalInput.
@@ -46,6 +48,7 @@ class TerminalSession final : public QObject, public TerminalInput {
 
  private:
   bool HandleRequest(const Request& request);
+  void AttachCapture();
   void RunConnectionSetup();
   void ShowSetComPort();
   void ShowConnectionTimeout();
@@ -62,6 +65,7 @@ class TerminalSession final : public QObject, public TerminalInput {
   QPointer<CDialogSetComPort> setComPort_;
   QPointer<CDialogConnectionTimeout> timeoutWindow_;
   bool settingUp_ = false;
+  std::unique_ptr<CaptureCommands> capture_;  // goes first: it detaches the log from the document
 };
 
 }  // namespace lintrova
