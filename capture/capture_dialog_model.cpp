@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <ctime>
 
-#include "app/messages.h"
-#include "app/settings_table.h"
+#include "settings/messages.h"
+#include "settings/settings_table.h"
 #include "capture/capture_messages.h"
 #include "capture/kept_file.h"
 

@@ -10,8 +10,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "app/messages.h"
 #include "capture/capture_messages.h"
+#include "settings/messages.h"
 #include "platform/version.h"
 
 namespace lintrova {

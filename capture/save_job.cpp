@@ -1,6 +1,6 @@
 #include "capture/save_job.h"
 
-#include "app/messages.h"
+#include "settings/messages.h"
 #include "capture/capture_messages.h"
 #include "capture/kept_file.h"
 

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "traffic/traffic_record.h"
 
 namespace lintrova {

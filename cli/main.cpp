@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/lintrova_app.h"
-#include "app/settings_table.h"
+#include "settings/settings_table.h"
 #include "cli/console_traffic.h"
 #include "cli/console_window_status.h"
 #include "cli/dry_run.h"

@@ -8,8 +8,8 @@
 #include <atomic>
 #include <thread>
 
-#include "app/messages.h"
-#include "app/settings_table.h"
+#include "settings/messages.h"
+#include "settings/settings_table.h"
 #include "capture/capture_dialog_model.h"
 #include "capture/capture_messages.h"
 #include "capture/qt/capture_file_dialog.h"

@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "capture/log_file.h"
 #include "capture/save_job.h"
 #include "platform/profile_store.h"

@@ -2,7 +2,7 @@
 // threshold, and the failures (cannot open, cannot write).
 #include "capture/log_file.h"
 
-#include "app/settings_table.h"
+#include "settings/settings_table.h"
 
 #include <gtest/gtest.h>
 
