@@ -42,6 +42,9 @@ bool IsCommandEnabled(int id, const WindowState& s) {
       // horizontal layout, and only from the ASCII view.
       case cmd::kExportAsScript: return s.splitType != 1 && s.commandPaneSelection && s.viewType == 0;
       case cmd::kLoopGenerator: return !s.scriptRunning;
+      case cmd::kOpenLastLog: return !s.logging && s.lastLogPath;
+      case cmd::kOpenLastHtml: return s.lastHtmlPath;
+      case cmd::kOpenLastText: return s.lastTextPath;
       default: return true;
     }
   }
@@ -75,6 +78,7 @@ bool IsCommandChecked(int id, const WindowState& s) {
     case cmd::kLineBreakInHex: return s.lineBreakCharMap;
     case cmd::kCrToCrLf: return s.crToCrLf;
     case cmd::kAlwaysOnTop: return s.alwaysOnTop;
+    case cmd::kLog: return s.logging;
     case cmd::kToolBarControl: return s.controlBarVisible;
     case cmd::kToolBarShift: return s.shiftBarVisible;
     case cmd::kPlay: return s.scriptRunning && !s.scriptPaused;

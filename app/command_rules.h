@@ -39,6 +39,11 @@ struct WindowState {
   bool commandPaneSelection = false;  // the terminal (command) pane has a selection
   bool clipboardHasText = false;
   int lastCommandCount = 0;
+  // Logging and saving.
+  bool logging = false;
+  bool lastLogPath = false;   // a log path is known
+  bool lastHtmlPath = false;  // an HTML page was saved
+  bool lastTextPath = false;  // a text file was saved
   // Which later features have their handlers attached (by command number).
   std::function<bool(int)> featureAttached;
 };

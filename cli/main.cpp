@@ -3,6 +3,7 @@
 // message of the program on standard error and answers every question with
 // its default. Traffic is printed on standard output as the log lines of the
 // single form. Options of its own start with "--".
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -11,6 +12,7 @@
 
 #include "app/lintrova_app.h"
 #include "app/session_commands.h"
+#include "settings/settings_table.h"
 #include "cli/console_traffic.h"
 #include "cli/console_window_status.h"
 #include "cli/dry_run.h"
@@ -26,6 +28,7 @@ struct CliOptions {
   std::string sessionFile;  // --session FILE, or a session file among the arguments
   lintrova::SessionOptions session;
   lintrova::ConsoleTrafficOptions traffic;
+  lintrova::ConsoleSaveOptions saves;
 };
 
 constexpr const char* kUsage =
@@ -69,8 +72,9 @@ bool ParseArguments(int argc, char** argv, CliOptions& options) {
         PrintUsage(std::cerr);
         return false;
       }
-    } else if (const auto taken = lintrova::TakeTrafficOption(argc, argv, i, options.traffic);
-               taken != lintrova::OptionTaken::No) {
+    } else if (auto taken = lintrova::TakeTrafficOption(argc, argv, i, options.traffic);
+               taken != lintrova::OptionTaken::No ||
+               (taken = lintrova::TakeSaveOption(argc, argv, i, options.saves)) != lintrova::OptionTaken::No) {
       if (taken == lintrova::OptionTaken::MissingValue) {
         std::cerr << "lintrova-cli: " << arg << " needs a file name\n";
         PrintUsage(std::cerr);
@@ -121,6 +125,8 @@ int main(int argc, char** argv) {
   if (lintrova::CommandLinePortRefused(app, options.commandLine)) return 1;
   lintrova::ConsoleTraffic traffic(app.settings, lintrova::DocumentFlags::From(app.commandLine), prompt,
                                    options.traffic, std::cout);
+  const int rollOverMegabytes = lintrova::GetSetting(profile, lintrova::settings::LfRollOverMB);
+  traffic.SetLogRollOverSize(static_cast<std::uintmax_t>(std::max(rollOverMegabytes, 1)) << 20);
   if (!traffic.Start()) return 2;
   lintrova::ConsoleWindowStatus status;
   // A closed standard output (a reader such as "head" that has seen enough)
@@ -128,13 +134,14 @@ int main(int argc, char** argv) {
   // log file and the settings are still written completely.
   std::signal(SIGPIPE, SIG_IGN);
   lintrova::ConsoleScriptLog scriptLog(traffic.logFile());
-  const int code = lintrova::RunSession(
+  int code = lintrova::RunSession(
       app, options.session, traffic.doc(), status,
       [] {
         std::cout.flush();
         return static_cast<bool>(std::cout);
       },
       &scriptLog);
+  if (!traffic.SaveAtEnd(options.saves, prompt) && code == 0) code = 1;
   app.ExitInstance();
   return code;
 }
