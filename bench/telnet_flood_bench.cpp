@@ -99,7 +99,7 @@ class NoStatus final : public WindowStatus {
 
 class NoPassword final : public PasswordPrompt {
  public:
-  std::optional<std::string> AskPassword() override { return std::nullopt; }
+  std::optional<std::string> AskPassword(std::string_view) override { return std::nullopt; }
 };
 
 void Report(benchmark::State& state, size_t received, size_t corrupt, double seconds) {

@@ -71,6 +71,13 @@ class CLintrovaDoc final : public TrafficSink {
   void ShowResponse(const char* data, size_t length) override;
   void EchoTypedChar(char ch) override;
   void CommitTypedLine() override;
+  // "--- <time stamp>text ---" on a line of its own in every pane of the
+  // layout. The log keeps its own format and gets no marker.
+  void ShowMarker(std::string_view text) override;
+
+  // A record read back from a traffic file: stored with its own time stamp
+  // and shown as stored records are shown when the panes are rebuilt.
+  void ImportRecord(const TrafficRecord& record);
 
   // Edit > Clear All.
   void ClearAll();
