@@ -34,6 +34,10 @@ int LeadingNumber(std::string_view text) {
   return static_cast<int>(value);
 }
 
+// A TCP port is a number from 1 to 65535; anything else would only fail
+// when the connection is made.
+bool IsTcpPort(int port) { return port >= 1 && port <= 65535; }
+
 std::string_view Trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -88,6 +92,7 @@ std::optional<CommandLineError> ParseIpSpec(const std::string& line, const std::
     if (o.telnetPort == 0) o.telnetPort = 23;
     if (portComma != std::string::npos) work.resize(portComma);
   }
+  if (!IsTcpPort(o.telnetPort)) return MakeError(messages::kPortOutOfRange, PromptIcon::Warning, line);
   // A switch written after the address ("/IP=host /NOPOPUP", or a Rarura part
   // without a port field) is not part of the address.
   if (const auto rarura = FindNoCase(work, "/RARURA"); rarura != std::string::npos)
@@ -108,6 +113,8 @@ std::optional<CommandLineError> ParseIpSpec(const std::string& line, const std::
     if (eq2 == std::string::npos || eq2 < rarura)
       return MakeError(messages::kIncompleteCommand, PromptIcon::Warning, line);
     o.raruraTelnetPort = LeadingNumber(std::string_view(s).substr(eq2 + 1));
+    if (!IsTcpPort(o.raruraTelnetPort))
+      return MakeError(messages::kPortOutOfRange, PromptIcon::Warning, line);
     o.raruraTcpip = true;
   }
   return std::nullopt;

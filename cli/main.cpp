@@ -74,20 +74,23 @@ bool ParseArguments(int argc, char** argv, CliOptions& options) {
 int main(int argc, char** argv) {
   CliOptions options;
   if (!ParseArguments(argc, argv, options)) return 2;
+  // The help goes to standard output once; the console prompt would show it
+  // a second time on standard error.
+  if (lintrova::ParseCommandLine(options.commandLine).options.help) {
+    std::cout << lintrova::HelpText();
+    return 0;
+  }
 
   lintrova::ProfileStore profile(lintrova::ProfileStore::DefaultPath());
+  // A dry run only says what would happen: the profile (the recent address
+  // list, the stored port) stays as it was.
+  if (options.dryRun) profile.KeepChangesInMemory();
   lintrova::ConsolePrompt prompt(std::cerr);
   lintrova::RequestQueue requests;
   lintrova::CLintrovaApp app(profile, prompt, requests);
   app.SetPortChecker([&profile](const std::string& port) { return lintrova::CSerial::CheckPort(port, &profile); });
 
-  if (!app.InitInstance(options.commandLine)) {
-    if (app.commandLine.help) {
-      std::cout << lintrova::HelpText();
-      return 0;
-    }
-    return 2;
-  }
+  if (!app.InitInstance(options.commandLine)) return 2;
   if (options.dryRun) {
     std::cout << lintrova::DescribeConnection(app);
     return 0;

@@ -261,8 +261,9 @@ void TelnetLink::ExchangeQuit() {
   char reply[telnet::kQuitReplyMax];
   const ssize_t got = first_.ReceiveReply(reply, sizeof reply, kQuitReplyWait);
   if (got > 0 || got == -2) return;
-  Show(messages::kConnectionTimeoutFrom,
-       FormatAddressMessage(messages::kConnectionTimeoutFrom.text, address_, {ports_[0]}), PromptIcon::Error);
+  if (!popupsOff_)
+    Show(messages::kConnectionTimeoutFrom,
+         FormatAddressMessage(messages::kConnectionTimeoutFrom.text, address_, {ports_[0]}), PromptIcon::Error);
   PostDisconnect();
 }
 
