@@ -7,13 +7,18 @@
 #include "app/qt/terminal_session.h"
 #include "app/window_commands.h"
 #include "platform/qt/qt_user_prompt.h"
+#include "ui/qt/application_icon.h"
 #include "ui/qt/command_icons.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("Lintrova");
   QApplication::setOrganizationName("Quoril");
-  QApplication::setWindowIcon(lintrova::DrawnCommandIcon(lintrova::cmd::kConnect));
+  // The desktop entry's name, so that the desktop matches the windows to
+  // the menu entry and its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("com.quoril.Lintrova"));
+  const QIcon icon = lintrova::ApplicationIcon();
+  QApplication::setWindowIcon(icon.isNull() ? lintrova::DrawnCommandIcon(lintrova::cmd::kConnect) : icon);
 
   // The program's command line is its arguments joined with single blanks.
   QStringList arguments = QApplication::arguments();
