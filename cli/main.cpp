@@ -2,7 +2,10 @@
 // (its command line is its arguments joined with single blanks), shows every
 // message of the program on standard error and answers every question with
 // its default. Traffic is printed on standard output as the log lines of the
-// single form. Options of its own start with "--".
+// single form. Options of its own start with "-".
+//
+// Exit codes: 0 success, 1 a failure at run time (no connection, a lost
+// one), 2 a usage error (unknown option, missing value, refused switch).
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -12,27 +15,49 @@
 #include "cli/console_traffic.h"
 #include "cli/console_window_status.h"
 #include "cli/dry_run.h"
+#include "cli/port_listing.h"
 #include "cli/session_loop.h"
 #include "connections/serial_port.h"
+#include "connections/serial_port_list.h"
+#include "platform/version.h"
 
 namespace {
 
 struct CliOptions {
   bool dryRun = false;
+  bool listPorts = false;
+  bool json = false;
+  bool help = false;
+  bool version = false;
   std::string commandLine;
   lintrova::SessionOptions session;
   lintrova::ConsoleTrafficOptions traffic;
 };
 
+constexpr int kUsageError = 2;
+
 constexpr const char* kUsage =
     "usage: lintrova-cli [OPTION...] [SWITCH...]\n"
     "  SWITCH       the program's switches, e.g. /IP=127.0.0.1,2001 or /COM1,9600,N,8,1,N\n"
-    "  --dry-run    print the connection that the switches select and exit\n"
+    "               (lintrova-cli /help lists them)\n"
+    "  --dry-run    print the connection that the switches select and exit; nothing is changed\n"
+    "  --list-ports print the serial ports of this machine and exit\n"
+    "  --json       with --dry-run or --list-ports: print one JSON value\n"
     "  --send TEXT  send TEXT as a command string (%NN and backslash escapes) once connected\n"
     "  --for SECS   end the session after SECS seconds (the end of input then does not end it)\n"
-    "  --usage      print this text\n";
+    "  --help, -h   print this text (also --usage)\n"
+    "  --version    print the version\n";
 
-void PrintUsage(std::ostream& out) { out << kUsage << lintrova::kTrafficUsage; }
+constexpr const char* kExitCodes =
+    "exit codes: 0 success, 1 failure at run time, 2 usage error, 130 interrupted\n";
+
+void PrintUsage(std::ostream& out) { out << kUsage << lintrova::kTrafficUsage << kExitCodes; }
+
+// A usage error: one line that says what is wrong and where help is.
+bool Refuse(const std::string& what) {
+  std::cerr << "lintrova-cli: " << what << " (try 'lintrova-cli --help')\n";
+  return false;
+}
 
 // Returns false (after printing why) when an option is not known.
 bool ParseArguments(int argc, char** argv, CliOptions& options) {
@@ -41,39 +66,50 @@ bool ParseArguments(int argc, char** argv, CliOptions& options) {
     const std::string arg = argv[i];
     if (arg == "--dry-run") {
       options.dryRun = true;
-    } else if (arg == "--usage") {
-      PrintUsage(std::cout);
-      std::exit(0);
+    } else if (arg == "--list-ports") {
+      options.listPorts = true;
+    } else if (arg == "--json") {
+      options.json = true;
+    } else if (arg == "--help" || arg == "-h" || arg == "--usage") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
     } else if (std::string error; lintrova::TakeSessionOption(argc, argv, i, options.session, error)) {
-      if (!error.empty()) {
-        std::cerr << "lintrova-cli: " << error << "\n";
-        PrintUsage(std::cerr);
-        return false;
-      }
+      if (!error.empty()) return Refuse(error);
     } else if (const auto taken = lintrova::TakeTrafficOption(argc, argv, i, options.traffic);
                taken != lintrova::OptionTaken::No) {
-      if (taken == lintrova::OptionTaken::MissingValue) {
-        std::cerr << "lintrova-cli: " << arg << " needs a file name\n";
-        PrintUsage(std::cerr);
-        return false;
-      }
-    } else if (arg.rfind("--", 0) == 0) {
-      std::cerr << "lintrova-cli: unknown option " << arg << "\n";
-      PrintUsage(std::cerr);
-      return false;
+      if (taken == lintrova::OptionTaken::MissingValue) return Refuse(arg + " needs a file name");
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return Refuse("unknown option " + arg);
     } else {
       switches.push_back(arg);
     }
   }
+  if (options.json && !options.dryRun && !options.listPorts) return Refuse("--json goes with --dry-run or --list-ports");
   for (const auto& s : switches) options.commandLine += (options.commandLine.empty() ? "" : " ") + s;
   return true;
+}
+
+int PrintPorts(const lintrova::ProfileStore& profile, bool json) {
+  const auto ports = lintrova::ListSerialPorts(&profile);
+  std::cout << (json ? lintrova::DescribePortsJson(ports, profile) : lintrova::DescribePorts(ports, profile));
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   CliOptions options;
-  if (!ParseArguments(argc, argv, options)) return 2;
+  if (!ParseArguments(argc, argv, options)) return kUsageError;
+  if (options.help) {
+    PrintUsage(std::cout);
+    return 0;
+  }
+  if (options.version) {
+    const lintrova::Version v = lintrova::ProgramVersion();
+    std::printf("lintrova-cli %d.%d.%d.%d\n", v.major, v.minor, v.patch, v.build);
+    return 0;
+  }
   // The help goes to standard output once; the console prompt would show it
   // a second time on standard error.
   if (lintrova::ParseCommandLine(options.commandLine).options.help) {
@@ -84,15 +120,16 @@ int main(int argc, char** argv) {
   lintrova::ProfileStore profile(lintrova::ProfileStore::DefaultPath());
   // A dry run only says what would happen: the profile (the recent address
   // list, the stored port) stays as it was.
-  if (options.dryRun) profile.KeepChangesInMemory();
+  if (options.dryRun || options.listPorts) profile.KeepChangesInMemory();
+  if (options.listPorts) return PrintPorts(profile, options.json);
   lintrova::ConsolePrompt prompt(std::cerr);
   lintrova::RequestQueue requests;
   lintrova::CLintrovaApp app(profile, prompt, requests);
   app.SetPortChecker([&profile](const std::string& port) { return lintrova::CSerial::CheckPort(port, &profile); });
 
-  if (!app.InitInstance(options.commandLine)) return 2;
+  if (!app.InitInstance(options.commandLine)) return kUsageError;
   if (options.dryRun) {
-    std::cout << lintrova::DescribeConnection(app);
+    std::cout << (options.json ? lintrova::DescribeConnectionJson(app) : lintrova::DescribeConnection(app));
     return 0;
   }
   if (lintrova::CommandLinePortRefused(app, options.commandLine)) return 1;
