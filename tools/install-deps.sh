@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   xvfb xauth fonts-dejavu-core
+  # manual pages, desktop integration checks and the Debian package
+  scdoc man-db desktop-file-utils appstream shared-mime-info dpkg-dev fakeroot
 )
 
 missing=()
