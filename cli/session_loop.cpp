@@ -27,9 +27,14 @@ constexpr char kEndSessionKey = 0x1D;  // Ctrl+]
 // The signal handler's only way out: one byte into a pipe the loop polls.
 std::atomic<int> signalPipeWrite{-1};
 
-void OnStopSignal(int) {
+// The byte says which signal came: Ctrl+C ends with the shell's exit code
+// for an interrupt.
+constexpr char kInterruptByte = 'i';
+constexpr int kInterruptedExit = 130;
+
+void OnStopSignal(int signal) {
   const int fd = signalPipeWrite.load();
-  if (fd >= 0) (void)!::write(fd, "s", 1);
+  if (fd >= 0) (void)!::write(fd, signal == SIGINT ? &kInterruptByte : "s", 1);
 }
 
 struct Pipe {
@@ -146,7 +151,11 @@ class Session {
       const int waitMs = WaitMilliseconds();
       const int r = ::poll(p, 3, flushDue < 0 ? waitMs : waitMs < 0 ? flushDue : std::min(waitMs, flushDue));
       if (r < 0 && errno != EINTR) break;
-      if (p[2].revents & POLLIN) break;
+      if (p[2].revents & POLLIN) {
+        char which = 0;
+        interrupted_ = ::read(signals.read, &which, 1) == 1 && which == kInterruptByte;
+        break;
+      }
       if (deadline_ && Clock::now() >= *deadline_) break;
       if (p[1].revents & POLLIN) wake.Drain();
       if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) inputOpen = ReadInput(typer);
@@ -154,11 +163,13 @@ class Session {
     Finish();
     app_.requests().SetWakeup(nullptr);
     readerTraffic_.SetWakeup(nullptr);  // the readers have ended
+    if (interrupted_) return kInterruptedExit;
     return exitCode_ < 0 ? 0 : exitCode_;
   }
 
  private:
   using Clock = std::chrono::steady_clock;
+  bool interrupted_ = false;  // Ctrl+C (SIGINT) ended the session
 
   int WaitMilliseconds() const {
     if (!deadline_) return -1;

@@ -6,7 +6,7 @@
 // Standard input is typed character by character: a terminal in raw mode
 // (Ctrl+] ends the session), anything else line by line, each line ended by
 // CR. The end of standard input ends the session unless --for gave it a
-// length. SIGINT and SIGTERM end it cleanly: what the port still holds is
+// length. SIGINT and SIGTERM end it cleanly (SIGINT with exit code 130): what the port still holds is
 // read and everything printed is flushed.
 #pragma once
 

@@ -7,7 +7,9 @@
 #include <algorithm>
 
 #include "app/command_line.h"
+#include "tests/sim/sim_process.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/running_cli.h"
 #include "tests/support/run_program.h"
 
 namespace lintrova {
@@ -83,6 +85,24 @@ TEST(ConsoleConventions, AJsonPortListNamesEachPortAndItsDevice) {
   EXPECT_EQ(run.out.back(), '\n');
   const auto plain = RunProgram(LINTROVA_CLI, {"--list-ports"}, dir / "Lintrova.conf");
   EXPECT_NE(plain.out.find("COM7 " + device.SlavePath() + "\n"), std::string::npos) << plain.out;
+}
+
+TEST(ConsoleConventions, CtrlCEndsASessionWith130AndTermWith0) {
+  const struct {
+    int signal;
+    int exitCode;
+  } cases[] = {{SIGINT, 130}, {SIGTERM, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signal);
+    testing::SimProcess sim({"--address", "127.0.0.1", "--telnet-port", "0", "--no-rarura", "--quiet"});
+    ASSERT_TRUE(sim.Ready());
+    TempDir dir;
+    testing::RunningCli cli({"/IP=127.0.0.1," + std::to_string(sim.Port("telnet")), "--for", "60"},
+                            dir / "Lintrova.conf");
+    ASSERT_TRUE(cli.OutputShows("Login Administrator")) << cli.Err();
+    cli.Signal(c.signal);
+    EXPECT_EQ(cli.Wait(), c.exitCode);
+  }
 }
 
 }  // namespace
