@@ -62,13 +62,17 @@ TEST(ConsoleConventions, OptionsExitCodesAndStreams) {
     const auto run = RunProgram(c.program, c.args, dir / "Lintrova.conf");
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.out.rfind(c.outStarts, 0), 0u) << run.out;
-    if (c.outStarts.empty()) EXPECT_EQ(run.out, "");
-    if (c.errHas.empty())
+    if (c.outStarts.empty()) {
+      EXPECT_EQ(run.out, "");
+    }
+    if (c.errHas.empty()) {
       EXPECT_EQ(run.err, "");
-    else
+    } else {
       EXPECT_NE(run.err.find(c.errHas), std::string::npos) << run.err;
-    if (c.errHas.find("try") != std::string::npos)
+    }
+    if (c.errHas.find("try") != std::string::npos) {
       EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "a usage error is one line: " << run.err;
+    }
     EXPECT_FALSE(std::filesystem::exists(dir / "Lintrova.conf")) << "the profile is left alone";
   }
 }
