@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "connections/connection_parameters.h"
+#include "settings/connection_parameters.h"
 
 namespace lintrova {
 

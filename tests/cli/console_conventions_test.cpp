@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "app/command_line.h"
+#include "settings/command_line.h"
 #include "tests/sim/sim_process.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/running_cli.h"

@@ -54,7 +54,7 @@ class SetupDialogsTest : public QObject {
  private slots:
   void openingShowsThePageOfTheStoredType() {
     AppFixture f("[Settings]\nCommType=3\nConnectStartup=1\n");
-    CDialogConnectionSetup dialog(*f.app, TwoPorts);
+    CDialogConnectionSetup dialog(f.app->SetupContext(), TwoPorts);
     QCOMPARE(dialog.tabs()->currentIndex(), 1);
     QVERIFY(dialog.connectOnStartup()->isChecked());
     QVERIFY(dialog.tcpipPage()->raruraCheck()->isChecked());
@@ -67,7 +67,7 @@ class SetupDialogsTest : public QObject {
   void okStoresTheTcpipPageAndReloadsTheConnection() {
     AppFixture f;
     f.app->connection.label = "site.qts";
-    CDialogConnectionSetup dialog(*f.app, TwoPorts);
+    CDialogConnectionSetup dialog(f.app->SetupContext(), TwoPorts);
     dialog.tabs()->setCurrentIndex(1);
     auto* page = dialog.tcpipPage();
     page->addressCombo()->setEditText("127.000.0.010");
@@ -86,7 +86,7 @@ class SetupDialogsTest : public QObject {
 
   void aFailedCheckKeepsTheDialogOpenWithTheFocusOnTheField() {
     AppFixture f;
-    CDialogConnectionSetup dialog(*f.app, TwoPorts);
+    CDialogConnectionSetup dialog(f.app->SetupContext(), TwoPorts);
     dialog.show();
     dialog.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));

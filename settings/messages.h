@@ -27,6 +27,10 @@ inline constexpr MessageText kPortOutOfRange{
     0, "'%s'\n\nholds a port number outside 1 to 65535.  Please give a port from 1 to 65535 and try again."};
 inline constexpr MessageText kTitleFormat{61491, "Lintrova - %s"};
 inline constexpr MessageText kNewInstanceFailed{0, "A new Lintrova session cannot be started."};
+// Typing, sending and disconnecting are refused while a script runs.
+inline constexpr MessageText kScriptRunning{
+    0, "A script is actively running at this moment.  Please stop the script now or wait until the script "
+       "is finished and try again."};
 inline constexpr MessageText kSocketsFailed{104, "Windows sockets initialization failed."};
 
 }  // namespace messages
