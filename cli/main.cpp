@@ -5,7 +5,9 @@
 // single form. Options of its own start with "-".
 //
 // Exit codes: 0 success, 1 a failure at run time (no connection, a lost
-// one), 2 a usage error (unknown option, missing value, refused switch).
+// one), 2 a usage error (unknown option, missing value, refused switch),
+// 130 interrupted by Ctrl+C.
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -45,8 +47,12 @@ constexpr const char* kUsage =
     "  --json       with --dry-run or --list-ports: print one JSON value\n"
     "  --send TEXT  send TEXT as a command string (%NN and backslash escapes) once connected\n"
     "  --for SECS   end the session after SECS seconds (the end of input then does not end it)\n"
-    "  --help, -h   print this text (also --usage)\n"
-    "  --version    print the version\n";
+    "  --quiet-time SECS  at the end of input, wait until the device has been quiet this long (1)
+"
+    "  --help, -h   print this text (also --usage)
+"
+    "  --version    print the version
+";
 
 constexpr const char* kExitCodes =
     "exit codes: 0 success, 1 failure at run time, 2 usage error, 130 interrupted\n";
@@ -137,7 +143,14 @@ int main(int argc, char** argv) {
                                    options.traffic, std::cout);
   if (!traffic.Start()) return 2;
   lintrova::ConsoleWindowStatus status;
-  const int code = lintrova::RunSession(app, options.session, traffic.doc(), status, [] { std::cout.flush(); });
+  // A closed standard output (a reader such as "head" that has seen enough)
+  // ends the session like a signal instead of killing the program, so the
+  // log file and the settings are still written completely.
+  std::signal(SIGPIPE, SIG_IGN);
+  const int code = lintrova::RunSession(app, options.session, traffic.doc(), status, [] {
+    std::cout.flush();
+    return static_cast<bool>(std::cout);
+  });
   app.ExitInstance();
   return code;
 }

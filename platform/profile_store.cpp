@@ -363,38 +363,62 @@ bool ProfileStore::Write(const std::string& section, const std::string& key,
     seen_[SeenKey(section, key)] = Seen{value, value};
     return true;
   }
-  return MergeAndSave(section, key, value);
+  if (batchDepth_ > 0) {
+    // Readers see the value at once; the file gets it at the batch's end.
+    Apply(lines_, section, key, value);
+    pending_.push_back(Change{section, key, value});
+    return true;
+  }
+  return MergeAndSave({Change{section, key, value}});
 }
 
-bool ProfileStore::MergeAndSave(const std::string& section, const std::string& key, const std::string& value) {
+void ProfileStore::BeginBatch() {
+  std::lock_guard lock(mutex_);
+  ++batchDepth_;
+}
+
+bool ProfileStore::EndBatch() {
+  std::lock_guard lock(mutex_);
+  if (batchDepth_ == 0 || --batchDepth_ > 0 || pending_.empty()) return true;
+  const std::vector<Change> changes = std::move(pending_);
+  pending_.clear();
+  // On failure the values stay in memory as the batch wrote them.
+  return MergeAndSave(changes);
+}
+
+bool ProfileStore::MergeAndSave(const std::vector<Change>& changes) {
+  const std::string& firstKey = changes.front().key;
   const std::filesystem::path target = ResolveLinks(file_);
   std::error_code ec;
   if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
   FolderLock folderLock(target.parent_path());
   if (!folderLock.Locked()) {
-    warn_("\"" + key + "\" was not stored: cannot lock the profile " + file_.string() + ": " + folderLock.Error());
+    warn_("\"" + firstKey + "\" was not stored: cannot lock the profile " + file_.string() + ": " +
+          folderLock.Error());
     return false;
   }
   std::vector<Line> current;
   std::vector<std::string> ignored;  // reported when the file was first read
   std::string refusal;
   if (ReadFile(current, ignored, refusal) == ReadOutcome::Refused) {
-    warn_("\"" + key + "\" was not stored: " + refusal + "; the file is left untouched");
+    warn_("\"" + firstKey + "\" was not stored: " + refusal + "; the file is left untouched");
     return false;
   }
-  const auto inFile = ValueIn(current, section, key);
-  const auto seen = seen_.find(SeenKey(section, key));
-  const bool changedElsewhere = seen != seen_.end() && inFile != seen->second.inFile;
-  const bool unchangedHere = seen != seen_.end() && seen->second.given == value;
-  if ((changedElsewhere && unchangedHere) || inFile == value) {
-    // Another copy's newer value stays, or the file already holds this one.
-    lines_ = std::move(current);
-    return true;
+  std::vector<const Change*> written;
+  for (const Change& c : changes) {
+    const auto inFile = ValueIn(current, c.section, c.key);
+    const auto seen = seen_.find(SeenKey(c.section, c.key));
+    const bool changedElsewhere = seen != seen_.end() && inFile != seen->second.inFile;
+    const bool unchangedHere = seen != seen_.end() && seen->second.given == c.value;
+    // Another copy's newer value stays, and a value the file already holds
+    // needs no write.
+    if ((changedElsewhere && unchangedHere) || inFile == c.value) continue;
+    Apply(current, c.section, c.key, c.value);
+    written.push_back(&c);
   }
-  Apply(current, section, key, value);
-  if (!Save(current)) return false;
+  if (!written.empty() && !Save(current)) return false;
   lines_ = std::move(current);
-  seen_[SeenKey(section, key)] = Seen{value, value};
+  for (const Change* c : written) seen_[SeenKey(c->section, c->key)] = Seen{c->value, c->value};
   return true;
 }
 

@@ -77,6 +77,13 @@ class ProfileStore {
   // Reports a problem with the profile's content through the warning sink.
   void Warn(const std::string& text) const { warn_(text); }
 
+  // Between BeginBatch and EndBatch writes change the values at once but the
+  // file is merged and written only once, by EndBatch (false when that fails;
+  // the values then stay as written for the rest of the run). Loading a
+  // session stores dozens of values; one write keeps that fast. Batches nest.
+  void BeginBatch();
+  bool EndBatch();
+
  private:
   struct Line {
     enum class Kind { Section, Entry, Other } kind = Kind::Other;
@@ -92,7 +99,12 @@ class ProfileStore {
   ReadOutcome ReadFile(std::vector<Line>& lines, std::vector<std::string>& lineWarnings,
                        std::string& refusal) const;
   void Load();
-  bool MergeAndSave(const std::string& section, const std::string& key, const std::string& value);
+  struct Change {
+    std::string section, key, value;
+  };
+  // Under the folder lock: reads the file again, applies `changes` to it
+  // (keeping another copy's newer values) and writes it once.
+  bool MergeAndSave(const std::vector<Change>& changes);
   bool Save(const std::vector<Line>& lines);
   static std::optional<std::string> ValueIn(const std::vector<Line>& lines, const std::string& section,
                                             const std::string& key);
@@ -116,6 +128,20 @@ class ProfileStore {
   mutable std::map<std::string, Seen> seen_;
   bool readOnly_ = false;     // set when an existing file could not be read
   bool memoryOnly_ = false;   // KeepChangesInMemory()
+  int batchDepth_ = 0;          // guarded by mutex_
+  std::vector<Change> pending_;  // a batch's writes, in order; guarded by mutex_
+};
+
+// Holds a batch open for its lifetime.
+class ProfileBatch {
+ public:
+  explicit ProfileBatch(ProfileStore& store) : store_(store) { store_.BeginBatch(); }
+  ~ProfileBatch() { store_.EndBatch(); }
+  ProfileBatch(const ProfileBatch&) = delete;
+  ProfileBatch& operator=(const ProfileBatch&) = delete;
+
+ private:
+  ProfileStore& store_;
 };
 
 // The value syntax of the profile file, exposed for tests: plain text up to
