@@ -169,6 +169,28 @@ TEST(ProfileStore, TwoCopiesKeepEachOthersSettings) {
   EXPECT_EQ(ProfileStore(file).GetProfileInt("Settings", "SplitType", 0), 3);
 }
 
+TEST(ProfileStore, ABatchIsMergedOnceAtItsEnd) {
+  TempDir dir;
+  const auto file = dir / "Lintrova.conf";
+  WriteFile(file, "[Settings]\nSplitType=0\n");
+  ProfileStore first(file);
+  ProfileStore second(file);
+  EXPECT_EQ(first.GetProfileInt("Settings", "SplitType", 0), 0);
+  {
+    ProfileBatch batch(first);
+    EXPECT_TRUE(first.WriteProfileInt("Settings", "Baudrate", 12));
+    EXPECT_TRUE(first.WriteProfileString("FontSetup", "LintrovaFont", "Mono"));
+    EXPECT_TRUE(first.WriteProfileInt("Settings", "SplitType", 0));
+    EXPECT_EQ(first.GetProfileInt("Settings", "Baudrate", 8), 12) << "readers see a batch's values at once";
+    EXPECT_EQ(ReadFile(file), "[Settings]\nSplitType=0\n") << "the file waits for the batch's end";
+    ASSERT_TRUE(second.WriteProfileInt("Settings", "SplitType", 2));
+  }
+  ProfileStore after(file);
+  EXPECT_EQ(after.GetProfileInt("Settings", "Baudrate", 8), 12);
+  EXPECT_EQ(after.GetProfileString("FontSetup", "LintrovaFont", ""), "Mono");
+  EXPECT_EQ(after.GetProfileInt("Settings", "SplitType", 0), 2) << "the other copy's change survives the batch";
+}
+
 TEST(ProfileStore, ConcurrentWritersLoseNoValue) {
   TempDir dir;
   const auto file = dir / "Lintrova.conf";
