@@ -306,7 +306,12 @@ std::optional<std::string> ProfileStore::ReadAndRemember(const std::string& sect
                                                          const std::optional<std::string>& defaultText) const {
   std::lock_guard lock(mutex_);
   auto value = ValueIn(lines_, section, key);
-  seen_[SeenKey(section, key)] = Seen{value, value ? value : defaultText};
+  // A value this copy's open batch wrote is its own, not one read from the
+  // file: what was read before it stays the measure of other copies' changes.
+  const bool ownPending = std::any_of(pending_.begin(), pending_.end(), [&](const Change& c) {
+    return EqualsIgnoringCase(c.section, section) && EqualsIgnoringCase(c.key, key);
+  });
+  if (!ownPending) seen_[SeenKey(section, key)] = Seen{value, value ? value : defaultText};
   return value;
 }
 
