@@ -47,12 +47,9 @@ constexpr const char* kUsage =
     "  --json       with --dry-run or --list-ports: print one JSON value\n"
     "  --send TEXT  send TEXT as a command string (%NN and backslash escapes) once connected\n"
     "  --for SECS   end the session after SECS seconds (the end of input then does not end it)\n"
-    "  --quiet-time SECS  at the end of input, wait until the device has been quiet this long (1)
-"
-    "  --help, -h   print this text (also --usage)
-"
-    "  --version    print the version
-";
+    "  --quiet-time SECS  at the end of input, wait until the device has been quiet this long (1)\n"
+    "  --help, -h   print this text (also --usage)\n"
+    "  --version    print the version\n";
 
 constexpr const char* kExitCodes =
     "exit codes: 0 success, 1 failure at run time, 2 usage error, 130 interrupted\n";
