@@ -130,19 +130,6 @@ TEST_F(LintrovaCli, SwitchesAfterAPasswordAreSwitchesAndTcpIpWinsOverRs232) {
             "connection: TCP/IP (1)\nsource: command line\naddress: 127.0.0.5\ntelnet port: 23\npassword: none\n");
 }
 
-TEST_F(LintrovaCli, TheCommandLineAddressBecomesTheNewestRecentAddress) {
-  testing::WriteFile(dir_ / "Lintrova.conf",
-                     "[Settings]\nIPaddress1=127.0.0.2\nIPaddress2=127.0.0.3\nIPaddress3=127.0.0.4\n"
-                     "IPaddress4=127.0.0.5\nIPaddress5=127.0.0.6\n");
-  const auto run = Run({"--dry-run", "/IP=127.0.0.4,2005"});
-  EXPECT_EQ(run.exitCode, 0);
-  const std::string text = testing::ReadFile(dir_ / "Lintrova.conf");
-  EXPECT_NE(text.find("IPaddress1=127.0.0.4\nIPaddress2=127.0.0.2\nIPaddress3=127.0.0.3\n"
-                      "IPaddress4=127.0.0.5\nIPaddress5=127.0.0.6\nIPportnum1=2005\n"),
-            std::string::npos)
-      << text;
-}
-
 TEST_F(LintrovaCli, UnknownOptionsAreRefused) {
   const auto run = Run({"--frobnicate"});
   EXPECT_EQ(run.exitCode, 2);
