@@ -44,10 +44,6 @@ TEST(ConsoleConventions, OptionsExitCodesAndStreams) {
        "{\"connection\": \"Rarura TCP/IP\", \"type\": 3, \"source\": \"command line\", \"address\": \"127.0.0.1\", "
        "\"telnetPorts\": [2001, 2002], \"password\": true}\n",
        ""},
-      {LINTROVA_CLI, {"--dry-run", "--json", "/COM1,9600,N,8,1,N"}, 0,
-       "{\"connection\": \"RS-232\", \"type\": 0, \"source\": \"command line\", \"serialPorts\": [\"COM1\"], "
-       "\"lineSettings\": \"9600-N-8-1\"}\n",
-       ""},
       {LINTROVA_CLI, {"--list-ports", "--json"}, 0, "[", ""},
       {OVALIS_SIM, {"--help"}, 0, "Usage: ovalis-sim", ""},
       {OVALIS_SIM, {"-h"}, 0, "Usage: ovalis-sim", ""},
@@ -77,7 +73,7 @@ TEST(ConsoleConventions, OptionsExitCodesAndStreams) {
   }
 }
 
-TEST(ConsoleConventions, AJsonPortListNamesEachPortAndItsDevice) {
+TEST(ConsoleConventions, JsonNamesEachPortAndTheSerialConnection) {
   TempDir dir;
   testing::PseudoTerminal device;
   testing::WriteFile(dir / "Lintrova.conf", "[Ports]\nCOM7=" + device.SlavePath() + "\n");
@@ -89,6 +85,12 @@ TEST(ConsoleConventions, AJsonPortListNamesEachPortAndItsDevice) {
   EXPECT_EQ(run.out.back(), '\n');
   const auto plain = RunProgram(LINTROVA_CLI, {"--list-ports"}, dir / "Lintrova.conf");
   EXPECT_NE(plain.out.find("COM7 " + device.SlavePath() + "\n"), std::string::npos) << plain.out;
+
+  const auto dry = RunProgram(LINTROVA_CLI, {"--dry-run", "--json", "/COM7,9600,N,8,1,N"}, dir / "Lintrova.conf");
+  EXPECT_EQ(dry.exitCode, 0) << dry.err;
+  EXPECT_EQ(dry.out,
+            "{\"connection\": \"RS-232\", \"type\": 0, \"source\": \"command line\", \"serialPorts\": [\"COM7\"], "
+            "\"lineSettings\": \"9600-N-8-1\"}\n");
 }
 
 TEST(ConsoleConventions, CtrlCEndsASessionWith130AndTermWith0) {
