@@ -100,7 +100,9 @@ TcpipStoreResult StoreTcpipPage(TcpipPageFields& f, bool quiet, ProfileStore& st
   result.passwordAccepted = true;
   SaveHistory(f, store);
   PutSetting(store, s::IPportnum1, *ParsePort(f.port));
-  if (auto rarura = ParsePort(f.raruraPort)) PutSetting(store, s::IPportRarura, *rarura);
+  // The hidden Rarura field of a plain TCP/IP page is stored only when it
+  // holds a port at all.
+  if (InRange(f.raruraPort, 1, 65535)) PutSetting(store, s::IPportRarura, *ParsePort(f.raruraPort));
   return result;
 }
 

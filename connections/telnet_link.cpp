@@ -346,11 +346,12 @@ void TelnetLink::ExchangeQuit() {
   char reply[telnet::kQuitReplyMax];
   const ssize_t got = first_.ReceiveReply(reply, sizeof reply, kQuitReplyWait);
   if (got > 0 || got == -2) return;
-  EndFromReader({{},
-                 MakePrompt(messages::kConnectionTimeoutFrom,
-                            FormatAddressMessage(messages::kConnectionTimeoutFrom.text, address_, {ports_[0]}),
-                            PromptIcon::Error)},
-                false);
+  EndReport report;
+  if (!popupsOff_)
+    report.message = MakePrompt(messages::kConnectionTimeoutFrom,
+                                FormatAddressMessage(messages::kConnectionTimeoutFrom.text, address_, {ports_[0]}),
+                                PromptIcon::Error);
+  EndFromReader(std::move(report), false);
 }
 
 void TelnetLink::SendTimeoutCommand() {

@@ -127,6 +127,14 @@ TEST_F(SetupPages, TcpipPortsAndRarura) {
     EXPECT_FALSE(r.check.valid) << bad;
     EXPECT_EQ(r.check.focus, TcpipField::Port);
   }
+
+  // The Rarura field of a plain TCP/IP page never stores a port that is none.
+  f.port = "2001";
+  for (const char* bad : {"0", "99999", "-4"}) {
+    f.raruraPort = bad;
+    EXPECT_TRUE(StoreTcpipPage(f, false, store_).check.valid) << bad;
+    EXPECT_EQ(store_.GetProfileInt("Settings", "IPportRarura", 0), 2006) << bad;
+  }
 }
 
 TEST_F(SetupPages, TcpipPasswordStaysInMemoryAndSymbolsAreRefused) {
