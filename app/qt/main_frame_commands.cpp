@@ -233,11 +233,6 @@ void CMainFrame::AddHelpKey(QDialog* dialog, int context) {
 
 void CMainFrame::ConnectPane(CPaneView* view) {
   CRichEditComm* edit = view->edit();
-  QPalette pal = edit->palette();
-  // The stored colours (red, blue, black) are chosen for a light page.
-  pal.setColor(QPalette::Base, Qt::white);
-  pal.setColor(QPalette::Text, Qt::black);
-  edit->setPalette(pal);
   connect(edit, &CRichEditComm::characterTyped, this, &CMainFrame::OnCharacter);
   connect(edit, &CRichEditComm::tabPressed, this, &CMainFrame::OnTab);
   connect(edit, &CRichEditComm::userScrolled, this, [this] {

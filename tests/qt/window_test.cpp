@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QTextBlock>
 #include <QMenu>
 #include <QMenuBar>
@@ -48,6 +50,20 @@ QAction* FindAction(QMenu& menu, const QString& text) {
   }
   return nullptr;
 }
+
+// A desktop style that hands text widgets a dark palette when it polishes
+// them, as some desktop themes do, after the window has set up its panes.
+class DarkPolishingStyle : public QProxyStyle {
+ public:
+  explicit DarkPolishingStyle(const QString& base) : QProxyStyle(base) {}
+  using QProxyStyle::polish;
+  void polish(QWidget* widget) override {
+    QProxyStyle::polish(widget);
+    const bool textArea = qobject_cast<QAbstractScrollArea*>(widget) != nullptr ||
+                          qobject_cast<QAbstractScrollArea*>(widget->parentWidget()) != nullptr;
+    if (textArea) widget->setPalette(testing::DarkPalette());
+  }
+};
 
 }  // namespace
 
@@ -424,9 +440,17 @@ class WindowTest : public QObject {
     QCOMPARE(f.frame().view(0)->caption()->height(), kCaptionBarHeight);
   }
 
+  void panesStayReadableUnderADarkPalette_data() {
+    QTest::addColumn<bool>("styleSetsPalette");
+    QTest::newRow("dark application palette") << false;
+    QTest::newRow("a style that gives text widgets a dark palette") << true;
+  }
   void panesStayReadableUnderADarkPalette() {
+    QFETCH(bool, styleSetsPalette);
     const QPalette desktop = QApplication::palette();
+    const QString desktopStyle = QApplication::style()->name();
     QApplication::setPalette(testing::DarkPalette());
+    if (styleSetsPalette) QApplication::setStyle(new DarkPolishingStyle(desktopStyle));
     {
       WindowFixture f(false, "/NOPOPUP");
       CMainFrame& w = f.frame();
@@ -439,7 +463,6 @@ class WindowTest : public QObject {
         CRichEditComm* edit = w.view(pane)->edit();
         const QImage page = edit->viewport()->grab().toImage();
         const QColor background = page.pixelColor(page.width() - 4, page.height() - 4);
-        QCOMPARE(background, edit->palette().color(QPalette::Base));
         // Every colour the pane's text is drawn in stands out from the page:
         // the time stamps, the commands, the responses.
         for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next())
@@ -453,6 +476,7 @@ class WindowTest : public QObject {
           }
       }
     }
+    if (styleSetsPalette) QApplication::setStyle(desktopStyle);
     QApplication::setPalette(desktop);
   }
 

@@ -6,6 +6,8 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include "ui/qt/light_page.h"
+
 namespace lintrova {
 
 namespace {
@@ -59,11 +61,7 @@ CHelpWindow::CHelpWindow(QWidget* parent) : QDialog(parent), browser_(new QTextB
   browser_->setOpenLinks(true);
   browser_->setOpenExternalLinks(true);
   // The pages are written for a light page whatever the desktop's palette.
-  QPalette page = browser_->palette();
-  page.setColor(QPalette::Base, Qt::white);
-  page.setColor(QPalette::Text, Qt::black);
-  page.setColor(QPalette::Link, QColor(0, 0, 0xCC));
-  browser_->setPalette(page);
+  KeepLightPage(*browser_);
   auto* close = new QPushButton(tr("Close"), this);
   connect(close, &QPushButton::clicked, this, &QDialog::close);
   connect(browser_, &QTextBrowser::sourceChanged, this, [this] {
