@@ -60,7 +60,7 @@ class DisplayDialogsTest : public QObject {
       // Scrolled to its end, the field still shows the text's first character.
       const QPoint start(field->contentsRect().left() + 4, field->height() / 2);
       QVERIFY2(field->cursorPositionAt(start) == 0,
-               qPrintable(QStringLiteral("\"%1\" is cut in a field %2 px wide").arg(field->text()).arg(field->width())));
+               qPrintable(QStringLiteral("a field %1 px wide cuts \"%2\"").arg(QString::number(field->width()), field->text())));
     }
     dialog.reset();
     QApplication::setFont(desktop);

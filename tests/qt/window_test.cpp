@@ -472,7 +472,7 @@ class WindowTest : public QObject {
                                                                                 : edit->palette().color(QPalette::Text);
             QVERIFY2(testing::ContrastRatio(ink, background) >= 3.0,
                      qPrintable(QStringLiteral("pane %1: %2 on %3 (\"%4\")")
-                                    .arg(pane).arg(ink.name(), background.name(), it.fragment().text())));
+                                    .arg(QString::number(pane), ink.name(), background.name(), it.fragment().text())));
           }
       }
     }
