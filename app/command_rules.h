@@ -7,7 +7,7 @@
 #include <functional>
 #include <string_view>
 
-#include "connections/connection_parameters.h"
+#include "settings/connection_parameters.h"
 
 namespace lintrova {
 

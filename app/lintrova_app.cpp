@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/messages.h"
-#include "app/settings_table.h"
+#include "settings/messages.h"
+#include "settings/settings_table.h"
 #include "connections/password.h"
 #include "connections/tcpip_page.h"
 #include "platform/process.h"

@@ -10,9 +10,10 @@
 #include <functional>
 #include <string>
 
-#include "app/command_line.h"
-#include "app/settings.h"
-#include "connections/connection_parameters.h"
+#include "settings/command_line.h"
+#include "settings/settings.h"
+#include "settings/connection_parameters.h"
+#include "connections/connection_setup.h"
 #include "platform/profile_store.h"
 #include "platform/program_folders.h"
 #include "platform/request_queue.h"
@@ -72,6 +73,8 @@ class CLintrovaApp {
   ProfileStore& profile() { return profile_; }
   UserPrompt& prompt() { return prompt_; }
   RequestQueue& requests() { return requests_; }
+  // What the connection set-up dialog works on.
+  ConnectionSetupContext SetupContext() { return {profile_, prompt_, connection, folders.help}; }
 
  private:
   void ApplyCommandLine();

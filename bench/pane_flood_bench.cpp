@@ -22,7 +22,7 @@
 #include "app/lintrova_app.h"
 #include "app/qt/main_frame.h"
 #include "app/qt/terminal_session.h"
-#include "app/settings_table.h"
+#include "settings/settings_table.h"
 #include "app/window_commands.h"
 #include "platform/user_prompt.h"
 #include "tests/sim/sim_process.h"

@@ -9,7 +9,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "app/messages.h"
+#include "settings/messages.h"
 #include "platform/version.h"
 
 namespace lintrova {

@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "capture/log_file.h"
 #include "platform/user_prompt.h"
 #include "traffic/lintrova_doc.h"

@@ -1,11 +1,11 @@
 #include "commands/command_entry.h"
 
-#include "commands/escapes.h"
-#include "connections/messages.h"
+#include "settings/escapes.h"
+#include "settings/messages.h"
 
 namespace lintrova {
 
-CommandEntry::CommandEntry(ConnectionManager& connection, TrafficSink& traffic, UserPrompt& prompt,
+CommandEntry::CommandEntry(OutgoingLink& connection, TrafficSink& traffic, UserPrompt& prompt,
                            LastCommands& lastCommands)
     : connection_(connection), traffic_(traffic), prompt_(prompt), lastCommands_(lastCommands) {}
 

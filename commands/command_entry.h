@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "commands/last_commands.h"
-#include "connections/connection_manager.h"
+#include "commands/outgoing_link.h"
 #include "platform/request_queue.h"
 #include "platform/user_prompt.h"
 #include "traffic/traffic_sink.h"
@@ -34,7 +34,7 @@ class CommandEntry {
  public:
   static constexpr size_t kChunkSize = 254;
 
-  CommandEntry(ConnectionManager& connection, TrafficSink& traffic, UserPrompt& prompt,
+  CommandEntry(OutgoingLink& connection, TrafficSink& traffic, UserPrompt& prompt,
                LastCommands& lastCommands);
 
   // The "CR->CR-LF (command)" option ("CarRtnLnFeed").
@@ -61,7 +61,7 @@ class CommandEntry {
  private:
   void WriteAndEcho(const std::string& chunk);
 
-  ConnectionManager& connection_;
+  OutgoingLink& connection_;
   TrafficSink& traffic_;
   UserPrompt& prompt_;
   LastCommands& lastCommands_;

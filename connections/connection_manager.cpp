@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "app/settings_table.h"
+#include "settings/settings_table.h"
 #include "connections/messages.h"
 
 namespace lintrova {

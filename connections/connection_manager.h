@@ -17,8 +17,9 @@
 #include <cstdint>
 #include <string>
 
-#include "connections/connection_parameters.h"
-#include "connections/connection_state.h"
+#include "settings/connection_parameters.h"
+#include "settings/connection_state.h"
+#include "commands/outgoing_link.h"
 #include "connections/link_hooks.h"
 #include "connections/serial_window.h"
 #include "platform/profile_store.h"
@@ -31,7 +32,7 @@ namespace lintrova {
 
 struct MessageText;
 
-class ConnectionManager {
+class ConnectionManager : public OutgoingLink {
  public:
   struct Collaborators {
     ProfileStore& profile;  // "CommType" is stored here; its section "Ports" maps COM names
@@ -82,17 +83,17 @@ class ConnectionManager {
 
   // The one write path; nothing is written while no connection is made.
   // True when the bytes were handed to the connection.
-  bool WriteBytes(const char* data, size_t length);
+  bool WriteBytes(const char* data, size_t length) override;
   // A typed character's own path: one byte to the first serial port, the
   // first socket or the USB link, whatever the connection-made flag says.
-  bool WriteTypedByte(char ch);
+  bool WriteTypedByte(char ch) override;
   // True when a typed character has somewhere to go (the first port is
   // open, the first socket is valid, or the kind is USB).
-  bool TypedPathOpen() const;
+  bool TypedPathOpen() const override;
 
   ConnectionState& state() { return state_; }
-  const ConnectionState& state() const { return state_; }
-  CommType Kind() const { return parameters_.type; }
+  const ConnectionState& state() const override { return state_; }
+  CommType Kind() const override { return parameters_.type; }
   const ConnectionParameters& Parameters() const { return parameters_; }
   CSerialWnd& FirstPort() { return first_; }
   CSerialWnd& SecondPort() { return second_; }

@@ -1,7 +1,7 @@
 #include "connections/connection_setup.h"
 
-#include "app/settings.h"
-#include "app/settings_table.h"
+#include "settings/settings.h"
+#include "settings/settings_table.h"
 
 namespace lintrova {
 

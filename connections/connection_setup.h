@@ -2,10 +2,21 @@
 // what OK does once the visible page has stored itself.
 #pragma once
 
-#include "connections/connection_parameters.h"
+#include "settings/connection_parameters.h"
 #include "platform/profile_store.h"
+#include "platform/user_prompt.h"
 
 namespace lintrova {
+
+// What the set-up dialog works on: the profile its pages store to, the prompts
+// of their checks, the program's connection parameters, and the help folder.
+// The application object hands these over; the dialog knows nothing else of it.
+struct ConnectionSetupContext {
+  ProfileStore& profile;
+  UserPrompt& prompt;
+  ConnectionParameters& connection;
+  std::string helpFolder;
+};
 
 enum class SetupPage { Rs232 = 0, TcpIp = 1, Usb = 2 };
 

@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-#include "connections/connection_parameters.h"
+#include "settings/connection_parameters.h"
 
 namespace lintrova {
 

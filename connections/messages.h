@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/messages.h"
+#include "settings/messages.h"
 
 namespace lintrova {
 namespace messages {
@@ -38,11 +38,6 @@ inline constexpr MessageText kShortWrite{
     0, "This RS-232 device is not configured properly for a RTS/CTS handshake.\t\nEither the target is not "
        "turned on or the COM cable is an incorrect type.\n\nPlease change the handshake type or use an "
        "appropriate cable and then\ntry again."};
-
-// Command entry.
-inline constexpr MessageText kScriptRunning{
-    0, "A script is actively running at this moment.  Please stop the script now or wait until the script "
-       "is finished and try again."};
 
 }  // namespace messages
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/settings_table.h"
+#include "settings/settings_table.h"
 #include "connections/setup_messages.h"
 #include "platform/text_compare.h"
 

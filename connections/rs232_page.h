@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "connections/connection_parameters.h"
+#include "settings/connection_parameters.h"
 #include "connections/setup_page.h"
 #include "platform/profile_store.h"
 

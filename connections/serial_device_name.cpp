@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "app/settings_table.h"
+#include "settings/settings_table.h"
 
 namespace lintrova {
 namespace {

@@ -1,7 +1,7 @@
 // The texts of the connection set-up pages and the Set Com Port window.
 #pragma once
 
-#include "app/messages.h"
+#include "settings/messages.h"
 
 namespace lintrova::messages {
 

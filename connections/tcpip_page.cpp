@@ -4,8 +4,8 @@
 #include <cctype>
 #include <charconv>
 
-#include "app/settings_table.h"
-#include "connections/host_address.h"
+#include "settings/settings_table.h"
+#include "settings/host_address.h"
 #include "connections/setup_messages.h"
 
 namespace lintrova {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "connections/connection_parameters.h"
+#include "settings/connection_parameters.h"
 #include "connections/setup_page.h"
 #include "platform/profile_store.h"
 #include "ui/recent_list.h"

@@ -3,7 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "app/settings_table.h"
+#include "settings/settings_table.h"
 #include "connections/connection_timeout.h"
 #include "connections/messages.h"
 #include "connections/password.h"

@@ -20,8 +20,8 @@
 #include <mutex>
 #include <string>
 
-#include "connections/connection_parameters.h"
-#include "connections/connection_state.h"
+#include "settings/connection_parameters.h"
+#include "settings/connection_state.h"
 #include "connections/link_hooks.h"
 #include "connections/password_prompt.h"
 #include "connections/socket_reader.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/messages.h"
+#include "settings/messages.h"
 
 namespace lintrova {
 

@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "connections/host_address.h"
+#include "settings/host_address.h"
 #include "connections/host_resolver.h"
 
 namespace lintrova {

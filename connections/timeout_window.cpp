@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "app/settings_table.h"
+#include "settings/settings_table.h"
 #include "connections/connection_timeout.h"
 
 namespace lintrova {

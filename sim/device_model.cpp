@@ -5,7 +5,7 @@
 #include <charconv>
 
 #include "connections/connection_timeout.h"
-#include "connections/line_settings.h"
+#include "settings/line_settings.h"
 #include "connections/telnet_protocol.h"
 
 namespace lintrova::sim {

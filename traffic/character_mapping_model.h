@@ -5,7 +5,7 @@
 // class only), 3 hidden.
 #pragma once
 
-#include "app/settings.h"
+#include "settings/settings.h"
 
 namespace lintrova {
 

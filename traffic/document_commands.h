@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 
 namespace lintrova {
 

@@ -28,10 +28,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/settings.h"
+#include "settings/command_line.h"
+#include "settings/settings.h"
 #include "commands/last_commands.h"
-#include "connections/connection_parameters.h"
+#include "settings/connection_parameters.h"
 #include "traffic/log_lines.h"
 #include "traffic/log_writer.h"
 #include "traffic/pane_output.h"

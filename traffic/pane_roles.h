@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
-#include "connections/connection_parameters.h"
+#include "settings/messages.h"
+#include "settings/connection_parameters.h"
 #include "traffic/traffic_record.h"
 
 namespace lintrova {

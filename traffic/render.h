@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "traffic/filter_matcher.h"
 
 namespace lintrova {

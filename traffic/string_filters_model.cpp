@@ -1,7 +1,7 @@
 #include "traffic/string_filters_model.h"
 
-#include "app/settings_table.h"
-#include "app/window_texts.h"
+#include "settings/settings_table.h"
+#include "settings/window_texts.h"
 
 namespace lintrova {
 

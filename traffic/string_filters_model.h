@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "platform/profile_store.h"
 #include "platform/user_prompt.h"
 

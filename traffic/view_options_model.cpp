@@ -3,8 +3,8 @@
 #include <cctype>
 #include <charconv>
 
-#include "app/settings_table.h"
-#include "app/window_texts.h"
+#include "settings/settings_table.h"
+#include "settings/window_texts.h"
 
 namespace lintrova {
 

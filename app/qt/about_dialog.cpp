@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "ui/qt/command_icons.h"
+#include "app/qt/command_icons.h"
 #include "app/window_commands.h"
 
 namespace lintrova {

@@ -5,7 +5,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 
-#include "ui/qt/command_icons.h"
+#include "app/qt/command_icons.h"
 
 namespace lintrova {
 

@@ -7,7 +7,7 @@
 #include "app/qt/terminal_session.h"
 #include "app/window_commands.h"
 #include "platform/qt/qt_user_prompt.h"
-#include "ui/qt/command_icons.h"
+#include "app/qt/command_icons.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);

@@ -8,12 +8,12 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-#include "app/messages.h"
+#include "settings/messages.h"
 #include "app/qt/command_actions.h"
 #include "app/qt/splitter_wnd_ext.h"
 #include "app/qt/status_panes.h"
-#include "app/settings_table.h"
-#include "app/window_texts.h"
+#include "settings/settings_table.h"
+#include "settings/window_texts.h"
 #include "traffic/qt/pane_font.h"
 #include "traffic/qt/pane_views.h"
 #include "traffic/qt/qt_pane_output.h"

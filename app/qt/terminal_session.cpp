@@ -89,7 +89,7 @@ void TerminalSession::Connect(const Request& request) {
 void TerminalSession::RunConnectionSetup() {
   if (settingUp_) return;  // a second request while the dialog is open adds nothing
   settingUp_ = true;
-  CDialogConnectionSetup dialog(app_, [this] { return ProbePorts(); }, &frame_);
+  CDialogConnectionSetup dialog(app_.SetupContext(), [this] { return ProbePorts(); }, &frame_);
   const bool ok = dialog.exec() == QDialog::Accepted;
   settingUp_ = false;
   if (!ok) return;

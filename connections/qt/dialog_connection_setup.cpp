@@ -6,7 +6,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/settings_table.h"
+#include "settings/settings_table.h"
 #include "connections/qt/dialog_serial_rs232.h"
 #include "connections/qt/dialog_serial_tcpip.h"
 #include "connections/qt/dialog_serial_usb.h"
@@ -14,13 +14,13 @@
 
 namespace lintrova {
 
-CDialogConnectionSetup::CDialogConnectionSetup(CLintrovaApp& app, PortProbe probe, QWidget* parent)
+CDialogConnectionSetup::CDialogConnectionSetup(ConnectionSetupContext context, PortProbe probe, QWidget* parent)
     : QDialog(parent),
-      app_(app),
+      app_(std::move(context)),
       probe_(std::move(probe)),
       tabs_(new QTabWidget(this)),
-      rs232_(new CDialogSerialRS232(app.prompt(), this)),
-      tcpip_(new CDialogSerialTcpip(app.prompt(), this)),
+      rs232_(new CDialogSerialRS232(app_.prompt, this)),
+      tcpip_(new CDialogSerialTcpip(app_.prompt, this)),
       usb_(new CDialogSerialUSB(this)),
       connectOnStartup_(new QCheckBox(tr("Co&nnect on Startup"), this)) {
   setWindowTitle(tr("Communication Setup"));
@@ -38,11 +38,11 @@ CDialogConnectionSetup::CDialogConnectionSetup(CLintrovaApp& app, PortProbe prob
   layout->addWidget(connectOnStartup_);
   layout->addWidget(buttons);
 
-  connectOnStartup_->setChecked(GetSetting(app_.profile(), settings::ConnectStartup) != 0);
+  connectOnStartup_->setChecked(GetSetting(app_.profile, settings::ConnectStartup) != 0);
   for (QWidget* page : {static_cast<QWidget*>(rs232_), static_cast<QWidget*>(tcpip_)})
     for (QWidget* child : page->findChildren<QWidget*>()) child->installEventFilter(this);
 
-  const auto stored = CommTypeFromInt(GetSetting(app_.profile(), settings::CommType));
+  const auto stored = CommTypeFromInt(GetSetting(app_.profile, settings::CommType));
   ShowPage(static_cast<int>(PageForCommType(stored)));
   connect(tabs_, &QTabWidget::currentChanged, this, &CDialogConnectionSetup::ShowPage);
 }
@@ -50,14 +50,14 @@ CDialogConnectionSetup::CDialogConnectionSetup(CLintrovaApp& app, PortProbe prob
 SetupPage CDialogConnectionSetup::CurrentPage() const { return static_cast<SetupPage>(tabs_->currentIndex()); }
 
 void CDialogConnectionSetup::LoadPage(int index) {
-  if (index == static_cast<int>(SetupPage::Rs232)) rs232_->Load(app_.profile(), probe_ ? probe_() : std::vector<std::string>{});
-  if (index == static_cast<int>(SetupPage::TcpIp)) tcpip_->Load(app_.profile(), app_.connection.password);
+  if (index == static_cast<int>(SetupPage::Rs232)) rs232_->Load(app_.profile, probe_ ? probe_() : std::vector<std::string>{});
+  if (index == static_cast<int>(SetupPage::TcpIp)) tcpip_->Load(app_.profile, app_.connection.password);
 }
 
 bool CDialogConnectionSetup::StorePage(int index, bool quiet) {
-  if (index == static_cast<int>(SetupPage::Rs232)) return rs232_->Store(app_.profile(), quiet);
+  if (index == static_cast<int>(SetupPage::Rs232)) return rs232_->Store(app_.profile, quiet);
   if (index == static_cast<int>(SetupPage::TcpIp)) {
-    if (!tcpip_->Store(app_.profile(), quiet)) return false;
+    if (!tcpip_->Store(app_.profile, quiet)) return false;
     if (tcpip_->PasswordAccepted()) app_.connection.password = tcpip_->AcceptedPassword();
     return true;
   }
@@ -79,7 +79,7 @@ void CDialogConnectionSetup::accept() {
   const bool quiet = quiet_;
   quiet_ = false;
   if (!StorePage(tabs_->currentIndex(), quiet)) return;
-  FinishConnectionSetup(app_.profile(), connectOnStartup_->isChecked(), app_.connection);
+  FinishConnectionSetup(app_.profile, connectOnStartup_->isChecked(), app_.connection);
   QDialog::accept();
 }
 
@@ -99,7 +99,7 @@ bool CDialogConnectionSetup::eventFilter(QObject* watched, QEvent* event) {
 
 void CDialogConnectionSetup::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F1) {
-    OpenHelpContext(app_.folders.help, HelpContextForPage(CurrentPage()), this);
+    OpenHelpContext(app_.helpFolder, HelpContextForPage(CurrentPage()), this);
     return;
   }
   QDialog::keyPressEvent(event);

@@ -10,7 +10,6 @@
 #include <QDialog>
 #include <functional>
 
-#include "app/lintrova_app.h"
 #include "connections/connection_setup.h"
 
 class QCheckBox;
@@ -29,7 +28,7 @@ class CDialogConnectionSetup : public QDialog {
   Q_OBJECT
 
  public:
-  CDialogConnectionSetup(CLintrovaApp& app, PortProbe probe, QWidget* parent = nullptr);
+  CDialogConnectionSetup(ConnectionSetupContext context, PortProbe probe, QWidget* parent = nullptr);
 
   void accept() override;
 
@@ -51,7 +50,7 @@ class CDialogConnectionSetup : public QDialog {
   void LoadPage(int index);
   SetupPage CurrentPage() const;
 
-  CLintrovaApp& app_;
+  ConnectionSetupContext app_;
   PortProbe probe_;
   QTabWidget* tabs_;
   CDialogSerialRS232* rs232_;

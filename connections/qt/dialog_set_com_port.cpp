@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/settings_table.h"
+#include "settings/settings_table.h"
 #include "connections/rs232_page.h"
 #include "connections/set_com_port.h"
 

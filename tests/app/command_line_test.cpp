@@ -1,5 +1,5 @@
 // The command-line grammar as a table of lines and what they select.
-#include "app/command_line.h"
+#include "settings/command_line.h"
 
 #include <gtest/gtest.h>
 

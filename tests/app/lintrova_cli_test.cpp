@@ -1,7 +1,7 @@
 // lintrova-cli as a user runs it: help, command-line errors, the dry run.
 #include <gtest/gtest.h>
 
-#include "app/command_line.h"
+#include "settings/command_line.h"
 #include "tests/support/run_program.h"
 
 namespace lintrova {

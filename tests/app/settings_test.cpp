@@ -1,6 +1,6 @@
 // Settings: the defaults of a fresh profile, the load order's rules and the
 // writer run at exit.
-#include "app/settings.h"
+#include "settings/settings.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "app/settings_table.h"
+#include "settings/settings_table.h"
 #include "connections/connection_manager.h"
 #include "connections/telnet_link.h"
 #include "connections/telnet_messages.h"

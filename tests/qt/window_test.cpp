@@ -19,7 +19,7 @@
 #include "app/qt/command_actions.h"
 #include "app/qt/splitter_wnd_ext.h"
 #include "app/qt/status_panes.h"
-#include "app/settings_table.h"
+#include "settings/settings_table.h"
 #include "app/window_commands.h"
 #include "tests/qt/dark_palette.h"
 #include "tests/qt/fake_terminal_input.h"

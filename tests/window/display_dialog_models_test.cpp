@@ -2,7 +2,7 @@
 // chart's table.
 #include <gtest/gtest.h>
 
-#include "app/settings_table.h"
+#include "settings/settings_table.h"
 #include "tests/support/temp_dir.h"
 #include "traffic/character_mapping_model.h"
 #include "traffic/string_filters_model.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings_table.h"
+#include "settings/settings_table.h"
 #include "tests/support/temp_dir.h"
 
 namespace lintrova {

@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 
 class QLabel;
 class QListWidget;

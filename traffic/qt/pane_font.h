@@ -4,7 +4,7 @@
 
 #include <QFont>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 
 namespace lintrova {
 

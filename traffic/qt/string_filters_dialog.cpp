@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/window_texts.h"
+#include "settings/window_texts.h"
 #include "ui/qt/dialog_buttons.h"
 
 namespace lintrova {

@@ -92,7 +92,7 @@ class SetupDialogsTest : public QObject {
  private slots:
   void openingShowsThePageOfTheStoredType() {
     AppFixture f("[Settings]\nCommType=3\nConnectStartup=1\n");
-    CDialogConnectionSetup dialog(*f.app, TwoPorts);
+    CDialogConnectionSetup dialog(f.app->SetupContext(), TwoPorts);
     QCOMPARE(dialog.tabs()->currentIndex(), 1);
     QVERIFY(dialog.connectOnStartup()->isChecked());
     QVERIFY(dialog.tcpipPage()->raruraCheck()->isChecked());
@@ -104,7 +104,7 @@ class SetupDialogsTest : public QObject {
 
   void everyFieldHasItsOwnAltKey() {
     AppFixture f;
-    CDialogConnectionSetup dialog(*f.app, TwoPorts);
+    CDialogConnectionSetup dialog(f.app->SetupContext(), TwoPorts);
     dialog.show();
     dialog.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -127,7 +127,7 @@ class SetupDialogsTest : public QObject {
 
   void theAddressHistoryHoldsOnlyUsedAddresses() {
     AppFixture f;
-    CDialogConnectionSetup dialog(*f.app, TwoPorts);
+    CDialogConnectionSetup dialog(f.app->SetupContext(), TwoPorts);
     dialog.tabs()->setCurrentIndex(1);
     auto* combo = dialog.tcpipPage()->addressCombo();
     QCOMPARE(combo->count(), 0);
@@ -137,7 +137,7 @@ class SetupDialogsTest : public QObject {
   void okStoresTheTcpipPageAndReloadsTheConnection() {
     AppFixture f;
     f.app->connection.label = "site.qts";
-    CDialogConnectionSetup dialog(*f.app, TwoPorts);
+    CDialogConnectionSetup dialog(f.app->SetupContext(), TwoPorts);
     dialog.tabs()->setCurrentIndex(1);
     auto* page = dialog.tcpipPage();
     page->addressCombo()->setEditText("127.000.0.010");
@@ -156,7 +156,7 @@ class SetupDialogsTest : public QObject {
 
   void aFailedCheckKeepsTheDialogOpenWithTheFocusOnTheField() {
     AppFixture f;
-    CDialogConnectionSetup dialog(*f.app, TwoPorts);
+    CDialogConnectionSetup dialog(f.app->SetupContext(), TwoPorts);
     dialog.show();
     dialog.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));

@@ -1,7 +1,7 @@
-#include "app/settings.h"
+#include "settings/settings.h"
 
-#include "app/messages.h"
-#include "commands/escapes.h"
+#include "settings/messages.h"
+#include "settings/escapes.h"
 
 namespace lintrova {
 

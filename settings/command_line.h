@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/messages.h"
-#include "connections/host_address.h"
-#include "connections/line_settings.h"
+#include "settings/messages.h"
+#include "settings/host_address.h"
+#include "settings/line_settings.h"
 
 namespace lintrova {
 

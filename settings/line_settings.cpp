@@ -1,4 +1,4 @@
-#include "connections/line_settings.h"
+#include "settings/line_settings.h"
 
 #include <algorithm>
 #include <array>

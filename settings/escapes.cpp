@@ -1,4 +1,4 @@
-#include "commands/escapes.h"
+#include "settings/escapes.h"
 
 #include <cctype>
 

@@ -7,8 +7,8 @@
 #include <array>
 #include <string>
 
-#include "app/settings_table.h"
-#include "connections/connection_parameters.h"
+#include "settings/settings_table.h"
+#include "settings/connection_parameters.h"
 #include "platform/profile_store.h"
 #include "platform/user_prompt.h"
 

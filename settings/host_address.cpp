@@ -1,4 +1,4 @@
-#include "connections/host_address.h"
+#include "settings/host_address.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "ui/qt/command_icons.h"
+#include "app/qt/command_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>

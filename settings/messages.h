@@ -25,6 +25,10 @@ inline constexpr MessageText kIncompleteHexNumber{
     61523, "Incomplete HEX number.\n\nIf you are trying to print \"%\", it must be represented in hexadecimal format.\n\nPlease try again."};
 inline constexpr MessageText kTitleFormat{61491, "Lintrova - %s"};
 inline constexpr MessageText kNewInstanceFailed{0, "A new Lintrova session cannot be started."};
+// Typing, sending and disconnecting are refused while a script runs.
+inline constexpr MessageText kScriptRunning{
+    0, "A script is actively running at this moment.  Please stop the script now or wait until the script "
+       "is finished and try again."};
 inline constexpr MessageText kSocketsFailed{104, "Windows sockets initialization failed."};
 
 }  // namespace messages

@@ -1,4 +1,4 @@
-#include "connections/connection_parameters.h"
+#include "settings/connection_parameters.h"
 
 namespace lintrova {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "connections/line_settings.h"
+#include "settings/line_settings.h"
 
 namespace lintrova {
 

@@ -2,7 +2,7 @@
 // their numbers in the string table. Used exactly as they stand.
 #pragma once
 
-#include "app/messages.h"
+#include "settings/messages.h"
 
 namespace lintrova::messages {
 

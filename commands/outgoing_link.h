@@ -1,0 +1,28 @@
+// The open connection as command entry sees it: the one write path for
+// command strings, the typed-byte path, and the flags that decide whether
+// anything may be sent. The connection manager implements it; command entry
+// knows nothing else of the connection, so it sits below the connections.
+#pragma once
+
+#include <cstddef>
+
+#include "settings/connection_parameters.h"
+#include "settings/connection_state.h"
+
+namespace lintrova {
+
+class OutgoingLink {
+ public:
+  virtual ~OutgoingLink() = default;
+
+  // Writes a command chunk; false when nothing could be written.
+  virtual bool WriteBytes(const char* data, size_t length) = 0;
+  // Writes one typed byte on the typed path.
+  virtual bool WriteTypedByte(char ch) = 0;
+  // True while typed bytes can go out at once.
+  virtual bool TypedPathOpen() const = 0;
+  virtual const ConnectionState& state() const = 0;
+  virtual CommType Kind() const = 0;
+};
+
+}  // namespace lintrova

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Checks that includes run one way through the layers of the program:
+#   platform, persistence/xml
+#   -> settings, ui
+#   -> traffic, commands, capture
+#   -> connections
+#   -> scripting, persistence
+#   -> app (the shell), cli
+# A folder may include its own layer and the layers below it, never one above.
+# The XML library and the discovery control include nothing of the program
+# but the XML library (the control is a library of its own). Prints every
+# include that breaks the order and exits 1 when there is one.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+level_of() {
+  case "$1" in
+    platform) echo 0 ;;
+    settings | ui) echo 1 ;;
+    traffic | commands | capture) echo 2 ;;
+    connections) echo 3 ;;
+    scripting | persistence) echo 4 ;;
+    app | cli) echo 5 ;;
+    *) echo "" ;;
+  esac
+}
+
+status=0
+report() { echo "layering: $1"; status=1; }
+
+for folder in platform settings ui traffic commands capture connections scripting persistence app cli; do
+  [ -d "$folder" ] || continue
+  own=$(level_of "$folder")
+  while IFS= read -r line; do
+    file=${line%%:*}
+    target=$(sed -E 's/.*#include "([a-z_]+)\/.*/\1/' <<<"$line")
+    path=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"$line")
+    if [[ $file == persistence/xml/* ]]; then
+      [[ $path == persistence/xml/* ]] || report "$file includes $path (the XML library stands alone)"
+      continue
+    fi
+    if [[ $path == app/lintrova_app.h && $folder != app && $folder != cli ]]; then
+      report "$file includes the application object"
+      continue
+    fi
+    [[ $path == persistence/xml/* ]] && continue
+    theirs=$(level_of "$target")
+    [ -n "$theirs" ] || continue
+    if [ "$theirs" -gt "$own" ]; then
+      report "$file ($folder) includes $path ($target is above it)"
+    fi
+  done < <(grep -rnE '^#include "[a-z_]+/' "$folder" --include='*.h' --include='*.cpp' | sed -E 's/^([^:]+):[0-9]+:/\1:/')
+done
+
+if [ -d discovery ]; then
+  while IFS= read -r line; do
+    file=${line%%:*}
+    path=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"$line")
+    case "$path" in discovery/* | persistence/xml/*) ;; *) report "$file includes $path (the discovery control links nothing of the program)" ;; esac
+  done < <(grep -rnE '^#include "[a-z_]+/' discovery --include='*.h' --include='*.cpp' | sed -E 's/^([^:]+):[0-9]+:/\1:/' || true)
+fi
+
+[ $status -eq 0 ] && echo "layering: every include runs downwards"
+exit $status
