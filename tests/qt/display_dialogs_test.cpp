@@ -74,6 +74,10 @@ class DisplayDialogsTest : public QObject {
     if (drawn == QStringLiteral("Terminal")) QSKIP("this system has a face named Terminal");
     QVERIFY2(dialog.fontType->text().startsWith(QStringLiteral("Terminal")), qPrintable(dialog.fontType->text()));
     QVERIFY2(dialog.fontType->text().contains(drawn), qPrintable(dialog.fontType->text() + " is not " + drawn));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY2(dialog.fontType->width() >= dialog.fontType->fontMetrics().horizontalAdvance(dialog.fontType->text()),
+             "the longer text is cut");
     // A face the system has is shown as it is.
     const QString fixed = QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
     settings_.font.face = fixed.toStdString();

@@ -24,10 +24,10 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-// A field as wide as `sample` needs in the field's own font, with its frame
-// and margins: the width follows the font, so a larger text size (a scale
+// The width a field needs for `sample` in the field's own font, with its
+// frame and margins: it follows the font, so a larger text size (a scale
 // factor, a large desktop font) never cuts the sample.
-void FitFieldTo(QLineEdit* field, const QString& sample) {
+int FieldWidthFor(QLineEdit* field, const QString& sample) {
   QStyleOptionFrame option;
   option.initFrom(field);
   option.rect = field->rect();
@@ -36,7 +36,11 @@ void FitFieldTo(QLineEdit* field, const QString& sample) {
   const QMargins margins = field->textMargins() + field->contentsMargins();
   // The line edit's own inner margin (two pixels a side) and cursor.
   const QSize text(metrics.horizontalAdvance(sample) + margins.left() + margins.right() + 4 + 2, metrics.height());
-  const int width = field->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, field).width();
+  return field->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, field).width();
+}
+
+void FitFieldTo(QLineEdit* field, const QString& sample) {
+  const int width = FieldWidthFor(field, sample);
   field->setMinimumWidth(width);
   field->setMaximumWidth(width);
 }
@@ -201,6 +205,7 @@ void CDialogViewOptions::ShowFontType() {
   // system lacks it.
   fontType->setText(DrawnFaceText(model_.font));
   fontType->setToolTip(fontType->text());
+  fontType->setMinimumWidth(FieldWidthFor(fontType, fontType->text()));
   fontType->setCursorPosition(0);
 }
 
