@@ -62,8 +62,8 @@ std::string_view DisabledReason(int id, const WindowState& s) {
     case cmd::kOptions:
       if (s.scriptRunning) return "not available while a script runs";
       if (s.splitType == kFourViews)
-        return "not available in 4 Views, where the upper panes always show text and the lower ones "
-               "hexadecimal; choose No Split, Horizontal or Vertical first";
+        return "not available in 4 Views, where the upper panes always show text; choose No Split, Horizontal "
+               "or Vertical first";
       return {};
     default: return {};
   }

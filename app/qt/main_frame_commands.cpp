@@ -60,15 +60,17 @@ QString CommandLabel(const std::string& command) {
 }
 
 // The command's tip, followed by why it is disabled when that needs saying:
-// in the tool tip (menus and tool bars) and the status tip.
+// on a line of its own in the tool tip (menus and tool bars), after a colon
+// in the status tip.
 void ShowDisabledReason(QAction& action, int id, std::string_view reason) {
   const CommandInfo* info = FindCommand(id);
   if (info == nullptr) return;
-  QString tip = QString::fromUtf8(info->toolTip.data(), static_cast<int>(info->toolTip.size()));
-  if (!reason.empty()) tip += QStringLiteral(": ") + QString::fromUtf8(reason.data(), static_cast<int>(reason.size()));
-  if (action.toolTip() == tip) return;
-  action.setToolTip(tip);
-  action.setStatusTip(tip);
+  const QString tip = QString::fromUtf8(info->toolTip.data(), static_cast<int>(info->toolTip.size()));
+  const QString why = QString::fromUtf8(reason.data(), static_cast<int>(reason.size()));
+  const QString toolTip = why.isEmpty() ? tip : tip + QLatin1Char('\n') + why.left(1).toUpper() + why.mid(1);
+  if (action.toolTip() == toolTip) return;
+  action.setToolTip(toolTip);
+  action.setStatusTip(why.isEmpty() ? tip : tip + QStringLiteral(": ") + why);
 }
 
 }  // namespace
