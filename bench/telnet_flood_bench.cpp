@@ -4,8 +4,9 @@
 //
 //   * TelnetReader: the real connect, login step and socket reader thread
 //     (256-byte reads) into a sink that checks every byte's value and place;
-//   * LintrovaCli: lintrova-cli "/IP=..." printing every chunk as a log line
-//     with hexadecimal escapes to a file, which is decoded back and checked;
+//   * LintrovaCli: lintrova-cli "/IP=... --hex" printing every chunk as a
+//     log line of "[XX]" groups (the hexadecimal log) to a file, which is
+//     decoded back and checked;
 //   * Socat: socat -u -b256 (the same 256-byte reads) capturing the stream
 //     to a file, as the yardstick.
 //
@@ -98,7 +99,7 @@ class NoStatus final : public WindowStatus {
 
 class NoPassword final : public PasswordPrompt {
  public:
-  std::optional<std::string> AskPassword() override { return std::nullopt; }
+  std::optional<std::string> AskPassword(std::string_view) override { return std::nullopt; }
 };
 
 void Report(benchmark::State& state, size_t received, size_t corrupt, double seconds) {
@@ -190,25 +191,27 @@ void Reap(pid_t pid, std::chrono::seconds limit) {
 
 int HexValue(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
 
-// Decodes lintrova-cli's "< " lines ([XX] escapes) back into bytes.
+// Decodes lintrova-cli's --hex lines ("\r\nRES >> " and "[XX]" groups)
+// back into bytes.
 void DecodeCliLog(const std::string& path, FloodChecker& checker) {
   std::ifstream in(path, std::ios::binary);
-  std::string line, bytes;
-  while (std::getline(in, line)) {
-    if (line.rfind("< ", 0) != 0) continue;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  constexpr std::string_view kMark = "\r\nRES >> ";
+  std::string bytes;
+  for (size_t at = text.find(kMark); at != std::string::npos;) {
+    const size_t begin = at + kMark.size();
+    const size_t next = text.find(kMark, begin);
+    const size_t end = next == std::string::npos ? text.size() : next;
     bytes.clear();
-    for (size_t i = 2; i < line.size(); ++i) {
-      if (line[i] == '[' && i + 3 < line.size() + 0 && line[i + 3] == ']') {
-        bytes += static_cast<char>(HexValue(line[i + 1]) * 16 + HexValue(line[i + 2]));
-        i += 3;
-      } else {
-        bytes += line[i];
-      }
-    }
+    for (size_t i = begin; i + 3 < end + 0 && text[i] == '[' && text[i + 3] == ']'; i += 4)
+      bytes += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
     checker.Take(bytes.data(), bytes.size());
+    at = next;
   }
 }
 
+// The hexadecimal log: lintrova-cli --hex prints every byte as a "[XX]"
+// group, four times the flood's size.
 void BM_LintrovaCliFlood(benchmark::State& state) {
   for (auto _ : state) {
     testing::SimProcess sim(FloodSim("1000"));
@@ -217,7 +220,7 @@ void BM_LintrovaCliFlood(benchmark::State& state) {
     const std::string log = (dir / "cli.log").string();
     const auto start = Clock::now();
     const pid_t pid = Spawn({LINTROVA_CLI, "/IP=" + std::string(kAddress) + "," + std::to_string(sim.Port("telnet")),
-                             "/NOPOPUP", "--for", "300"},
+                             "/NOPOPUP", "--for", "300", "--hex"},
                             log, (dir / "Lintrova.conf").string());
     if (pid < 0) return state.SkipWithError("lintrova-cli could not be started");
     Reap(pid, std::chrono::seconds(120));  // it ends when the interface closes the session

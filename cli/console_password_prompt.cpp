@@ -17,8 +17,9 @@ void ConsolePasswordPrompt::SetTerminal(bool terminal) {
   terminal_ = terminal;
 }
 
-std::optional<std::string> ConsolePasswordPrompt::AskPassword() {
+std::optional<std::string> ConsolePasswordPrompt::AskPassword(std::string_view note) {
   std::unique_lock lock(mutex_);
+  if (!note.empty()) std::fprintf(out_, "lintrova-cli: %s\n", std::string(note).c_str());
   if (!terminal_) {
     std::fprintf(out_,
                  "lintrova-cli: the device asks for a password and standard input is no terminal; "

@@ -28,7 +28,7 @@ class ConsolePasswordPrompt final : public PasswordPrompt {
   void SetTerminal(bool terminal);
 
   // Reader thread: waits for the console loop to feed a whole line.
-  std::optional<std::string> AskPassword() override;
+  std::optional<std::string> AskPassword(std::string_view note) override;
   // Window thread (teardown).
   void CancelPending() override;
 
@@ -38,6 +38,11 @@ class ConsolePasswordPrompt final : public PasswordPrompt {
   size_t Feed(const char* data, size_t length);
   // Console loop: the end of input cancels an open question.
   void InputEnded() { CancelPending(); }
+  // A question waits for keys.
+  bool Open() {
+    std::lock_guard lock(mutex_);
+    return open_;
+  }
 
  private:
   void Finish(std::optional<std::string> answer);  // caller holds mutex_

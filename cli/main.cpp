@@ -3,6 +3,7 @@
 // message of the program on standard error and answers every question with
 // its default. Traffic is printed on standard output as the log lines of the
 // single form. Options of its own start with "--".
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -30,6 +31,7 @@ constexpr const char* kUsage =
     "  --dry-run    print the connection that the switches select and exit\n"
     "  --send TEXT  send TEXT as a command string (%NN and backslash escapes) once connected\n"
     "  --for SECS   end the session after SECS seconds (the end of input then does not end it)\n"
+    "  --quiet-time SECS  at the end of input, wait until the device has been quiet this long (1)\n"
     "  --usage      print this text\n";
 
 void PrintUsage(std::ostream& out) { out << kUsage << lintrova::kTrafficUsage; }
@@ -97,7 +99,14 @@ int main(int argc, char** argv) {
                                    options.traffic, std::cout);
   if (!traffic.Start()) return 2;
   lintrova::ConsoleWindowStatus status;
-  const int code = lintrova::RunSession(app, options.session, traffic.doc(), status, [] { std::cout.flush(); });
+  // A closed standard output (a reader such as "head" that has seen enough)
+  // ends the session like a signal instead of killing the program, so the
+  // log file and the settings are still written completely.
+  std::signal(SIGPIPE, SIG_IGN);
+  const int code = lintrova::RunSession(app, options.session, traffic.doc(), status, [] {
+    std::cout.flush();
+    return static_cast<bool>(std::cout);
+  });
   app.ExitInstance();
   return code;
 }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "cli/console_password_prompt.h"
 #include "cli/raw_terminal.h"
@@ -22,7 +23,22 @@
 namespace lintrova {
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr char kEndSessionKey = 0x1D;  // Ctrl+]
+// Input held beyond this is not read from standard input until the device
+// took some of it.
+constexpr size_t kMaxHeldInput = 64 * 1024;
+// Bytes typed from held input in one turn of the loop.
+constexpr size_t kTypeBudget = 4096;
+// How often held input looks again whether the device takes more.
+constexpr int kHeldInputRecheckMs = 10;
+// How long an orderly end waits for the device to take what was sent.
+constexpr auto kDeliveryWait = 3s;
+// How long the quiet wait at the end may take when the device keeps talking.
+constexpr auto kQuietWaitExtra = 5s;
+// Held input waits at most this long for a login that never finishes.
+constexpr auto kLoginWaitAfterInput = 10s;
 
 // The signal handler's only way out: one byte into a pipe the loop polls.
 std::atomic<int> signalPipeWrite{-1};
@@ -61,15 +77,18 @@ class StopSignals {
     ::sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, &savedInt_);
     ::sigaction(SIGTERM, &action, &savedTerm_);
+    // A closed terminal or ssh session ends the run like SIGTERM.
+    ::sigaction(SIGHUP, &action, &savedHup_);
   }
   ~StopSignals() {
     ::sigaction(SIGINT, &savedInt_, nullptr);
     ::sigaction(SIGTERM, &savedTerm_, nullptr);
+    ::sigaction(SIGHUP, &savedHup_, nullptr);
     signalPipeWrite = -1;
   }
 
  private:
-  struct sigaction savedInt_ {}, savedTerm_ {};
+  struct sigaction savedInt_ {}, savedTerm_ {}, savedHup_ {};
 };
 
 // Turns standard input into typed characters.
@@ -105,10 +124,11 @@ class InputTyper {
 class Session {
  public:
   Session(CLintrovaApp& app, const SessionOptions& options, CLintrovaDoc& doc, WindowStatus& status,
-          const std::function<void()>& flush)
+          const std::function<bool()>& flush)
       : app_(app),
         options_(options),
         flush_(flush),
+        quiet_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.quietSeconds))),
         manager_(app.connection, {app.profile(), doc, status, app.prompt(), app.requests()}),
         entry_(manager_, doc, app.prompt(), doc.lastCommands()),
         readerTraffic_(doc),
@@ -131,25 +151,38 @@ class Session {
     StopSignals stopSignals(signals.write);
     RawTerminal terminal(STDIN_FILENO);
     InputTyper typer(entry_, terminal.Active());
+    handTyped_ = terminal.Active();
     passwordPrompt_.SetTerminal(terminal.Active());
     app_.requests().Post(UM_CONNECT, static_cast<std::intptr_t>(app_.connection.type));
     if (options_.seconds) deadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                          std::chrono::duration<double>(*options_.seconds));
-    bool inputOpen = true;
     while (exitCode_ < 0) {
       HandlePendingRequests();
       if (exitCode_ >= 0) break;
+      TypeHeldInput(typer);
       const int flushDue = readerTraffic_.Rearm();
-      flush_();
-      if (!inputOpen && !deadline_) break;  // the end of input ends an untimed run
-      pollfd p[3] = {{inputOpen ? STDIN_FILENO : -1, POLLIN, 0}, {wake.read, POLLIN, 0}, {signals.read, POLLIN, 0}};
-      const int waitMs = WaitMilliseconds();
-      const int r = ::poll(p, 3, flushDue < 0 ? waitMs : waitMs < 0 ? flushDue : std::min(waitMs, flushDue));
+      if (!flush_()) {
+        std::fprintf(stderr, "lintrova-cli: standard output was closed; the session ends\n");
+        break;
+      }
+      if (!inputOpen_ && !deadline_ && (NothingHeld() || HeldTooLong())) break;  // the end of input ends an untimed run
+      const bool readMore = inputOpen_ && held_.size() < kMaxHeldInput;
+      pollfd p[3] = {{readMore ? STDIN_FILENO : -1, POLLIN, 0}, {wake.read, POLLIN, 0}, {signals.read, POLLIN, 0}};
+      int waitMs = WaitMilliseconds();
+      if (flushDue >= 0) waitMs = waitMs < 0 ? flushDue : std::min(waitMs, flushDue);
+      if (!NothingHeld()) waitMs = waitMs < 0 ? kHeldInputRecheckMs : std::min(waitMs, kHeldInputRecheckMs);
+      const int r = ::poll(p, 3, waitMs);
       if (r < 0 && errno != EINTR) break;
-      if (p[2].revents & POLLIN) break;
-      if (deadline_ && Clock::now() >= *deadline_) break;
+      if (p[2].revents & POLLIN) {
+        endNow_ = true;  // a signal: end at once
+        break;
+      }
+      if (deadline_ && Clock::now() >= *deadline_) {
+        endNow_ = true;  // the user's limit
+        break;
+      }
       if (p[1].revents & POLLIN) wake.Drain();
-      if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) inputOpen = ReadInput(typer);
+      if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) inputOpen_ = ReadInput(typer);
     }
     Finish();
     app_.requests().SetWakeup(nullptr);
@@ -166,22 +199,64 @@ class Session {
     return left < 0 ? 0 : static_cast<int>(left) + 1;
   }
 
-  // False at the end of input or when the user ended the session.
+  // False at the end of input or when the user ended the session. Keys
+  // typed by hand go out at once; other input is held (see TypeHeldInput).
   bool ReadInput(InputTyper& typer) {
     char buffer[4096];
     const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
     if (n <= 0) {
       passwordPrompt_.InputEnded();
+      inputEndedAt_ = Clock::now();
       return false;
     }
     // Keys for an open password question are not typed to the device.
     const size_t taken = passwordPrompt_.Feed(buffer, static_cast<size_t>(n));
+    if (!handTyped_) {
+      held_.append(buffer + taken, static_cast<size_t>(n) - taken);
+      return true;
+    }
     if (!typer.Type(buffer + taken, static_cast<size_t>(n) - taken)) {
       exitCode_ = 0;
+      endNow_ = true;  // the user's end key
       return false;
     }
     return true;
+  }
+
+  bool NothingHeld() const { return held_.empty() && (!options_.send || sent_); }
+  bool HeldTooLong() const { return !inputOpen_ && Clock::now() - inputEndedAt_ > kLoginWaitAfterInput; }
+
+  // Held input and --send go out once the connection is made and its login
+  // is over, and only as fast as the device takes them.
+  void TypeHeldInput(InputTyper& typer) {
+    if (NothingHeld() || !InputMayGo()) return;
+    if (options_.send && !sent_) {
+      sent_ = true;
+      if (!entry_.SendCommandString(*options_.send))
+        std::fprintf(stderr, "lintrova-cli: nothing was sent (empty command or no connection)\n");
+    }
+    size_t typed = 0;
+    while (typed < held_.size() && typed < kTypeBudget && DeviceTakesMore()) {
+      typer.Type(&held_[typed], 1);
+      ++typed;
+      if (manager_.state().disconnected) break;
+    }
+    held_.erase(0, typed);
+  }
+
+  bool InputMayGo() {
+    if (!wasConnected_ || manager_.state().disconnected) return false;
+    if (app_.connection.type != CommType::TcpIp || link_.LoginOver()) return true;
+    // A device that never announces a login: once it has been quiet for
+    // the quiet time with no password question open.
+    const Clock::time_point last = std::max(connectedAt_, readerTraffic_.LastDelivery());
+    return !passwordPrompt_.Open() && Clock::now() - last >= quiet_;
+  }
+
+  bool DeviceTakesMore() const {
+    const CommType kind = app_.connection.type;
+    return (kind != CommType::TcpIp && kind != CommType::RaruraTcpIp) || link_.FirstSocketWritable();
   }
 
   // Only the requests already queued: under a flood each serial request
@@ -209,26 +284,45 @@ class Session {
       return;
     }
     wasConnected_ = true;
-    if (options_.send && !sent_) {
-      sent_ = true;
-      if (!entry_.SendCommandString(*options_.send))
-        std::fprintf(stderr, "lintrova-cli: nothing was sent (empty command or no connection)\n");
-    }
+    connectedAt_ = Clock::now();
   }
 
   // What the ports still hold is read before the connection closes, so an
-  // interrupted run keeps every byte that had arrived.
+  // interrupted run keeps every byte that had arrived. A run that ends with
+  // its input waits (bounded) until the device has taken what was sent and
+  // has been quiet for the quiet time, then closes in order; at the user's
+  // limit or on a signal it ends at once and says what was not delivered.
   void Finish() {
     HandlePendingRequests();
-    manager_.DrainSerialPorts();
-    link_.DrainSockets();
+    if (!endNow_) WaitForDelivery();
+    const auto quiet = endNow_ ? std::chrono::milliseconds(50)
+                               : std::chrono::duration_cast<std::chrono::milliseconds>(quiet_);
+    const auto limit = endNow_ ? std::chrono::milliseconds(deadline_ && Clock::now() >= *deadline_ ? 250 : 2000)
+                               : quiet + std::chrono::duration_cast<std::chrono::milliseconds>(kQuietWaitExtra);
+    manager_.DrainSerialPorts(static_cast<uint32_t>(quiet.count()), static_cast<uint32_t>(limit.count()));
+    const size_t unsent = link_.Unsent();
+    link_.DrainSockets(quiet, limit, unsent == 0);
     manager_.TearDown();
+    if (unsent > 0) {
+      std::fprintf(stderr, "lintrova-cli: %zu bytes could not be delivered to the device\n", unsent);
+      if (exitCode_ <= 0) exitCode_ = 1;
+    }
+    if (!held_.empty()) {
+      std::fprintf(stderr, "lintrova-cli: %zu bytes of input were not sent\n", held_.size());
+      if (exitCode_ <= 0) exitCode_ = 1;
+    }
     flush_();
+  }
+
+  void WaitForDelivery() {
+    const auto until = Clock::now() + kDeliveryWait;
+    while (link_.Unsent() > 0 && Clock::now() < until) std::this_thread::sleep_for(10ms);
   }
 
   CLintrovaApp& app_;
   const SessionOptions& options_;
-  const std::function<void()>& flush_;
+  const std::function<bool()>& flush_;
+  const Clock::duration quiet_;
   ConnectionManager manager_;
   CommandEntry entry_;
   ConsolePasswordPrompt passwordPrompt_{stderr};
@@ -236,7 +330,13 @@ class Session {
   TelnetLink link_;
   std::optional<Clock::time_point> deadline_;
   bool wasConnected_ = false;
+  Clock::time_point connectedAt_{};
   bool sent_ = false;
+  bool handTyped_ = false;  // standard input is a terminal: keys go out as typed
+  bool inputOpen_ = true;
+  Clock::time_point inputEndedAt_{};
+  std::string held_;        // input not yet typed
+  bool endNow_ = false;     // a signal or the user's limit ended the run
   int exitCode_ = -1;
 };
 
@@ -244,7 +344,7 @@ class Session {
 
 bool TakeSessionOption(int argc, char** argv, int& i, SessionOptions& options, std::string& error) {
   const std::string arg = argv[i];
-  if (arg != "--send" && arg != "--for") return false;
+  if (arg != "--send" && arg != "--for" && arg != "--quiet-time") return false;
   if (i + 1 >= argc) {
     error = arg + " needs a value";
     return true;
@@ -257,9 +357,13 @@ bool TakeSessionOption(int argc, char** argv, int& i, SessionOptions& options, s
   char* end = nullptr;
   const double seconds = std::strtod(value.c_str(), &end);
   if (end == value.c_str() || *end != '\0' || !(seconds >= 0) || seconds > 1e7)
-    error = "--for needs a number of seconds, not '" + value + "'";
-  else
+    error = arg + " needs a number of seconds, not '" + value + "'";
+  else if (arg == "--for")
     options.seconds = seconds;
+  else if (seconds > 3600)
+    error = "--quiet-time is at most 3600 seconds, not '" + value + "'";
+  else
+    options.quietSeconds = seconds;
   return true;
 }
 
@@ -272,7 +376,7 @@ bool CommandLinePortRefused(const CLintrovaApp& app, const std::string& commandL
 }
 
 int RunSession(CLintrovaApp& app, const SessionOptions& options, CLintrovaDoc& doc, WindowStatus& status,
-               const std::function<void()>& flush) {
+               const std::function<bool()>& flush) {
   return Session(app, options, doc, status, flush).Run();
 }
 

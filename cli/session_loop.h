@@ -5,9 +5,16 @@
 //
 // Standard input is typed character by character: a terminal in raw mode
 // (Ctrl+] ends the session), anything else line by line, each line ended by
-// CR. The end of standard input ends the session unless --for gave it a
-// length. SIGINT and SIGTERM end it cleanly: what the port still holds is
-// read and everything printed is flushed.
+// CR. Input that is not typed by hand (a pipe, a file) and --send are held
+// until the telnet login is over, so they are never taken as a password or
+// as the answer to the login, and they are typed only as fast as the device
+// takes them, so the loop never waits on a send. The end of standard input
+// ends the session unless --for gave it a length: once the device has been
+// quiet for the quiet time (1 s, --quiet-time) and what was sent has been
+// delivered. --for is the user's limit: the session ends on time and says
+// what could not be delivered. SIGINT, SIGTERM and SIGHUP end it cleanly:
+// what the port still holds is read and everything printed is flushed; so
+// does a standard output that was closed (the log file stays complete).
 #pragma once
 
 #include <functional>
@@ -23,9 +30,10 @@ namespace lintrova {
 struct SessionOptions {
   std::optional<std::string> send;  // --send TEXT: a command string, escapes and all
   std::optional<double> seconds;    // --for SECONDS
+  double quietSeconds = 1.0;        // --quiet-time SECONDS
 };
 
-// Takes "--send TEXT" and "--for SECONDS" at argv[i] (advancing i past the
+// Takes "--send TEXT", "--for SECONDS" and "--quiet-time SECONDS" at argv[i] (advancing i past the
 // value). Returns false when argv[i] is not one of them; sets `error` when
 // it is but its value is missing or wrong.
 bool TakeSessionOption(int argc, char** argv, int& i, SessionOptions& options, std::string& error);
@@ -37,8 +45,8 @@ bool CommandLinePortRefused(const CLintrovaApp& app, const std::string& commandL
 // Runs the session; returns the process's exit code (0, or 1 when no
 // connection could be made or it was lost).
 // `flush` pushes the traffic output out; it is called whenever the loop
-// waits.
+// waits, and returns false once standard output is closed.
 int RunSession(CLintrovaApp& app, const SessionOptions& options, CLintrovaDoc& doc, WindowStatus& status,
-               const std::function<void()>& flush);
+               const std::function<bool()>& flush);
 
 }  // namespace lintrova

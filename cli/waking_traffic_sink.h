@@ -39,16 +39,27 @@ class WakingTrafficSink final : public TrafficSink {
 
   void EchoCommand(const char* data, size_t length) override {
     inner_.EchoCommand(data, length);
-    Wake();
+    Delivered();
   }
   void ShowResponse(const char* data, size_t length) override {
     inner_.ShowResponse(data, length);
-    Wake();
+    Delivered();
   }
   void EchoTypedChar(char ch) override { inner_.EchoTypedChar(ch); }
   void CommitTypedLine() override { inner_.CommitTypedLine(); }
+  void ShowMarker(std::string_view text) override {
+    inner_.ShowMarker(text);
+    Wake();
+  }
+
+  // When a reader last delivered traffic (any thread).
+  std::chrono::steady_clock::time_point LastDelivery() const { return lastDelivery_.load(); }
 
  private:
+  void Delivered() {
+    lastDelivery_ = std::chrono::steady_clock::now();
+    Wake();
+  }
   void Wake() {
     if (!pending_.exchange(true) && wake_) wake_();
   }
@@ -57,6 +68,7 @@ class WakingTrafficSink final : public TrafficSink {
   std::function<void()> wake_;      // set by the console loop while no reader runs
   std::atomic<bool> pending_{false};  // a wake-up is on its way (readers set, the loop clears)
   std::chrono::steady_clock::time_point lastRearm_{};  // console loop only
+  std::atomic<std::chrono::steady_clock::time_point> lastDelivery_{std::chrono::steady_clock::now()};
 };
 
 }  // namespace lintrova

@@ -127,6 +127,8 @@ void ConnectionManager::ConnectLink(CommType kind) {
   if (connected) {
     state_.connectionMade = true;
     state_.disconnected = false;
+    sessionOpen_ = true;  // the telnet link marked the start itself
+    if (usb) with_.traffic.ShowMarker(CommTypeName(kind));
   } else {
     state_.connectionMade = false;
     state_.disconnected = true;
@@ -137,6 +139,8 @@ void ConnectionManager::Succeeded(const std::string& connectedText) {
   SetStatusAndTitle(parameters_.label.empty() ? connectedText : parameters_.label);
   state_.connectionMade = true;
   state_.disconnected = false;
+  with_.traffic.ShowMarker(connectedText);
+  sessionOpen_ = true;
 }
 
 void ConnectionManager::SetStatusAndTitle(const std::string& text) {
@@ -153,7 +157,13 @@ void ConnectionManager::TearDown() {
   state_.ResetPerConnectionFlags();
   timing_.Pause(kTeardownPause);
   state_.disconnected = true;
-  if (socket_) socket_->Close();
+  if (socket_) {
+    if (closeInOrder_)
+      socket_->CloseInOrder();
+    else
+      socket_->Close();
+  }
+  closeInOrder_ = false;
   if (first_.IsOpen()) {
     first_.Close();
     timing_.Pause(kTeardownPause);
@@ -163,6 +173,11 @@ void ConnectionManager::TearDown() {
     timing_.Pause(kTeardownPause);
   }
   if (usb_) usb_->Close();
+  if (sessionOpen_) {
+    sessionOpen_ = false;
+    with_.traffic.ShowMarker(messages::kStatusDisconnected.text);
+  }
+  if (socket_) socket_->ReportEnd();
 }
 
 // Serial data arrival: read up to 129 bytes at a time from the first port
@@ -236,6 +251,7 @@ void ConnectionManager::DeviceGone(const std::string& portName, Error error) {
 
 void ConnectionManager::Disconnect() {
   if (!CanDisconnect()) return;
+  closeInOrder_ = true;
   state_.ResetPerConnectionFlags();
   timing_.Pause(kTeardownPause);
   state_.disconnected = true;

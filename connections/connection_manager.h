@@ -64,7 +64,8 @@ class ConnectionManager : public OutgoingLink {
   void OnSerialEvent(std::intptr_t wParam, std::intptr_t lParam);
   // UM_VIEW_NOTIFY (1, 512): status "Disconnected", then teardown.
   void ShowDisconnectedAndTearDown();
-  // Closes every connection and sets the disconnected flag.
+  // Closes every connection and sets the disconnected flag. After
+  // Disconnect the sockets close in order; otherwise they are reset.
   void TearDown();
   // Before a final teardown (the program is told to stop): stops the serial
   // listeners and reads what the ports still hold until both stay quiet for
@@ -122,6 +123,11 @@ class ConnectionManager : public OutgoingLink {
   CSerialWnd second_;
   SocketLink* socket_ = nullptr;
   UsbLink* usb_ = nullptr;
+  // A session is open in the panes: its start was marked there, so the
+  // teardown marks its end (window thread).
+  bool sessionOpen_ = false;
+  // The user asked to disconnect: the next teardown is a normal end.
+  bool closeInOrder_ = false;
 };
 
 }  // namespace lintrova

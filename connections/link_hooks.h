@@ -3,7 +3,7 @@
 // the USB link implement these interfaces and are handed to the manager, so
 // the write path and connect can dispatch to every kind from the start.
 //
-// All calls come from the window thread.
+// All calls come from the window thread; nothing here waits for it.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +25,13 @@ class SocketLink {
   virtual bool FirstSocketValid() const = 0;
   // Teardown steps 2, 3 and 5: stop the readers, close the sockets.
   virtual void Close() = 0;
+  // The same for a normal end (Disconnect): what is still queued for the
+  // device is delivered by the kernel before the connection ends, instead
+  // of being dropped by a reset.
+  virtual void CloseInOrder() { Close(); }
+  // At the end of a teardown: shows what a reader left when it ended the
+  // connection (its status text, its one message).
+  virtual void ReportEnd() {}
 };
 
 // The USB device manager's link (kind 4).

@@ -11,14 +11,17 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace lintrova {
 
 class PasswordPrompt {
  public:
   virtual ~PasswordPrompt() = default;
-  // The password as typed, or nullopt when the user cancelled.
-  virtual std::optional<std::string> AskPassword() = 0;
+  // The password as typed, or nullopt when the user cancelled. `note` is
+  // empty for the first question; when the device refused the password just
+  // sent it says so, and the question shows it above the field.
+  virtual std::optional<std::string> AskPassword(std::string_view note) = 0;
   // Answers an open question with "cancel"; later questions are asked again.
   virtual void CancelPending() {}
 };

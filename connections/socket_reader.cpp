@@ -1,7 +1,9 @@
 #include "connections/socket_reader.h"
 
+#include <linux/sockios.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -37,7 +39,7 @@ void SocketReader::Start(int fd) {
   thread_ = std::thread([this] { Run(); });
 }
 
-void SocketReader::Stop() {
+void SocketReader::Stop(bool orderly) {
   if (thread_.joinable()) {
     stopRequested_ = true;
     const uint64_t one = 1;
@@ -46,13 +48,28 @@ void SocketReader::Stop() {
   }
   std::lock_guard lock(mutex_);
   if (fd_ >= 0) {
-    ::shutdown(fd_, SHUT_RDWR);
+    if (orderly) {
+      // Linger off: close() returns at once and the kernel still sends what
+      // is queued, then the FIN.
+      const linger off{0, 0};
+      ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &off, sizeof off);
+      ::shutdown(fd_, SHUT_WR);
+    } else {
+      ::shutdown(fd_, SHUT_RDWR);
+    }
     ::close(fd_);
   }
   fd_ = -1;
 }
 
-void SocketReader::DrainAndStop(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
+size_t SocketReader::Unsent() const {
+  std::lock_guard lock(mutex_);
+  int queued = 0;
+  if (fd_ < 0 || ::ioctl(fd_, SIOCOUTQ, &queued) != 0 || queued < 0) return 0;
+  return static_cast<size_t>(queued);
+}
+
+void SocketReader::DrainAndStop(std::chrono::milliseconds quiet, std::chrono::milliseconds limit, bool orderly) {
   if (thread_.joinable()) {
     drainDeadline_ = Clock::now() + limit;
     drainQuietMs_ = static_cast<int>(quiet.count() > 0 ? quiet.count() : 1);
@@ -60,7 +77,7 @@ void SocketReader::DrainAndStop(std::chrono::milliseconds quiet, std::chrono::mi
     (void)!::write(stopEvent_, &one, sizeof one);
     thread_.join();
   }
-  Stop();
+  Stop(orderly);
 }
 
 bool SocketReader::Send(const char* data, size_t length) {
@@ -71,6 +88,13 @@ bool SocketReader::Send(const char* data, size_t length) {
 bool SocketReader::Valid() const {
   std::lock_guard lock(mutex_);
   return fd_ >= 0;
+}
+
+bool SocketReader::Writable() const {
+  std::lock_guard lock(mutex_);
+  if (fd_ < 0) return false;
+  pollfd p{fd_, POLLOUT, 0};
+  return ::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT);
 }
 
 void SocketReader::ClearEvent() {

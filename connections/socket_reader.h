@@ -51,17 +51,24 @@ class SocketReader {
   // Window thread: takes ownership of a connected socket and starts the
   // thread (an earlier one is stopped first).
   void Start(int fd);
-  // Window thread: ends the thread and closes the socket.
-  void Stop();
+  // Window thread: ends the thread and closes the socket. An abort resets
+  // the connection (what is still queued for the peer is dropped); an orderly
+  // close lets the kernel deliver what is queued and ends with a FIN.
+  void Stop(bool orderly = false);
+  // Any thread: bytes the kernel still holds for the peer (not yet sent or
+  // not yet acknowledged); 0 without a socket.
+  size_t Unsent() const;
   // Window thread, before a final stop: the reader goes on receiving until
   // nothing arrives for `quiet` (at most `limit` in all), then it ends, so
   // what had reached the socket is delivered.
-  void DrainAndStop(std::chrono::milliseconds quiet, std::chrono::milliseconds limit);
+  void DrainAndStop(std::chrono::milliseconds quiet, std::chrono::milliseconds limit, bool orderly = false);
 
   // Any thread: one send of all `length` bytes; false without a socket or
   // when the send failed.
   bool Send(const char* data, size_t length);
   bool Valid() const;
+  // Any thread: a send of a few bytes would not wait.
+  bool Writable() const;
 
   // The reader's own thread only: one reply of at most `max` bytes within
   // `limit`, taken up to its first line end so that bytes behind it stay for

@@ -32,10 +32,16 @@ bool TelnetLink::Connect(CommType kind) {
     std::lock_guard lock(passwordMutex_);
     password_ = parameters_.password;
     passwordConfirmed_ = parameters_.passwordConfirmed;
+    reusablePassword_ = parameters_.passwordConfirmed ? parameters_.password : std::string();
   }
   holdsPassword_ = true;
+  takenPassword_ = parameters_.password;
+  takenConfirmed_ = parameters_.passwordConfirmed;
   login_.Reset();
   loginAnnounced_ = false;
+  passwordSent_ = false;
+  loginOver_ = kind == CommType::RaruraTcpIp;  // the Rarura ports carry no login
+  ending_ = false;
   reconnectFailed_ = false;
   SetStatusAndTitle(FormatAddressMessage(messages::kConnectingTo.text, address_));
   return kind == CommType::RaruraTcpIp ? ConnectRarura() : ConnectSingle();
@@ -43,28 +49,43 @@ bool TelnetLink::Connect(CommType kind) {
 
 bool TelnetLink::ConnectSingle() {
   const MadeSocket made = MakeTelnetSocket(address_, ports_[0], -1);
-  if (made.outcome != SocketOutcome::Connected) return Failed(made.outcome);
-  SetStatusAndTitle(ConnectedText(FormatAddressMessage(messages::kConnectedOnPort.text, address_, {ports_[0]})));
-  // Set before the reader starts, so that the first chunk already sees it.
-  with_.state.telnetConnectionMade = true;
-  first_.Start(made.fd);
+  if (made.outcome != SocketOutcome::Connected) return Failed(made, ports_[0]);
+  const std::string text = FormatAddressMessage(messages::kConnectedOnPort.text, address_, {ports_[0]});
+  SetStatusAndTitle(ConnectedText(text));
+  with_.traffic.ShowMarker(text);
+  StartReaders(made.fd, -1);
   return true;
 }
 
 // In Rarura the first port is passed over silently when it does not
-// connect; the second decides.
+// connect; the second decides. The first port's bytes wait in the kernel
+// until both readers start.
 bool TelnetLink::ConnectRarura() {
   const MadeSocket made1 = MakeTelnetSocket(address_, ports_[0], -1);
   if (made1.outcome == SocketOutcome::NonBlockingFailed || made1.outcome == SocketOutcome::LingerFailed)
-    return Failed(made1.outcome);
-  if (made1.outcome == SocketOutcome::Connected) first_.Start(made1.fd);
+    return Failed(made1, ports_[0]);
+  const int fd1 = made1.outcome == SocketOutcome::Connected ? made1.fd : -1;
   const MadeSocket made2 = MakeTelnetSocket(address_, ports_[1], -1);
-  if (made2.outcome != SocketOutcome::Connected) return Failed(made2.outcome);
-  SetStatusAndTitle(
-      ConnectedText(FormatAddressMessage(messages::kConnectedOnPorts.text, address_, {ports_[0], ports_[1]})));
-  with_.state.telnetConnectionMade = true;
-  second_.Start(made2.fd);
+  if (made2.outcome != SocketOutcome::Connected) {
+    if (fd1 >= 0) ::close(fd1);
+    return Failed(made2, ports_[1]);
+  }
+  const std::string text = FormatAddressMessage(messages::kConnectedOnPorts.text, address_, {ports_[0], ports_[1]});
+  SetStatusAndTitle(ConnectedText(text));
+  with_.traffic.ShowMarker(text);
+  StartReaders(fd1, made2.fd);
   return true;
+}
+
+// The connection manager sets the same flags when Connect returns; they are
+// set here already because the readers start now and the document drops
+// command-side traffic while the connection counts as disconnected.
+void TelnetLink::StartReaders(int fd1, int fd2) {
+  with_.state.telnetConnectionMade = true;
+  with_.state.connectionMade = true;
+  with_.state.disconnected = false;
+  if (fd1 >= 0) first_.Start(fd1);
+  if (fd2 >= 0) second_.Start(fd2);
 }
 
 std::string TelnetLink::ConnectedText(const std::string& text) const {
@@ -73,9 +94,10 @@ std::string TelnetLink::ConnectedText(const std::string& text) const {
 
 // A socket that cannot even be made (no descriptors left, say) is reported
 // like one that does not connect: ending the attempt without a word would
-// leave "Connecting to ..." standing.
-bool TelnetLink::Failed(SocketOutcome outcome) {
-  if (outcome == SocketOutcome::LingerFailed) {
+// leave "Connecting to ..." standing. The status line adds the port and the
+// system's reason to the specified text, which the message box keeps.
+bool TelnetLink::Failed(const MadeSocket& made, int port) {
+  if (made.outcome == SocketOutcome::LingerFailed) {
     Show(messages::kCouldNotEstablish, std::string(messages::kCouldNotEstablish.text), PromptIcon::Warning);
     SetStatusAndTitle(std::string(messages::kStatusDisconnected.text));
     TearDownHere();
@@ -84,7 +106,7 @@ bool TelnetLink::Failed(SocketOutcome outcome) {
   }
   TearDownHere();
   const std::string text = FormatAddressMessage(messages::kFailedToConnect.text, address_);
-  SetStatusAndTitle(text);
+  SetStatusAndTitle(FormatAddressMessage(messages::kFailedToConnectBecause.text, address_, {port}) + made.reason);
   Show(messages::kFailedToConnect, text, PromptIcon::Warning);
   parameters_.address.clear();  // the settings keep it; Reconnect is not offered
   with_.state.connectionMade = false;
@@ -105,27 +127,60 @@ bool TelnetLink::SendOnFirstSocket(const char* data, size_t length) { return fir
 
 bool TelnetLink::FirstSocketValid() const { return first_.Valid(); }
 
-void TelnetLink::Close() {
+void TelnetLink::Close() { CloseSockets(false); }
+
+void TelnetLink::CloseInOrder() { CloseSockets(true); }
+
+void TelnetLink::CloseSockets(bool orderly) {
   EndQuestions();  // a reader waiting for an answer can then end
-  first_.Stop();
-  second_.Stop();
+  first_.Stop(orderly);
+  second_.Stop(orderly);
   {
     std::lock_guard lock(askMutex_);
     closing_ = false;
   }
-  if (holdsPassword_) {
+  const bool changedMeanwhile =
+      parameters_.password != takenPassword_ || parameters_.passwordConfirmed != takenConfirmed_;
+  if (holdsPassword_ && !changedMeanwhile) {
     std::lock_guard lock(passwordMutex_);
     parameters_.password = password_;
-    parameters_.passwordConfirmed = passwordConfirmed_;
-    holdsPassword_ = false;
+    // A password the interface accepted (or the user confirmed) is used
+    // again by Reconnect without asking.
+    parameters_.passwordConfirmed =
+        passwordConfirmed_ || (!reusablePassword_.empty() && password_ == reusablePassword_);
   }
+  holdsPassword_ = false;
   if (reconnectFailed_.exchange(false)) parameters_.address.clear();
 }
 
-void TelnetLink::DrainSockets(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
+void TelnetLink::DrainSockets(std::chrono::milliseconds quiet, std::chrono::milliseconds limit, bool orderly) {
   EndQuestions();
-  first_.DrainAndStop(quiet, limit);
-  second_.DrainAndStop(quiet, limit);
+  first_.DrainAndStop(quiet, limit, orderly);
+  second_.DrainAndStop(quiet, limit, orderly);
+}
+
+size_t TelnetLink::Unsent() const { return first_.Unsent() + second_.Unsent(); }
+
+bool TelnetLink::EndFromReader(EndReport report, bool offerSetup) {
+  if (ending_.exchange(true)) return false;
+  {
+    std::lock_guard lock(reportMutex_);
+    endReport_ = std::move(report);
+  }
+  PostDisconnect();
+  if (offerSetup) with_.requests.Post(UM_CONNECTION_SETUP);
+  return true;
+}
+
+void TelnetLink::ShowEndReport() {
+  std::optional<EndReport> report;
+  {
+    std::lock_guard lock(reportMutex_);
+    report.swap(endReport_);
+  }
+  if (!report) return;
+  if (!report->status.empty()) SetStatusAndTitle(report->status);
+  if (report->message) with_.prompt.Show(*report->message);
 }
 
 // ---- Reader threads ----
@@ -155,6 +210,9 @@ void TelnetLink::LoginStepAndShow(const char* data, size_t length) {
     switch (action) {
       case LoginAction::ClearStoredPassword: {
         std::lock_guard lock(passwordMutex_);
+        // Asked again after a password went out: the interface refused it,
+        // so it is not used again after a reset either.
+        if (passwordSent_ && reusablePassword_ == sentPassword_) reusablePassword_.clear();
         password_.clear();
         break;
       }
@@ -166,7 +224,13 @@ void TelnetLink::LoginStepAndShow(const char* data, size_t length) {
         break;
       case LoginAction::SendQuit:
         loginAnnounced_ = true;
+        if (passwordSent_) {
+          std::lock_guard lock(passwordMutex_);
+          reusablePassword_ = sentPassword_;  // the interface accepted it
+        }
+        passwordSent_ = false;
         ExchangeQuit();
+        loginOver_ = true;
         break;
       case LoginAction::SendTimeoutCommand: SendTimeoutCommand(); break;
     }
@@ -190,9 +254,13 @@ bool TelnetLink::SendPassword() {
     std::lock_guard lock(passwordMutex_);
     password = password_;
   }
+  // A prompt after a password went out means the interface refused it.
+  const std::string_view note = passwordSent_ ? messages::kPasswordRefused.text : std::string_view();
   while (password.empty()) {
-    const std::optional<std::string> answer = AskPassword();
+    const std::optional<std::string> answer = AskPassword(note);
     if (!answer) {
+      // A teardown under way answered for the user: it needs no report.
+      if (std::lock_guard lock(askMutex_); closing_) return false;
       PasswordCancelled();
       return false;
     }
@@ -210,18 +278,20 @@ bool TelnetLink::SendPassword() {
     DisconnectedPort();
     return false;
   }
+  passwordSent_ = true;
+  sentPassword_ = password;
   std::lock_guard lock(passwordMutex_);
   passwordConfirmed_ = false;
   return true;
 }
 
-std::optional<std::string> TelnetLink::AskPassword() {
+std::optional<std::string> TelnetLink::AskPassword(std::string_view note) {
   {
     std::lock_guard lock(askMutex_);
     if (closing_) return std::nullopt;
     asking_ = true;
   }
-  std::optional<std::string> answer = with_.password.AskPassword();  // no lock held
+  std::optional<std::string> answer = with_.password.AskPassword(note);  // no lock held
   std::lock_guard lock(askMutex_);
   asking_ = false;
   askEnded_.notify_all();
@@ -244,12 +314,14 @@ void TelnetLink::EndQuestions() {
 void TelnetLink::PasswordCancelled() {
   with_.state.reader1Running = false;
   if (kind_ == CommType::RaruraTcpIp) with_.state.reader2Running = false;
+  EndReport report;
   if (with_.state.scriptRunning) {
     with_.requests.Post(UM_VIEW_NOTIFY, 1, kNotifyStopScript);
-    Show(messages::kScriptTerminatedConnection,
-         FormatAddressMessage(messages::kScriptTerminatedConnection.text, address_), PromptIcon::Error);
+    report.message = MakePrompt(messages::kScriptTerminatedConnection,
+                                FormatAddressMessage(messages::kScriptTerminatedConnection.text, address_),
+                                PromptIcon::Error);
   }
-  PostDisconnect();
+  EndFromReader(std::move(report), false);
 }
 
 // "**q" and its one reply, read here and not shown.
@@ -261,9 +333,11 @@ void TelnetLink::ExchangeQuit() {
   char reply[telnet::kQuitReplyMax];
   const ssize_t got = first_.ReceiveReply(reply, sizeof reply, kQuitReplyWait);
   if (got > 0 || got == -2) return;
-  Show(messages::kConnectionTimeoutFrom,
-       FormatAddressMessage(messages::kConnectionTimeoutFrom.text, address_, {ports_[0]}), PromptIcon::Error);
-  PostDisconnect();
+  EndFromReader({{},
+                 MakePrompt(messages::kConnectionTimeoutFrom,
+                            FormatAddressMessage(messages::kConnectionTimeoutFrom.text, address_, {ports_[0]}),
+                            PromptIcon::Error)},
+                false);
 }
 
 void TelnetLink::SendTimeoutCommand() {
@@ -277,51 +351,68 @@ void TelnetLink::SendTimeoutCommand() {
     DisconnectedPort();
 }
 
-// A reset: make a new socket for the slot (on this reader's thread).
+// A reset: make a new socket for the slot (on this reader's thread). The
+// user learns of it in the status line and in the panes before the new
+// session is made.
 int TelnetLink::OnReset(int slot, int stopFd) {
+  if (ending_) return -1;  // the other reader already ended the connection
   const int port = ports_[slot];
+  const std::string resetText = FormatAddressMessage(messages::kSessionReset.text, address_, {port});
+  SetStatusAndTitle(resetText);
+  with_.traffic.ShowMarker(resetText);
   const MadeSocket made = MakeTelnetSocket(address_, port, stopFd);
   switch (made.outcome) {
-    case SocketOutcome::Connected:
+    case SocketOutcome::Connected: {
       if (slot == 0) {
         login_.Reset();  // a new session greets and logs in again
         loginAnnounced_ = false;
+        passwordSent_ = false;
+        std::lock_guard lock(passwordMutex_);
+        if (!reusablePassword_.empty()) {
+          password_ = reusablePassword_;
+          passwordConfirmed_ = true;
+        }
       }
-      SetStatusAndTitle(FormatAddressMessage(messages::kConnectedOnPort.text, address_, {port}));
+      const std::string text = FormatAddressMessage(messages::kConnectedOnPort.text, address_, {port});
+      SetStatusAndTitle(text);
+      with_.traffic.ShowMarker(text);
       with_.state.telnetConnectionMade = true;
       return made.fd;
+    }
     case SocketOutcome::Stopped: return -1;  // a teardown is under way
     case SocketOutcome::NonBlockingFailed:
     case SocketOutcome::LingerFailed:
-      Show(messages::kCouldNotEstablish, std::string(messages::kCouldNotEstablish.text), PromptIcon::Error);
-      PostDisconnect();
+      EndFromReader({{},
+                     MakePrompt(messages::kCouldNotEstablish, std::string(messages::kCouldNotEstablish.text),
+                                PromptIcon::Error)},
+                    false);
       return -1;
     case SocketOutcome::CreateFailed:
     case SocketOutcome::ConnectFailed: break;
   }
+  // The address is gone, so Reconnect is not offered: the set-up dialog is,
+  // as after any failed connect.
   const std::string text = FormatAddressMessage(messages::kFailedToConnect.text, address_);
-  SetStatusAndTitle(text);
-  Show(messages::kFailedToConnect, text, PromptIcon::Error);
-  reconnectFailed_ = true;
-  with_.state.connectionMade = false;
-  // Nothing reads this connection any more: say so, so that the menus (and
-  // lintrova-cli) see it ended.
-  with_.state.disconnected = true;
-  with_.requests.Post(UM_VIEW_NOTIFY, 1, kNotifyRefreshViews);
-  // The address is gone, so Reconnect is not offered: offer the set-up
-  // dialog, as after any failed connect.
-  with_.requests.Post(UM_CONNECTION_SETUP);
+  if (!ending_) {
+    reconnectFailed_ = true;
+    with_.state.connectionMade = false;
+  }
+  EndFromReader({FormatAddressMessage(messages::kFailedToConnectBecause.text, address_, {port}) + made.reason,
+                 MakePrompt(messages::kFailedToConnect, text, PromptIcon::Error)},
+                true);
   return -1;
 }
 
 // The interface ended the session (its connection time-out) or the socket
 // failed.
 void TelnetLink::OnDropped(int slot, int /*error*/) {
+  EndReport report;
   if (!popupsOff_)
-    Show(messages::kConnectionTimeoutFrom,
-         FormatAddressMessage(messages::kConnectionTimeoutFrom.text, address_, {ports_[slot]}), PromptIcon::Error);
-  PostDisconnect();
-  with_.requests.Post(UM_CONNECTION_SETUP);
+    report.message =
+        MakePrompt(messages::kConnectionTimeoutFrom,
+                   FormatAddressMessage(messages::kConnectionTimeoutFrom.text, address_, {ports_[slot]}),
+                   PromptIcon::Error);
+  EndFromReader(std::move(report), true);
 }
 
 // ---- Shared ----
@@ -341,9 +432,10 @@ void TelnetLink::PostDisconnect() {
 }
 
 void TelnetLink::DisconnectedPort() {
-  Show(messages::kDisconnectedPort, FormatAddressMessage(messages::kDisconnectedPort.text, address_),
-       PromptIcon::Error);
-  PostDisconnect();
+  EndFromReader({{},
+                 MakePrompt(messages::kDisconnectedPort,
+                            FormatAddressMessage(messages::kDisconnectedPort.text, address_), PromptIcon::Error)},
+                false);
 }
 
 }  // namespace lintrova

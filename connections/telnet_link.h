@@ -8,9 +8,13 @@
 // TCP/IP), the password answer, "**q", the connection time-out command, the
 // reconnect after a reset, and the messages of a dropped session.
 //
-// Reader threads show messages before they post the teardown request, so a
-// front end whose message box waits for the window thread cannot meet a
-// window thread that waits for the reader.
+// A reader thread never waits for the window: when it ends the connection
+// (the interface closed it, a reconnect failed, a send failed) it leaves its
+// message with the link and posts the teardown. The window thread sets
+// "Disconnected", stops and joins the readers, and only then shows the one
+// message, so the status comes first and a message box can never hold up a
+// join. In Rarura both readers see the same drop; the first one reports it,
+// the other ends without a word.
 #pragma once
 
 #include <atomic>
@@ -61,6 +65,8 @@ class TelnetLink final : public SocketLink, private SocketReaderEvents {
   bool SendOnFirstSocket(const char* data, size_t length) override;
   bool FirstSocketValid() const override;
   void Close() override;
+  void CloseInOrder() override;
+  void ReportEnd() override { ShowEndReport(); }
 
   // The command line switched pop-up messages off: a dropped session is then
   // shown in the status line only.
@@ -72,16 +78,30 @@ class TelnetLink final : public SocketLink, private SocketReaderEvents {
 
   // Before the program ends: the readers deliver what still arrives until
   // the sockets are quiet for `quiet` (at most `limit`), then they stop.
+  // An orderly end closes the sockets so that the kernel still delivers what
+  // is queued; otherwise they are reset.
   void DrainSockets(std::chrono::milliseconds quiet = std::chrono::milliseconds(50),
-                    std::chrono::milliseconds limit = std::chrono::milliseconds(2000));
+                    std::chrono::milliseconds limit = std::chrono::milliseconds(2000), bool orderly = false);
+  // Bytes the kernel still holds for the device on both sockets (not yet
+  // sent or not yet acknowledged).
+  size_t Unsent() const;
+  // A typed byte would go out without waiting.
+  bool FirstSocketWritable() const { return first_.Writable(); }
+  // The interface has logged the user in (or the kind has no login): from
+  // here on what is sent is not taken as a password or a login answer.
+  bool LoginOver() const { return loginOver_; }
 
  private:
   // Making the sockets of a connect (window thread).
   bool ConnectSingle();
   bool ConnectRarura();
   // The failure handling of a socket that did not connect; false always.
-  bool Failed(SocketOutcome outcome);
+  bool Failed(const MadeSocket& made, int port);
+  // Starts the readers once the connection counts as made, so that nothing
+  // they deliver meets a document that still thinks it is disconnected.
+  void StartReaders(int fd1, int fd2);
   void TearDownHere();
+  void CloseSockets(bool orderly);
   std::string ConnectedText(const std::string& text) const;
 
   // SocketReaderEvents, on the reader threads.
@@ -91,7 +111,7 @@ class TelnetLink final : public SocketLink, private SocketReaderEvents {
 
   void LoginStepAndShow(const char* data, size_t length);
   // Asks the password window unless a teardown is under way.
-  std::optional<std::string> AskPassword();
+  std::optional<std::string> AskPassword(std::string_view note);
   // Window thread: answers an open question with cancel and keeps new ones
   // from being asked, so the readers can be joined.
   void EndQuestions();
@@ -104,6 +124,17 @@ class TelnetLink final : public SocketLink, private SocketReaderEvents {
   void Show(const MessageText& message, std::string text, PromptIcon icon);
   void PostDisconnect();
   void DisconnectedPort();
+  // Reader threads: ends the connection once. The first caller leaves its
+  // status text and message for the window thread and posts the teardown
+  // (and the set-up dialog when asked); later callers only end. False when
+  // the connection was already ending.
+  struct EndReport {
+    std::string status;                  // set after the teardown; empty: "Disconnected" stays
+    std::optional<PromptMessage> message;
+  };
+  bool EndFromReader(EndReport report, bool offerSetup);
+  // Window thread, after the readers were joined.
+  void ShowEndReport();
 
   ConnectionParameters& parameters_;  // window thread only
   Collaborators with_;
@@ -119,7 +150,15 @@ class TelnetLink final : public SocketLink, private SocketReaderEvents {
   mutable std::mutex passwordMutex_;
   std::string password_;           // guarded by passwordMutex_
   bool passwordConfirmed_ = false;  // guarded by passwordMutex_
+  // The password the user confirmed (set-up page, command line) or that the
+  // interface accepted in this connection: a session made again after a
+  // reset logs in with it without asking. Guarded by passwordMutex_.
+  std::string reusablePassword_;
   bool holdsPassword_ = false;      // window thread: Close hands the password back
+  // What Connect took from the parameters (window thread): a password the
+  // set-up page stored meanwhile is not overwritten by the hand-back.
+  std::string takenPassword_;
+  bool takenConfirmed_ = false;
 
   // A question to the password window in progress, and a teardown that
   // forbids new ones (reader 1 asks; the window thread closes).
@@ -130,6 +169,12 @@ class TelnetLink final : public SocketLink, private SocketReaderEvents {
 
   TelnetLogin login_;                          // reader 1's thread
   bool loginAnnounced_ = false;                // reader 1's thread: "Login" came, the login is over
+  bool passwordSent_ = false;                  // reader 1's thread: sent in this session, no login yet
+  std::string sentPassword_;                   // reader 1's thread: what was sent
+  std::atomic<bool> loginOver_{false};         // reader 1 sets, the console loop reads
+  std::atomic<bool> ending_{false};            // a reader has ended this connection
+  std::mutex reportMutex_;
+  std::optional<EndReport> endReport_;         // guarded by reportMutex_
   std::atomic<bool> popupsOff_{false};
   std::atomic<bool> reconnectFailed_{false};  // a reader failed to reconnect; Close empties the address
 

@@ -58,7 +58,10 @@ std::vector<TelnetLogin::Found> TelnetLogin::FindWords(std::string_view chunk) c
   return found;
 }
 
-void TelnetLogin::Act(const Found& found, const LoginContext& context, LoginStep& step) {
+bool TelnetLogin::Act(const Found& found, const LoginContext& context, LoginStep& step) {
+  // After the login only the role that follows the login word still counts
+  // (it may arrive in the next chunk); every other word is data.
+  if (loggedIn_ && !(found.word == Word::Administrator && loginSeen_)) return false;
   switch (found.word) {
     case Word::Copyright: copyrightSeen_ = true; break;
     case Word::Maker: makerSeen_ = true; break;
@@ -71,6 +74,7 @@ void TelnetLogin::Act(const Found& found, const LoginContext& context, LoginStep
       if (!BannerSeen()) break;
       step.actions.push_back(LoginAction::SendQuit);
       loginSeen_ = true;
+      loggedIn_ = true;
       loginEnd_ = found.end;
       break;
     case Word::Administrator:
@@ -80,14 +84,14 @@ void TelnetLogin::Act(const Found& found, const LoginContext& context, LoginStep
       loginSeen_ = false;
       break;
   }
+  return true;
 }
 
 LoginStep TelnetLogin::OnChunk(std::string_view chunk, const LoginContext& context) {
   LoginStep step;
   std::uint64_t shownUpTo = streamOffset_;  // stream offset copied to `shown` so far
   for (const Found& found : FindWords(chunk)) {
-    Act(found, context, step);
-    if (found.word != Word::Password) continue;
+    if (!Act(found, context, step) || found.word != Word::Password) continue;
     // The prompt itself is not shown; what comes before and after it is.
     const std::uint64_t cutFrom = std::max(found.start, shownUpTo);
     step.shown.append(chunk.substr(shownUpTo - streamOffset_, cutFrom - shownUpTo));

@@ -8,6 +8,10 @@
 // words are found in the stream, not only inside one chunk, so a prompt that
 // the network splits over two chunks ("Pass" + "word:") is still answered,
 // and a prompt at the very start of a chunk is answered too.
+//
+// The login ends once the interface has logged the user in ("Login" after
+// the banner): from then on everything is data, so a device answer that
+// holds "Password:" or "Login" is shown as it stands and never answered.
 #pragma once
 
 #include <cstdint>
@@ -45,13 +49,17 @@ class TelnetLogin {
   // Both banner words have been seen since the connection opened.
   bool BannerSeen() const { return copyrightSeen_ && makerSeen_; }
 
+  // The interface has logged the user in; later text is data.
+  bool LoggedIn() const { return loggedIn_; }
+
   // A new connection: forget everything seen so far.
   void Reset();
 
  private:
   struct Found;
   std::vector<Found> FindWords(std::string_view chunk) const;
-  void Act(const Found& found, const LoginContext& context, LoginStep& step);
+  // False when the word is data (the login is over).
+  bool Act(const Found& found, const LoginContext& context, LoginStep& step);
 
   // The end of the stream so far, shorter than the longest word, so that a
   // word split over two chunks is found when its second part arrives.
@@ -60,6 +68,7 @@ class TelnetLogin {
   bool copyrightSeen_ = false;
   bool makerSeen_ = false;
   bool loginSeen_ = false;
+  bool loggedIn_ = false;  // "Login" after the banner came: the login is over
   std::uint64_t loginEnd_ = 0;  // stream offset just after the last "Login"
 };
 

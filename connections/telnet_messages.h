@@ -26,6 +26,15 @@ inline constexpr MessageText kDisconnectedPort{
 inline constexpr MessageText kConnectionTimeoutFrom{0, "Connection Timeout from %s on Port %d\n\n"};
 inline constexpr MessageText kScriptTerminatedConnection{
     0, "Script has been terminated due to unsuccessful connection to %s."};
+// Status line (and lintrova-cli's standard error) while a session that the
+// interface reset is made again; the panes get the same text as a marker.
+inline constexpr MessageText kSessionReset{0, "The interface at %s reset the session on Port %d; reconnecting ..."};
+// The status line after a failed connect: the address, the port and the
+// system's reason (the message box keeps "Failed to connect to %s").
+inline constexpr MessageText kFailedToConnectBecause{0, "Failed to connect to %s on Port %d: "};
+// Above the password field when the interface asked again after a password
+// was sent: it did not accept that password.
+inline constexpr MessageText kPasswordRefused{0, "The device did not accept the password. Please enter it again."};
 // Refusal of a device password that does not fit the 16-byte answer buffer;
 // every entry point of a password shows it.
 inline constexpr MessageText kPasswordTooLong{

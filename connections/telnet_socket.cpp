@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "settings/host_address.h"
 #include "connections/host_resolver.h"
@@ -48,18 +49,20 @@ int MillisecondsLeft(Clock::time_point deadline) {
 // Waits for the connect to finish; the socket counts as connected only when
 // it is writable and carries no pending error (a refused connect is writable
 // too).
-SocketOutcome WaitForConnect(int fd, int stopFd, Clock::time_point deadline) {
+// `error` says why it failed.
+SocketOutcome WaitForConnect(int fd, int stopFd, Clock::time_point deadline, int& error) {
   for (;;) {
     pollfd p[2] = {{fd, POLLOUT, 0}, {stopFd, POLLIN, 0}};
     const int r = ::poll(p, stopFd >= 0 ? 2 : 1, MillisecondsLeft(deadline));
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return SocketOutcome::ConnectFailed;
-    if (stopFd >= 0 && (p[1].revents & POLLIN)) return SocketOutcome::Stopped;
-    int error = 0;
-    socklen_t size = sizeof error;
-    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
+    if (r <= 0) {
+      error = r == 0 ? ETIMEDOUT : errno;
       return SocketOutcome::ConnectFailed;
-    return SocketOutcome::Connected;
+    }
+    if (stopFd >= 0 && (p[1].revents & POLLIN)) return SocketOutcome::Stopped;
+    socklen_t size = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
+    return error != 0 ? SocketOutcome::ConnectFailed : SocketOutcome::Connected;
   }
 }
 
@@ -69,8 +72,12 @@ MadeSocket MakeTelnetSocket(const std::string& address, int port, int stopFd, st
   const auto deadline = Clock::now() + wait;
   MadeSocket made;
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return made;
-  auto fail = [&](SocketOutcome outcome) {
+  if (fd < 0) {
+    made.reason = std::strerror(errno);
+    return made;
+  }
+  auto fail = [&](SocketOutcome outcome, int error = errno) {
+    made.reason = std::strerror(error);
     ::close(fd);
     made.outcome = outcome;
     return made;
@@ -81,15 +88,21 @@ MadeSocket MakeTelnetSocket(const std::string& address, int port, int stopFd, st
   SetTimeouts(fd);
 
   const auto ip = AddressOf(address, wait);
-  if (!ip || port <= 0 || port > 65535) return fail(SocketOutcome::ConnectFailed);
+  if (!ip) {
+    fail(SocketOutcome::ConnectFailed);
+    made.reason = "the name does not resolve to an address";
+    return made;
+  }
+  if (port <= 0 || port > 65535) return fail(SocketOutcome::ConnectFailed, EINVAL);
   sockaddr_in peer{};
   peer.sin_family = AF_INET;
   peer.sin_port = htons(static_cast<uint16_t>(port));
   peer.sin_addr = *ip;
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
     if (errno != EINPROGRESS && errno != EWOULDBLOCK) return fail(SocketOutcome::ConnectFailed);
-    if (const SocketOutcome waited = WaitForConnect(fd, stopFd, deadline); waited != SocketOutcome::Connected)
-      return fail(waited);
+    int error = 0;
+    if (const SocketOutcome waited = WaitForConnect(fd, stopFd, deadline, error); waited != SocketOutcome::Connected)
+      return fail(waited, error);
   }
   if (!SetBlocking(fd, true)) return fail(SocketOutcome::NonBlockingFailed);
   made.fd = fd;

@@ -28,6 +28,9 @@ enum class SocketOutcome {
 struct MadeSocket {
   int fd = -1;  // valid only with Connected; the caller owns it
   SocketOutcome outcome = SocketOutcome::CreateFailed;
+  // Why it failed, in the system's words ("Connection refused"); empty when
+  // connected.
+  std::string reason;
 };
 
 // `address` is a dotted IPv4 address or a host name (resolved within the

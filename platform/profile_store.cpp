@@ -198,9 +198,11 @@ bool ProfileStore::Write(const std::string& section, const std::string& key,
           " could not be read, so it is left untouched");
     return false;
   }
-  const std::vector<Line> before = lines_;
-  Line entry{Line::Kind::Entry, section, key, value, key + "=" + EncodeProfileValue(value)};
   const auto found = Find(section, key);
+  // The same value again changes nothing on the disk.
+  if (found != lines_.end() && found->value == value) return true;
+  const std::vector<Line> before = batchDepth_ > 0 ? std::vector<Line>() : lines_;
+  Line entry{Line::Kind::Entry, section, key, value, key + "=" + EncodeProfileValue(value)};
   if (found != lines_.end()) {
     auto index = found - lines_.begin();
     entry.key = found->key;  // keep the spelling the file already uses
@@ -227,11 +229,27 @@ bool ProfileStore::Write(const std::string& section, const std::string& key,
       lines_.insert(insertAt, std::move(entry));
     }
   }
+  if (batchDepth_ > 0) {
+    batchDirty_ = true;
+    return true;
+  }
   if (!Save()) {
     lines_ = before;
     return false;
   }
   return true;
+}
+
+void ProfileStore::BeginBatch() {
+  std::lock_guard lock(mutex_);
+  ++batchDepth_;
+}
+
+bool ProfileStore::EndBatch() {
+  std::lock_guard lock(mutex_);
+  if (batchDepth_ == 0 || --batchDepth_ > 0 || !batchDirty_) return true;
+  batchDirty_ = false;
+  return Save();
 }
 
 bool ProfileStore::Save() {

@@ -53,6 +53,13 @@ class ProfileStore {
 
   const std::filesystem::path& File() const { return file_; }
 
+  // Between BeginBatch and EndBatch writes change the values at once but the
+  // file is written only once, by EndBatch (false when that fails; the
+  // values then stay as written for the rest of the run). Loading a session
+  // stores dozens of values; one write keeps that fast. Batches nest.
+  void BeginBatch();
+  bool EndBatch();
+
  private:
   struct Line {
     enum class Kind { Section, Entry, Other } kind = Kind::Other;
@@ -71,6 +78,20 @@ class ProfileStore {
   mutable std::mutex mutex_;
   std::vector<Line> lines_;  // guarded by mutex_
   bool readOnly_ = false;    // set when an existing file could not be read
+  int batchDepth_ = 0;       // guarded by mutex_
+  bool batchDirty_ = false;  // guarded by mutex_
+};
+
+// Holds a batch open for its lifetime.
+class ProfileBatch {
+ public:
+  explicit ProfileBatch(ProfileStore& store) : store_(store) { store_.BeginBatch(); }
+  ~ProfileBatch() { store_.EndBatch(); }
+  ProfileBatch(const ProfileBatch&) = delete;
+  ProfileBatch& operator=(const ProfileBatch&) = delete;
+
+ private:
+  ProfileStore& store_;
 };
 
 // The value syntax of the profile file, exposed for tests: plain text up to

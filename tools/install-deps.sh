@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   xvfb xauth fonts-dejavu-core
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
+  python3
 )
 
 missing=()

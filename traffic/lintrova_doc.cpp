@@ -1,5 +1,6 @@
 #include "traffic/lintrova_doc.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace lintrova {
@@ -94,6 +95,20 @@ void CLintrovaDoc::CommitTypedLine() {
   CommitTypedLineLocked();
 }
 
+void CLintrovaDoc::ShowMarker(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  if (typedLinePending_) CommitTypedLineLocked();
+  MoveCaretsIfAutoScroll();
+  panesEmpty_ = false;
+  responseOpen_ = false;  // the next response starts a line of its own
+  const std::string line = "\r\n--- " + TimeStamp() + std::string(text) + " ---\r\n";
+  const PaneRoles roles = RolesFor(settings_.splitType);
+  PaneList panes = roles.SidePanes(Side::Command);
+  for (const int pane : roles.SidePanes(Side::Response))
+    if (std::find(panes.begin(), panes.end(), pane) == panes.end()) panes.Add(pane);
+  Insert(panes, line, Colour(kBlack));
+}
+
 // ---- the two sides --------------------------------------------------------
 
 void CLintrovaDoc::EchoCommandLocked(std::string_view data) {
@@ -112,6 +127,22 @@ void CLintrovaDoc::EchoCommandLocked(std::string_view data) {
   std::string timeStamp = timeStampOn_ ? TimeStamp() : std::string();
   ShowChunk(Side::Command, data, timeStamp, roles, false);
   AddRecord(Side::Command, std::move(timeStamp), data);
+}
+
+void CLintrovaDoc::ImportRecord(const TrafficRecord& record) {
+  std::lock_guard lock(mutex_);
+  if (typedLinePending_) CommitTypedLineLocked();
+  MoveCaretsIfAutoScroll();
+  panesEmpty_ = false;
+  responseOpen_ = false;
+  ApplyOverflowRule(record.kind);
+  const PaneRoles roles = RolesFor(settings_.splitType);
+  const std::string_view data(record.data.data(), std::min(record.data.size(), kRecordCapacity));
+  if (record.kind == Side::Command && IsScriptLine(data))
+    ShowScriptLine(data, roles);
+  else
+    ShowChunk(record.kind, data, record.timeStamp, roles, true);
+  AddRecord(record.kind, record.timeStamp, data);
 }
 
 void CLintrovaDoc::ShowResponseLocked(std::string_view data) {
@@ -370,7 +401,7 @@ void CLintrovaDoc::ReplayRecords(const PaneRoles& roles) {
 
 void CLintrovaDoc::ToggleTimeStamp() {
   std::lock_guard lock(mutex_);
-  timeStampOn_ = !timeStampOn_;
+  timeStampOn_ = !timeStampOn_.load();
 }
 
 void CLintrovaDoc::ToggleAllChunkTimeStamps() {
@@ -464,20 +495,11 @@ void CLintrovaDoc::SetTimeStampSource(TimeStampSource source) {
   timeStampSource_ = std::move(source);
 }
 
-bool CLintrovaDoc::TimeStampOn() const {
-  std::lock_guard lock(mutex_);
-  return timeStampOn_;
-}
+bool CLintrovaDoc::TimeStampOn() const { return timeStampOn_; }
 
-bool CLintrovaDoc::AutoScroll() const {
-  std::lock_guard lock(mutex_);
-  return autoScroll_;
-}
+bool CLintrovaDoc::AutoScroll() const { return autoScroll_; }
 
-bool CLintrovaDoc::PanesEmpty() const {
-  std::lock_guard lock(mutex_);
-  return panesEmpty_;
-}
+bool CLintrovaDoc::PanesEmpty() const { return panesEmpty_; }
 
 bool CLintrovaDoc::ResponseOpen() const {
   std::lock_guard lock(mutex_);

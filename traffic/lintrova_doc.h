@@ -71,6 +71,13 @@ class CLintrovaDoc final : public TrafficSink {
   void ShowResponse(const char* data, size_t length) override;
   void EchoTypedChar(char ch) override;
   void CommitTypedLine() override;
+  // "--- <time stamp>text ---" on a line of its own in every pane of the
+  // layout. The log keeps its own format and gets no marker.
+  void ShowMarker(std::string_view text) override;
+
+  // A record read back from a traffic file: stored with its own time stamp
+  // and shown as stored records are shown when the panes are rebuilt.
+  void ImportRecord(const TrafficRecord& record);
 
   // Edit > Clear All.
   void ClearAll();
@@ -117,7 +124,7 @@ class CLintrovaDoc final : public TrafficSink {
   void SetResponseObserver(std::function<void()> observer);
   void SetTimeStampSource(TimeStampSource source);
 
-  // State, for menus and tests.
+  // State, for menus and tests. The first three never wait for the lock.
   bool TimeStampOn() const;
   bool AutoScroll() const;
   bool PanesEmpty() const;
@@ -164,6 +171,13 @@ class CLintrovaDoc final : public TrafficSink {
   std::atomic<bool> ownDisconnected_{true};
   const std::atomic<bool>* disconnected_ = &ownDisconnected_;  // see WatchDisconnectedFlag
 
+  // The state the menus and the status line show. Written under mutex_,
+  // read without it, so that the window's menu update never waits for a
+  // reader that holds the lock.
+  std::atomic<bool> timeStampOn_{false};
+  std::atomic<bool> panesEmpty_{true};
+  std::atomic<bool> autoScroll_{true};
+
   mutable std::mutex mutex_;
   // Everything below is guarded by mutex_.
   Settings& settings_;
@@ -176,10 +190,7 @@ class CLintrovaDoc final : public TrafficSink {
   std::string typedLine_;    // the typed line being built, grows as needed
   std::string typedLineTimeStamp_;
   bool typedLinePending_ = false;
-  bool timeStampOn_ = false;
   bool responseOpen_ = false;
-  bool panesEmpty_ = true;
-  bool autoScroll_ = true;
   bool scriptHexLogging_ = false;
   LogOptions logging_;
   LogWriter* logWriter_ = nullptr;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace lintrova {
 
@@ -22,6 +23,11 @@ class TrafficSink {
   virtual void EchoTypedChar(char ch) = 0;
   // Turns a pending typed line into a command record.
   virtual void CommitTypedLine() = 0;
+  // A line of the program's own in the panes, with the time: a session
+  // started, ended or was reset by the device, so that the traffic of
+  // successive sessions does not run together. Not a traffic record and not
+  // logged (lintrova-cli tells the same on standard error).
+  virtual void ShowMarker(std::string_view text) { (void)text; }
 };
 
 }  // namespace lintrova

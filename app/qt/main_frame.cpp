@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStatusBar>
+#include <QThread>
 #include <QToolBar>
 
 #include "settings/messages.h"
@@ -155,6 +156,12 @@ bool CMainFrame::HandleRequest(const Request& request) {
 
 void CMainFrame::SetStatusText(int part, std::string_view text) {
   const QString shown = QString::fromStdString(std::string(text));
+  // On the window thread at once, so that a message box that follows finds
+  // the status line already telling what happened.
+  if (QThread::currentThread() == thread()) {
+    if (part >= 0 && part < StatusPanes::kCount) status_->SetText(part, shown);
+    return;
+  }
   QMetaObject::invokeMethod(this, [this, part, shown] {
     if (part >= 0 && part < StatusPanes::kCount) status_->SetText(part, shown);
   }, Qt::QueuedConnection);

@@ -58,7 +58,13 @@ bool CDialogConnectionSetup::StorePage(int index, bool quiet) {
   if (index == static_cast<int>(SetupPage::Rs232)) return rs232_->Store(app_.profile, quiet);
   if (index == static_cast<int>(SetupPage::TcpIp)) {
     if (!tcpip_->Store(app_.profile, quiet)) return false;
-    if (tcpip_->PasswordAccepted()) app_.connection.password = tcpip_->AcceptedPassword();
+    if (tcpip_->PasswordAccepted()) {
+      // The page accepted what the user typed: the first "Password:" prompt
+      // is answered with it instead of asking again. An empty field leaves
+      // nothing to confirm, so the device's prompt then asks.
+      app_.connection.password = tcpip_->AcceptedPassword();
+      app_.connection.passwordConfirmed = !app_.connection.password.empty();
+    }
     return true;
   }
   return true;

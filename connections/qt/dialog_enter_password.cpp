@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -10,7 +11,7 @@
 namespace lintrova {
 
 CDialogEnterPassword::CDialogEnterPassword(UserPrompt& prompt, QWidget* parent)
-    : QDialog(parent), prompt_(prompt), password_(new QLineEdit(this)) {
+    : QDialog(parent), prompt_(prompt), note_(new QLabel(this)), password_(new QLineEdit(this)) {
   setWindowTitle(tr("Enter Password"));
   password_->setEchoMode(QLineEdit::Password);
   auto* form = new QFormLayout;
@@ -18,7 +19,10 @@ CDialogEnterPassword::CDialogEnterPassword(UserPrompt& prompt, QWidget* parent)
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  note_->setWordWrap(true);
+  note_->hide();
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(note_);
   layout->addLayout(form);
   layout->addWidget(buttons);
   setMinimumWidth(320);
@@ -26,6 +30,13 @@ CDialogEnterPassword::CDialogEnterPassword(UserPrompt& prompt, QWidget* parent)
 }
 
 std::string CDialogEnterPassword::Password() const { return password_->text().toStdString(); }
+
+void CDialogEnterPassword::SetNote(std::string_view note) {
+  note_->setText(QString::fromUtf8(note.data(), static_cast<int>(note.size())));
+  note_->setVisible(!note.empty());
+}
+
+QString CDialogEnterPassword::Note() const { return note_->text(); }
 
 void CDialogEnterPassword::accept() {
   if (const auto refusal = CheckDevicePassword(Password())) {
@@ -37,8 +48,9 @@ void CDialogEnterPassword::accept() {
   QDialog::accept();
 }
 
-std::optional<std::string> CDialogEnterPassword::Ask(UserPrompt& prompt, QWidget* parent) {
+std::optional<std::string> CDialogEnterPassword::Ask(UserPrompt& prompt, QWidget* parent, std::string_view note) {
   CDialogEnterPassword dialog(prompt, parent);
+  dialog.SetNote(note);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.Password();
 }

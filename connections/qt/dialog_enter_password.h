@@ -6,9 +6,11 @@
 #include <QDialog>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/user_prompt.h"
 
+class QLabel;
 class QLineEdit;
 
 namespace lintrova {
@@ -24,12 +26,17 @@ class CDialogEnterPassword : public QDialog {
 
   std::string Password() const;
   QLineEdit* passwordEdit() const { return password_; }
+  // A line above the field (the device refused the last password); hidden
+  // while empty.
+  void SetNote(std::string_view note);
+  QString Note() const;
 
   // Shows the window modally; nullopt when it was cancelled.
-  static std::optional<std::string> Ask(UserPrompt& prompt, QWidget* parent);
+  static std::optional<std::string> Ask(UserPrompt& prompt, QWidget* parent, std::string_view note = {});
 
  private:
   UserPrompt& prompt_;
+  QLabel* note_;
   QLineEdit* password_;
 };
 

@@ -19,8 +19,8 @@ QtPasswordPrompt::QtPasswordPrompt(UserPrompt& prompt, QWidget* parent) : prompt
 
 QtPasswordPrompt::~QtPasswordPrompt() { CancelPending(); }
 
-std::optional<std::string> QtPasswordPrompt::AskPassword() {
-  if (QThread::currentThread() == qApp->thread()) return CDialogEnterPassword::Ask(prompt_, parent_);
+std::optional<std::string> QtPasswordPrompt::AskPassword(std::string_view note) {
+  if (QThread::currentThread() == qApp->thread()) return CDialogEnterPassword::Ask(prompt_, parent_, note);
   auto question = std::make_shared<Question>();
   {
     std::lock_guard lock(mutex_);
@@ -28,12 +28,13 @@ std::optional<std::string> QtPasswordPrompt::AskPassword() {
   }
   QMetaObject::invokeMethod(
       qApp,
-      [question, &prompt = prompt_, parent = parent_] {
+      [question, &prompt = prompt_, parent = parent_, note = std::string(note)] {
         {
           std::lock_guard lock(question->mutex);
           if (question->done) return;  // cancelled before the window could open
         }
         CDialogEnterPassword window(prompt, parent);
+        window.SetNote(note);
         question->window = &window;
         const bool accepted = window.exec() == QDialog::Accepted;
         question->Answer(accepted ? std::optional<std::string>(window.Password()) : std::nullopt);

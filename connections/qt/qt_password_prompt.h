@@ -24,7 +24,7 @@ class QtPasswordPrompt final : public PasswordPrompt {
   QtPasswordPrompt(UserPrompt& prompt, QWidget* parent);
   ~QtPasswordPrompt() override;
 
-  std::optional<std::string> AskPassword() override;
+  std::optional<std::string> AskPassword(std::string_view note) override;
   void CancelPending() override;
 
  private:

@@ -57,16 +57,15 @@ PromptAnswer FromButton(int button, PromptAnswer fallback) {
 }  // namespace
 
 PromptAnswer QtUserPrompt::Show(const PromptMessage& message) {
-  if (QThread::currentThread() == qApp->thread()) return ShowOnWindowThread(message);
-  PromptAnswer answer = message.defaultAnswer;
+  if (QThread::currentThread() == qApp->thread()) return ShowOnWindowThread(message, parent_);
   QMetaObject::invokeMethod(
-      qApp, [&] { answer = ShowOnWindowThread(message); }, Qt::BlockingQueuedConnection);
-  return answer;
+      qApp, [parent = parent_, message] { ShowOnWindowThread(message, parent); }, Qt::QueuedConnection);
+  return message.defaultAnswer;
 }
 
-PromptAnswer QtUserPrompt::ShowOnWindowThread(const PromptMessage& message) {
+PromptAnswer QtUserPrompt::ShowOnWindowThread(const PromptMessage& message, QWidget* parent) {
   QMessageBox box(ToIcon(message.icon), QString::fromStdString(message.caption),
-                  QString::fromStdString(message.text), ToButtons(message.buttons), parent_);
+                  QString::fromStdString(message.text), ToButtons(message.buttons), parent);
   box.setDefaultButton(ToButton(message.defaultAnswer));
   // Long lines (the command-line help) read better unbroken than wrapped at
   // a slash; widen the box to the longest line, within reason.

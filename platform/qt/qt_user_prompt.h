@@ -1,5 +1,8 @@
 // The user-prompt interface as real message boxes. A prompt raised from
-// another thread is shown on the window thread while the caller waits.
+// another thread is queued to the window thread and the caller goes on at
+// once with the message's default answer: a worker thread (a socket reader)
+// never waits for the window, so the window thread may always stop and join
+// it, even from inside a message box's event loop.
 #pragma once
 
 #include <QWidget>
@@ -15,7 +18,7 @@ class QtUserPrompt final : public UserPrompt {
   PromptAnswer Show(const PromptMessage& message) override;
 
  private:
-  PromptAnswer ShowOnWindowThread(const PromptMessage& message);
+  static PromptAnswer ShowOnWindowThread(const PromptMessage& message, QWidget* parent);
   QPointer<QWidget> parent_;
 };
 

@@ -4,7 +4,10 @@
 // and a connect that fails.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "tests/sim/sim_process.h"
 #include "tests/support/loopback_peers.h"
@@ -85,6 +88,10 @@ TEST_F(LintrovaCliTelnet, ADroppedSessionReconnects) {
   cli.Type("?\n");
   ASSERT_TRUE(cli.OutputShows("Ver1.00"));
   cli.Type("~reset\n");
+  // The user learns of the reset on standard error.
+  EXPECT_TRUE(cli.ErrorShows("The interface at 127.0.0.1 reset the session on Port " +
+                             std::to_string(sim.Port("telnet")) + "; reconnecting ..."))
+      << cli.Err();
   EXPECT_TRUE(testing::WaitFor([&] {
     cli.ReadOutput();
     const std::string& out = cli.Out();
@@ -95,6 +102,26 @@ TEST_F(LintrovaCliTelnet, ADroppedSessionReconnects) {
   EXPECT_TRUE(cli.OutputShows("Pwr"));
   cli.Signal(SIGTERM);
   EXPECT_EQ(cli.Wait(), 0);
+}
+
+TEST_F(LintrovaCliTelnet, ThePasswordOfTheSwitchLogsInAgainAfterAReset) {
+  SimProcess sim(Sim({"--no-rarura", "--password", kPassword}));
+  ASSERT_TRUE(sim.Ready());
+  RunningCli cli({Ip(sim.Port("telnet"), kPassword), "--for", "30"}, profile_);
+  ASSERT_TRUE(cli.OutputShows("Login Administrator")) << cli.Err();
+  cli.Type("~reset\n");
+  EXPECT_TRUE(testing::WaitFor([&] {
+    cli.ReadOutput();
+    const std::string& out = cli.Out();
+    const auto first = out.find("Login Administrator");
+    return first != std::string::npos && out.find("Login Administrator", first + 1) != std::string::npos;
+  })) << cli.Out() << cli.Err();
+  cli.Type("?\n");
+  EXPECT_TRUE(cli.OutputShows("Ver1.00 Ovalis-Sim"));
+  cli.Signal(SIGTERM);
+  EXPECT_EQ(cli.Wait(), 0) << cli.Err();
+  EXPECT_EQ(sim.AllOutput().find("password refused"), std::string::npos);
+  ExpectPasswordNowhere(cli);
 }
 
 TEST_F(LintrovaCliTelnet, RaruraShowsBothPorts) {
@@ -144,9 +171,120 @@ TEST_F(LintrovaCliTelnet, SigtermDuringAFloodKeepsEveryByteInOrder) {
 }
 
 TEST_F(LintrovaCliTelnet, ARefusedConnectEndsWithItsMessage) {
-  RunningCli cli({Ip(testing::RefusingPort()), "--for", "30"}, profile_);
+  const int port = testing::RefusingPort();
+  RunningCli cli({Ip(port), "--for", "30"}, profile_);
   EXPECT_EQ(cli.Wait(), 1);
   EXPECT_NE(cli.Err().find("Failed to connect to 127.0.0.1"), std::string::npos) << cli.Err();
+  EXPECT_NE(cli.Err().find("Failed to connect to 127.0.0.1 on Port " + std::to_string(port) + ": Connection refused"),
+            std::string::npos)
+      << "the port and the system's reason: " << cli.Err();
+}
+
+// Input that is not typed by hand waits until the login is over: it is
+// neither taken as a password nor eaten as the login's answer.
+TEST_F(LintrovaCliTelnet, PipedInputWaitsUntilTheLoginIsOver) {
+  for (const bool withPassword : {true, false}) {
+    SCOPED_TRACE(withPassword ? "password" : "no password");
+    SimProcess sim(Sim(withPassword ? std::vector<std::string>{"--no-rarura", "--password", kPassword}
+                                    : std::vector<std::string>{"--no-rarura"}));
+    ASSERT_TRUE(sim.Ready());
+    RunningCli cli({Ip(sim.Port("telnet"), withPassword ? kPassword : ""), "--quiet-time", "0.5"}, profile_);
+    cli.Type("?\nPOWR?\n");
+    cli.CloseInput();
+    EXPECT_EQ(cli.Wait(), 0) << cli.Err();
+    EXPECT_NE(cli.Out().find("Ver1.00 Ovalis-Sim"), std::string::npos) << cli.Out() << cli.Err();
+    EXPECT_NE(cli.Out().find("Pwr"), std::string::npos) << cli.Out();
+    EXPECT_EQ(sim.AllOutput().find("password refused"), std::string::npos) << sim.AllOutput();
+  }
+}
+
+// When piped input ends, an answer that comes a while later is still shown.
+TEST_F(LintrovaCliTelnet, TheEndOfInputWaitsForTheDeviceToBeQuiet) {
+  testing::ScriptedPeer device;
+  RunningCli cli({Ip(device.Port())}, profile_);
+  cli.Type("?\n");
+  cli.CloseInput();
+  ASSERT_TRUE(device.Accept());
+  ASSERT_EQ(device.Read(2), "?\r");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  device.Send("late answer\r\n");
+  EXPECT_EQ(cli.Wait(), 0) << cli.Err();
+  EXPECT_NE(cli.Out().find("late answer"), std::string::npos) << cli.Out();
+}
+
+// A device that reads slowly still gets every byte of a long paste before
+// the connection closes in order.
+TEST_F(LintrovaCliTelnet, AnOrderlyEndDeliversEverythingToASlowDevice) {
+  testing::ScriptedPeer device(4096);
+  RunningCli cli({Ip(device.Port()), "--quiet-time", "0.2"}, profile_);
+  std::string lines;
+  for (int i = 0; lines.size() < 50000; ++i) lines += "LINE " + std::to_string(i) + "\n";
+  std::thread paste([&] {
+    cli.Type(lines);
+    cli.CloseInput();
+  });
+  ASSERT_TRUE(device.Accept());
+  // The device reads on its own thread while this one takes lintrova-cli's
+  // output, as a terminal would (a full pipe would hold the program up).
+  std::atomic<bool> closed{false};
+  std::string got;
+  std::thread deviceReads([&] {
+    got = device.ReadSlowlyUntilClosed(2048, std::chrono::milliseconds(5));
+    closed = true;
+  });
+  while (!closed) {
+    cli.ReadOutput();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  deviceReads.join();
+  paste.join();
+  EXPECT_EQ(cli.Wait(), 0) << cli.Err();
+  std::string expected = lines;
+  for (auto& c : expected)
+    if (c == '\n') c = '\r';
+  EXPECT_EQ(got.size(), expected.size());
+  EXPECT_TRUE(got == expected) << "every line arrived, in order";
+}
+
+// --for is the user's limit: a device that never reads does not hold the
+// end up, and what did not reach it is reported.
+TEST_F(LintrovaCliTelnet, ForEndsOnTimeAndSaysWhatWasNotDelivered) {
+  testing::ScriptedPeer device(4096);
+  RunningCli cli({Ip(device.Port()), "--for", "2", "--quiet-time", "0.2"}, profile_);
+  ASSERT_TRUE(device.Accept());
+  const auto start = std::chrono::steady_clock::now();
+  cli.Type(std::string(100000, 'x'));
+  const int code = cli.Wait();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(code, 1);
+  EXPECT_LT(took, std::chrono::milliseconds(4500)) << "bounded only to catch a hang";
+  EXPECT_NE(cli.Err().find("could not be delivered to the device"), std::string::npos) << cli.Err();
+}
+
+TEST_F(LintrovaCliTelnet, SighupEndsTheSessionLikeSigterm) {
+  SimProcess sim(Sim({"--no-rarura"}));
+  ASSERT_TRUE(sim.Ready());
+  const auto log = dir_ / "session.log";
+  RunningCli cli({Ip(sim.Port("telnet")), "--for", "30", "--log", log.string()}, profile_);
+  ASSERT_TRUE(cli.OutputShows("Login Administrator"));
+  cli.Type("?\n");
+  ASSERT_TRUE(cli.OutputShows("Ver1.00 Ovalis-Sim"));
+  cli.Signal(SIGHUP);
+  EXPECT_EQ(cli.Wait(), 0);
+  EXPECT_NE(testing::ReadFile(log).find("Ver1.00 Ovalis-Sim"), std::string::npos);
+}
+
+TEST_F(LintrovaCliTelnet, AClosedStandardOutputEndsTheSessionWithTheLogComplete) {
+  SimProcess sim(Sim({"--no-rarura"}));
+  ASSERT_TRUE(sim.Ready());
+  const auto log = dir_ / "session.log";
+  RunningCli cli({Ip(sim.Port("telnet")), "--for", "30", "--log", log.string()}, profile_);
+  ASSERT_TRUE(cli.OutputShows("Login Administrator"));
+  cli.CloseOutput();
+  cli.Type("?\n");
+  EXPECT_EQ(cli.Wait(), 0) << "ends by itself, not by SIGPIPE: " << cli.Err();
+  EXPECT_NE(cli.Err().find("standard output was closed"), std::string::npos) << cli.Err();
+  EXPECT_NE(testing::ReadFile(log).find("Ver1.00 Ovalis-Sim"), std::string::npos) << testing::ReadFile(log);
 }
 
 }  // namespace

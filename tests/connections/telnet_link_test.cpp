@@ -4,7 +4,10 @@
 // status line, the message boxes and the password window.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <memory>
+#include <thread>
 
 #include "settings/settings_table.h"
 #include "connections/connection_manager.h"
@@ -138,6 +141,60 @@ TEST_F(TelnetLinkTest, ASecondPromptAfterAWrongPasswordClearsItAndAsksAgain) {
   ASSERT_TRUE(ResponseShows("Login Administrator")) << Responses();
   EXPECT_EQ(passwords_.Asked(), 1) << "the first prompt took the stored password without asking";
   EXPECT_TRUE(WaitFor([&] { return sim.AllOutput().find("password refused") != std::string::npos; }));
+  EXPECT_EQ(passwords_.Notes(), std::vector<std::string>{std::string(messages::kPasswordRefused.text)})
+      << "the question says that the device refused the password";
+}
+
+TEST_F(TelnetLinkTest, TheFirstQuestionCarriesNoNote) {
+  SimProcess sim(SimArgs({"--no-rarura", "--password", kPassword}));
+  ASSERT_TRUE(sim.Ready());
+  passwords_.Queue(kPassword);
+  Connect(CommType::TcpIp, sim.Port("telnet"));
+  ASSERT_TRUE(ResponseShows("Login Administrator")) << Responses();
+  EXPECT_EQ(passwords_.Notes(), std::vector<std::string>{""});
+}
+
+TEST_F(TelnetLinkTest, AConfirmedPasswordLogsInAgainAfterAResetWithoutAsking) {
+  SimProcess sim(SimArgs({"--no-rarura", "--password", kPassword}));
+  ASSERT_TRUE(sim.Ready());
+  parameters_.password = kPassword;
+  parameters_.passwordConfirmed = true;  // as the command line or the set-up page gave it
+  Connect(CommType::TcpIp, sim.Port("telnet"));
+  ASSERT_TRUE(ResponseShows("Login Administrator")) << Responses();
+  ASSERT_TRUE(manager_->WriteBytes("~reset\r", 7));
+  ASSERT_TRUE(ResponseShows("Login Administrator", 2)) << "logged in again: " << Responses();
+  EXPECT_EQ(passwords_.Asked(), 0) << "the password was used again";
+  EXPECT_EQ(sim.AllOutput().find("password refused"), std::string::npos);
+  manager_->TearDown();
+  EXPECT_TRUE(parameters_.passwordConfirmed) << "Reconnect uses it as well";
+  passwords_.Queue(std::nullopt);  // would cancel the login if it were asked
+  manager_->Reconnect();
+  ASSERT_TRUE(PumpUntil([&] { return Count(Responses(), "Login Administrator") >= 3; })) << Responses();
+  EXPECT_EQ(passwords_.Asked(), 0);
+}
+
+TEST_F(TelnetLinkTest, APasswordTheSetupPageStoresWhileConnectedIsKeptByTheTeardown) {
+  SimProcess sim(SimArgs({"--no-rarura", "--password", kPassword}));
+  ASSERT_TRUE(sim.Ready());
+  passwords_.Queue(kPassword);
+  Connect(CommType::TcpIp, sim.Port("telnet"));
+  ASSERT_TRUE(ResponseShows("Login Administrator")) << Responses();
+  parameters_.password = "NewOne7";  // the set-up page, before it asks for the new connection
+  parameters_.passwordConfirmed = true;
+  manager_->TearDown();
+  EXPECT_EQ(parameters_.password, "NewOne7");
+  EXPECT_TRUE(parameters_.passwordConfirmed);
+}
+
+TEST_F(TelnetLinkTest, ATypedPasswordThatTheDeviceAcceptedIsUsedAgainAfterAReset) {
+  SimProcess sim(SimArgs({"--no-rarura", "--password", kPassword}));
+  ASSERT_TRUE(sim.Ready());
+  passwords_.Queue(kPassword);
+  Connect(CommType::TcpIp, sim.Port("telnet"));
+  ASSERT_TRUE(ResponseShows("Login Administrator")) << Responses();
+  ASSERT_TRUE(manager_->WriteBytes("~reset\r", 7));
+  ASSERT_TRUE(ResponseShows("Login Administrator", 2)) << Responses();
+  EXPECT_EQ(passwords_.Asked(), 1);
 }
 
 TEST_F(TelnetLinkTest, AnOverlongTypedPasswordIsRefusedAndAskedAgain) {
@@ -208,6 +265,57 @@ TEST_F(TelnetLinkTest, QuitIsSentAfterTheLoginLineOnlyOnceTheBannerWasSeen) {
   }
 }
 
+TEST_F(TelnetLinkTest, AfterTheLoginDeviceTextWithThePromptOrTheLoginWordIsData) {
+  testing::ScriptedPeer peer;
+  Connect(CommType::TcpIp, peer.Port());
+  ASSERT_TRUE(peer.Accept());
+  peer.Send("Ovalis Copyright 2026 Quoril\r\nLogin Administrator\r\n");
+  ASSERT_EQ(peer.Read(3), "**q");
+  peer.Send("Qry Ovalis 1.00\r\n");
+  ASSERT_TRUE(ResponseShows("Login Administrator"));
+  ASSERT_TRUE(manager_->WriteBytes("MENU\r", 5));
+  ASSERT_EQ(peer.Read(5), "MENU\r");
+  const std::string menu = "1 Login\r\n2 Password:\r\nCopyright Quoril\r\nLogin Administrator\r\n";
+  peer.Send(menu);
+  ASSERT_TRUE(ResponseShows(menu)) << Responses();
+  ASSERT_TRUE(manager_->WriteBytes("?\r", 2));
+  EXPECT_EQ(peer.Read(2), "?\r") << "neither \"**q\" nor a password went out";
+  EXPECT_EQ(passwords_.Asked(), 0);
+  EXPECT_TRUE(link_->LoginOver());
+  EXPECT_FALSE(manager_->state().disconnected);
+}
+
+TEST_F(TelnetLinkTest, RaruraLosesNoneOfTheFirstPortsFirstBytes) {
+  SimProcess sim(SimArgs({"--rarura-interval", "20"}));
+  ASSERT_TRUE(sim.Ready());
+  // The document ignores command-side traffic while the connection counts
+  // as disconnected: every chunk must find it connected.
+  std::atomic<int> whileDisconnected{0};
+  traffic_.beforeEcho = [&](const std::string&) {
+    if (manager_->state().disconnected) ++whileDisconnected;
+  };
+  // Holds the window thread in the connect (where the connected status is
+  // set) until the first port has had time to deliver, so a reader that
+  // starts too early is caught.
+  class SlowStatus : public testing::RecordingWindowStatus {
+   public:
+    void SetStatusText(int part, std::string_view text) override {
+      if (text.find("Connected to") != std::string_view::npos) std::this_thread::sleep_for(300ms);
+      RecordingWindowStatus::SetStatusText(part, text);
+    }
+  } slowStatus;
+  TelnetLink link(parameters_, TelnetLink::Collaborators{profile_, traffic_, slowStatus, prompt_, passwords_,
+                                                         requests_, manager_->state()});
+  manager_->SetSocketLink(&link);
+  Connect(CommType::RaruraTcpIp, sim.Port("rarura port 1"), sim.Port("rarura port 2"));
+  ASSERT_TRUE(manager_->state().connectionMade);
+  EXPECT_TRUE(WaitFor([&] { return traffic_.Joined(TrafficCall::Command).find("POWR1") != std::string::npos; }));
+  manager_->TearDown();
+  manager_->SetSocketLink(link_.get());
+  traffic_.beforeEcho = nullptr;
+  EXPECT_EQ(whileDisconnected, 0);
+}
+
 TEST_F(TelnetLinkTest, TheConnectionTimeoutCommandIsSentAutomaticallyOnce) {
   const struct {
     int connTimeout;
@@ -274,11 +382,21 @@ TEST_F(TelnetLinkTest, AResetLeadsToAReconnect) {
   ASSERT_TRUE(manager_->WriteBytes("~reset\r", 7));
   ASSERT_TRUE(ResponseShows("Login Administrator", 2)) << "a new session logged in: " << Responses();
   EXPECT_EQ(status_.Status(), Connected(sim.Port("telnet")));
+  // The user learns of it: a marker in the panes and the status line (which
+  // lintrova-cli prints on standard error) say so before the reconnect.
+  const std::string reset =
+      FormatAddressMessage(messages::kSessionReset.text, kAddress, {sim.Port("telnet")});
+  EXPECT_EQ(traffic_.Markers(), (std::vector<std::string>{Connected(sim.Port("telnet")), reset,
+                                                          Connected(sim.Port("telnet"))}));
+  const auto history = status_.History();
+  EXPECT_NE(std::find(history.begin(), history.end(), reset), history.end());
   EXPECT_TRUE(manager_->state().connectionMade);
   EXPECT_FALSE(manager_->state().disconnected);
   EXPECT_TRUE(link_->FirstSocketValid());
   ASSERT_TRUE(manager_->WriteBytes("POWR?\r", 6));
   EXPECT_TRUE(ResponseShows("Pwr"));
+  manager_->TearDown();
+  EXPECT_EQ(traffic_.Markers().back(), "Disconnected") << "the end of the session is marked too";
 }
 
 TEST_F(TelnetLinkTest, AResetWhoseReconnectFailsEndsTheConnection) {
@@ -317,13 +435,92 @@ TEST_F(TelnetLinkTest, ASessionEndedByTheInterfaceShowsTheTimeoutMessage) {
     if (!c.command.empty()) {
       ASSERT_TRUE(manager_->WriteBytes(c.command.data(), c.command.size()));
     }
+    // The message is shown by the window thread after the teardown.
+    ASSERT_TRUE(PumpUntil([&] { return manager_->state().disconnected.load(); }));
     EXPECT_TRUE(
         PromptShows(FormatAddressMessage(messages::kConnectionTimeoutFrom.text, kAddress, {sim.Port("telnet")})));
-    ASSERT_TRUE(PumpUntil([&] { return manager_->state().disconnected.load(); }));
     EXPECT_TRUE(Posted(UM_CONNECTION_SETUP));
     EXPECT_EQ(status_.Status(), "Disconnected");
     EXPECT_TRUE(manager_->CanReconnect()) << "a made connection that dropped offers Reconnect";
   }
+}
+
+// Records each message with the status line of the moment it was shown.
+class StatusAwarePrompt final : public UserPrompt {
+ public:
+  explicit StatusAwarePrompt(const testing::RecordingWindowStatus& status) : status_(status) {}
+  PromptAnswer Show(const PromptMessage& message) override {
+    std::lock_guard lock(mutex_);
+    shown_.push_back({message.text, status_.Status()});
+    return message.defaultAnswer;
+  }
+  std::vector<std::pair<std::string, std::string>> Shown() const {
+    std::lock_guard lock(mutex_);
+    return shown_;
+  }
+
+ private:
+  const testing::RecordingWindowStatus& status_;
+  mutable std::mutex mutex_;
+  std::vector<std::pair<std::string, std::string>> shown_;
+};
+
+TEST_F(TelnetLinkTest, ARaruraDeviceThatDiesGivesOneMessageAfterTheStatus) {
+  auto sim = std::make_unique<SimProcess>(SimArgs({"--rarura-interval", "20"}));
+  ASSERT_TRUE(sim->Ready());
+  StatusAwarePrompt prompt(status_);
+  ConnectionManager manager(parameters_, {profile_, traffic_, status_, prompt, requests_});
+  TelnetLink link(parameters_, {profile_, traffic_, status_, prompt, passwords_, requests_, manager.state()});
+  manager.SetSocketLink(&link);
+  parameters_.telnetPort = sim->Port("rarura port 1");
+  parameters_.raruraTelnetPort = sim->Port("rarura port 2");
+  manager.Connect(static_cast<int>(CommType::RaruraTcpIp));
+  ASSERT_TRUE(ResponseShows("Pwr1"));
+  ::kill(sim->Pid(), SIGKILL);
+  sim.reset();
+  // The window thread's loop, until the drop was handled and a while after.
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  auto quietSince = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (auto r = requests_.WaitTake(20ms)) {
+      manager.HandleRequest(*r);
+      quietSince = std::chrono::steady_clock::now();
+    } else if (manager.state().disconnected && std::chrono::steady_clock::now() - quietSince > 500ms) {
+      break;
+    }
+  }
+  const auto shown = prompt.Shown();
+  ASSERT_EQ(shown.size(), 1u) << "one message for one drop";
+  EXPECT_TRUE(shown[0].second == "Disconnected" || shown[0].second.rfind("Failed to connect", 0) == 0)
+      << "the status comes first: " << shown[0].second;
+  EXPECT_FALSE(manager.state().reader1Running);
+  EXPECT_FALSE(manager.state().reader2Running);
+  EXPECT_NE(traffic_.Joined(TrafficCall::Command).find("POWR1"), std::string::npos) << "the traffic stays";
+  manager.TearDown();
+  manager.SetSocketLink(nullptr);
+}
+
+// Disconnect is a normal end: what is still queued for a slow device
+// reaches it before the connection ends.
+TEST_F(TelnetLinkTest, DisconnectLetsASlowDeviceReceiveEverythingQueued) {
+  testing::ScriptedPeer device(4096);
+  Connect(CommType::TcpIp, device.Port());
+  ASSERT_TRUE(device.Accept());
+  std::string got;
+  std::thread reader([&] { got = device.ReadSlowlyUntilClosed(1024, 2ms); });
+  std::string sent;
+  for (int i = 0; i < 200; ++i) {
+    std::string chunk(254, static_cast<char>('A' + i % 26));
+    chunk.back() = '\r';
+    if (!manager_->WriteBytes(chunk.data(), chunk.size())) break;
+    sent += chunk;
+  }
+  manager_->Disconnect();
+  EXPECT_TRUE(PumpUntil([&] { return !link_->FirstSocketValid(); }));
+  reader.join();
+  EXPECT_EQ(sent.size(), 200u * 254u);
+  EXPECT_EQ(got.size(), sent.size());
+  EXPECT_TRUE(got == sent) << "everything arrived, in order";
 }
 
 TEST_F(TelnetLinkTest, GarbageBeforeTheBannerIsShownAndTheLoginStillWorks) {
@@ -352,10 +549,11 @@ TEST_F(TelnetLinkTest, ConnectFailuresSayFailedToConnectAfterAtMostTheWait) {
     const char* name;
     std::string address;
     int port;
+    std::string reason;
   } cases[] = {
-      {"refused", kAddress, testing::RefusingPort()},
-      {"never answers", kAddress, silent.Port()},
-      {"does not resolve", "no-such-device.invalid", 23},
+      {"refused", kAddress, testing::RefusingPort(), "Connection refused"},
+      {"never answers", kAddress, silent.Port(), "Connection timed out"},
+      {"does not resolve", "no-such-device.invalid", 23, "the name does not resolve to an address"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -367,8 +565,11 @@ TEST_F(TelnetLinkTest, ConnectFailuresSayFailedToConnectAfterAtMostTheWait) {
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, 2s) << "the connect wait is 1 second";
     const std::string text = FormatAddressMessage(messages::kFailedToConnect.text, c.address);
-    EXPECT_EQ(status_.Status(), text);
-    EXPECT_EQ(status_.Title(), "Lintrova - " + text);
+    // The status line adds the port and the system's reason; the box keeps the text.
+    const std::string status =
+        FormatAddressMessage(messages::kFailedToConnectBecause.text, c.address, {c.port}) + c.reason;
+    EXPECT_EQ(status_.Status(), status);
+    EXPECT_EQ(status_.Title(), "Lintrova - " + status);
     ASSERT_EQ(prompt_.Messages().size(), 1u);
     EXPECT_EQ(prompt_.Messages()[0].text, text);
     EXPECT_EQ(prompt_.Messages()[0].icon, PromptIcon::Warning);

@@ -175,6 +175,42 @@ class PanesTest : public QObject {
     QCOMPARE(output_->Backlog(), size_t(0));
   }
 
+  // Far more than a pane keeps, with no frame in between (the window busy
+  // or slow): the queue stays within its bounds by itself, and the pane
+  // then shows the newest lines, in order, the last one intact.
+  void aFloodFarBeyondTheScrollbackStaysBounded() {
+    const int scrollback = 2000;
+    output_->SetScrollbackLines(scrollback);
+    const size_t maxChars = QtPaneOutput::kFloodChars + QtPaneOutput::kMaxLineChars + 1;
+    int next = 0;
+    for (int round = 0; round < 4; ++round) {
+      for (int i = 0; i < 60000; ++i, ++next) {
+        output_->InsertText(1, "\r\n12:00:00:000  ", 0);
+        output_->InsertText(1, "line " + std::to_string(next), 16711680);
+        output_->MoveCaretToEnd(1);
+        // A hexadecimal pane without line breaks: one endless line.
+        output_->InsertText(3, "[41][42][43][44][45][46][47][48]", 16711680);
+      }
+      output_->InsertText(3, "[0D]", 255);
+      QVERIFY(output_->QueuedLines(1) <= QtPaneOutput::kFloodLines);
+      QVERIFY(output_->QueuedLines(3) <= QtPaneOutput::kFloodLines);
+      QVERIFY(output_->Backlog() <= 2 * maxChars);
+      output_->Flush();
+      QCOMPARE(output_->Backlog(), size_t(0));
+      for (int pane : {1, 3}) QVERIFY(edit(pane)->document()->blockCount() <= scrollback);
+    }
+    // The newest lines of the text pane, consecutive, the last one last.
+    const QStringList lines = edit(1)->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.last(), QStringLiteral("12:00:00:000  line %1").arg(next - 1));
+    const int shown = static_cast<int>(QtPaneOutput::kFloodLines) - 1;
+    for (int back = 1; back <= shown; ++back)
+      QCOMPARE(lines[lines.size() - back], QStringLiteral("12:00:00:000  line %1").arg(next - back));
+    // The hexadecimal pane: pieces of kMaxLineChars, ending in the last group.
+    const QTextDocument* hex = edit(3)->document();
+    for (QTextBlock b = hex->begin(); b.isValid(); b = b.next()) QVERIFY(b.length() - 1 <= QtPaneOutput::kMaxLineChars);
+    QVERIFY(edit(3)->toPlainText().remove(QLatin1Char('\n')).endsWith(QStringLiteral("[47][48][0D]")));
+  }
+
   void longLinesAreShownInPieces() {
     output_->InsertText(3, std::string(2500, 'x'), 0);
     output_->InsertText(3, std::string(600, 'y'), 0);

@@ -2,24 +2,31 @@
 // set-up dialog at start, filled in and confirmed; the password window
 // answered; typed commands and the device's answers in the panes; then the
 // session dropped by the device and, when it cannot come back, the set-up
-// dialog offered again.
+// dialog offered again; a two-port session whose device dies, with real
+// message boxes, which must neither freeze the window nor lose its traffic.
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
+#include <thread>
 
 #include "app/lintrova_app.h"
 #include "app/qt/main_frame.h"
+#include "app/qt/status_panes.h"
 #include "app/qt/terminal_session.h"
+#include "app/window_commands.h"
 #include "connections/qt/dialog_connection_setup.h"
 #include "connections/qt/dialog_enter_password.h"
 #include "connections/qt/dialog_serial_tcpip.h"
 #include "connections/qt/dialog_set_com_port.h"
-#include "app/window_commands.h"
-#include <QComboBox>
-#include <QPushButton>
+#include "platform/qt/qt_user_prompt.h"
 #include "tests/sim/sim_process.h"
 #include "tests/support/temp_dir.h"
 #include "traffic/qt/pane_views.h"
@@ -64,12 +71,123 @@ class ModalAnswerer : public QObject {
 
 QString PaneText(CMainFrame& frame, int pane) { return frame.view(pane)->edit()->toPlainText(); }
 
+// Ends the test program when the window thread stops answering: a frozen
+// window fails the test instead of hanging it.
+class Watchdog {
+ public:
+  explicit Watchdog(std::chrono::seconds limit)
+      : thread_([this, limit] {
+          std::unique_lock lock(mutex_);
+          if (!done_.wait_for(lock, limit, [this] { return finished_; })) {
+            std::fprintf(stderr, "FAIL: the window thread froze\n");
+            std::_Exit(1);
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard lock(mutex_);
+      finished_ = true;
+    }
+    done_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool finished_ = false;
+  std::thread thread_;
+};
+
 }  // namespace
 
 class TerminalSessionTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // Both readers see the device die; the window must stay responsive, say
+  // "Disconnected" before its one message, and keep the traffic shown.
+  void aTwoPortSessionWhoseDeviceDiesLeavesTheWindowResponsive() {
+    Watchdog watchdog(std::chrono::seconds(60));
+    auto sim = std::make_unique<testing::SimProcess>(
+        std::vector<std::string>{"--telnet-port", "0", "--rarura-base", "0", "--rarura-interval", "20"});
+    QVERIFY(sim->Ready());
+    testing::TempDir dir;
+    ProfileStore store(dir / "p.conf");
+    QtUserPrompt prompt;  // real message boxes
+    RequestQueue requests;
+    CLintrovaApp app(store, prompt, requests);
+    QVERIFY(app.InitInstance("/IP=127.0.0.1," + std::to_string(sim->Port("rarura port 1")) + " /RARURA=" +
+                             std::to_string(sim->Port("rarura port 2"))));
+    CMainFrame frame(app);
+    TerminalSession session(app, frame);
+    prompt.SetParent(&frame);
+
+    // Answers every message box, noting its text and the status line of
+    // the moment; declines the set-up dialog.
+    QStringList boxes, statusAtBox;
+    int setups = 0;
+    QTimer answerer;
+    answerer.setInterval(20);
+    connect(&answerer, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        boxes << box->text();
+        statusAtBox << frame.statusPanes().Text(0);
+        box->done(QMessageBox::Ok);
+      } else if (auto* setup = qobject_cast<CDialogConnectionSetup*>(modal)) {
+        ++setups;
+        setup->reject();
+      }
+    });
+    answerer.start();
+
+    frame.show();  // the first paint connects as the command line says
+    QVERIFY(QTest::qWaitFor([&] { return PaneText(frame, 0).contains("POWR1") && PaneText(frame, 1).contains("Pwr1"); },
+                            15000));
+    ::kill(sim->Pid(), SIGKILL);
+    sim.reset();
+    QVERIFY(QTest::qWaitFor([&] { return !boxes.isEmpty() && setups > 0; }, 15000));
+    QTest::qWait(1000);  // a second message would come now
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(statusAtBox.front() == "Disconnected" || statusAtBox.front().startsWith("Failed to connect"),
+             qPrintable(statusAtBox.front()));
+    QVERIFY(PaneText(frame, 0).contains("POWR1"));  // the traffic on screen is kept
+    QVERIFY(PaneText(frame, 1).contains("Pwr1"));
+    QVERIFY(PaneText(frame, 1).contains("Disconnected ---"));  // and the end is marked
+    QVERIFY(!frame.action(32807)->isEnabled());  // Disconnect
+  }
+
+  // The password typed on the TCP/IP page answers the device's prompt; the
+  // password window is not shown.
+  void thePasswordOfTheSetupPageIsUsed() {
+    testing::SimProcess sim({"--telnet-port", "0", "--no-rarura", "--password", "Secret1"});
+    QVERIFY(sim.Ready());
+    testing::TempDir dir;
+    ProfileStore store(dir / "p.conf");
+    RecordingPrompt prompt;
+    RequestQueue requests;
+    CLintrovaApp app(store, prompt, requests);
+    QVERIFY(app.InitInstance(""));
+    CMainFrame frame(app);
+    TerminalSession session(app, frame);
+
+    ModalAnswerer answers;
+    answers.onSetup = [&](CDialogConnectionSetup& dialog) {
+      dialog.tabs()->setCurrentIndex(1);
+      auto* page = dialog.tcpipPage();
+      page->addressCombo()->setEditText("127.0.0.1");
+      page->portEdit()->setText(QString::number(sim.Port("telnet")));
+      page->passwordEdit()->setText("Secret1");
+      dialog.accept();
+    };
+    answers.onPassword = [](CDialogEnterPassword& dialog) { dialog.reject(); };
+    frame.show();
+    QVERIFY(QTest::qWaitFor([&] { return PaneText(frame, 1).contains("Login Administrator"); }, 15000));
+    QCOMPARE(answers.passwordsSeen, 0);
+    QVERIFY(sim.AllOutput().find("password refused") == std::string::npos);
+  }
+
   void setUpConnectTypeAndRecoverFromADroppedSession() {
     testing::SimProcess sim({"--telnet-port", "0", "--no-rarura", "--password", "Secret1", "--max-sessions", "1"});
     QVERIFY(sim.Ready());

@@ -79,6 +79,11 @@ inline int RefusingPort() {
 class ScriptedPeer {
  public:
   ScriptedPeer() { listener_ = BoundListener(4, port_); }
+  // A peer with a small receive buffer, so that what it has not read yet
+  // stays queued at the sender (a device that reads slowly or not at all).
+  explicit ScriptedPeer(int receiveBuffer) : ScriptedPeer() {
+    ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+  }
   ~ScriptedPeer() {
     if (client_ >= 0) ::close(client_);
     if (listener_ >= 0) ::close(listener_);
@@ -114,6 +119,24 @@ class ScriptedPeer {
       const ssize_t n = ::recv(client_, buffer, std::min(sizeof buffer, count - got.size()), 0);
       if (n <= 0) break;
       got.append(buffer, static_cast<size_t>(n));
+    }
+    return got;
+  }
+
+  // Reads `chunk` bytes at a time with a pause between reads until the
+  // client closes (or the wait ends); everything read.
+  std::string ReadSlowlyUntilClosed(size_t chunk, std::chrono::milliseconds pause,
+                                    std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::string got;
+    std::vector<char> buffer(chunk);
+    while (std::chrono::steady_clock::now() < deadline) {
+      pollfd p{client_, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      const ssize_t n = ::recv(client_, buffer.data(), buffer.size(), 0);
+      if (n <= 0) break;
+      got.append(buffer.data(), static_cast<size_t>(n));
+      ::poll(nullptr, 0, static_cast<int>(pause.count()));
     }
     return got;
   }

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "connections/password_prompt.h"
 
@@ -13,9 +15,10 @@ namespace lintrova::testing {
 
 class RecordingPasswordPrompt final : public PasswordPrompt {
  public:
-  std::optional<std::string> AskPassword() override {
+  std::optional<std::string> AskPassword(std::string_view note) override {
     std::lock_guard lock(mutex_);
     ++asked_;
+    notes_.emplace_back(note);
     if (answers_.empty()) return std::nullopt;
     auto answer = answers_.front();
     answers_.pop_front();
@@ -29,11 +32,17 @@ class RecordingPasswordPrompt final : public PasswordPrompt {
     std::lock_guard lock(mutex_);
     return asked_;
   }
+  // The note of each question, in order.
+  std::vector<std::string> Notes() const {
+    std::lock_guard lock(mutex_);
+    return notes_;
+  }
 
  private:
   mutable std::mutex mutex_;
   std::deque<std::optional<std::string>> answers_;
   int asked_ = 0;
+  std::vector<std::string> notes_;
 };
 
 }  // namespace lintrova::testing

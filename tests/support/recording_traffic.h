@@ -30,6 +30,15 @@ class RecordingTrafficSink : public TrafficSink {
   }
   void EchoTypedChar(char ch) override { Record({TrafficCall::TypedChar, std::string(1, ch)}); }
   void CommitTypedLine() override { Record({TrafficCall::Commit, {}}); }
+  // Markers are kept apart from the traffic calls.
+  void ShowMarker(std::string_view text) override {
+    std::lock_guard lock(mutex_);
+    markers_.emplace_back(text);
+  }
+  std::vector<std::string> Markers() const {
+    std::lock_guard lock(mutex_);
+    return markers_;
+  }
 
   std::vector<TrafficCall> Calls() const {
     std::lock_guard lock(mutex_);
@@ -63,13 +72,21 @@ class RecordingTrafficSink : public TrafficSink {
   }
   mutable std::mutex mutex_;
   std::vector<TrafficCall> calls_;
+  std::vector<std::string> markers_;
 };
 
 class RecordingWindowStatus : public WindowStatus {
  public:
   void SetStatusText(int part, std::string_view text) override {
     std::lock_guard lock(mutex_);
-    if (part == 0) status_ = text;
+    if (part != 0) return;
+    status_ = text;
+    history_.emplace_back(text);
+  }
+  // Every status text set, in order.
+  std::vector<std::string> History() const {
+    std::lock_guard lock(mutex_);
+    return history_;
   }
   void SetTitle(std::string_view title) override {
     std::lock_guard lock(mutex_);
@@ -87,6 +104,7 @@ class RecordingWindowStatus : public WindowStatus {
  private:
   mutable std::mutex mutex_;
   std::string status_, title_;
+  std::vector<std::string> history_;
 };
 
 }  // namespace lintrova::testing

@@ -67,6 +67,11 @@ class RunningCli {
     ::close(stdin_);
     stdin_ = -1;
   }
+  // As a reader such as "head" does when it has seen enough.
+  void CloseOutput() {
+    ::close(stdout_);
+    stdout_ = -1;
+  }
   // Waits (bounded) until standard output holds `text`.
   bool OutputShows(const std::string& text) {
     return WaitFor([&] {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/traffic/doc_fixture.h"
 
 namespace lintrova {
@@ -37,6 +39,36 @@ TEST_F(DocTest, ACommandWhileDisconnectedLeavesNoTrace) {
   EXPECT_TRUE(Doc().AllRecords().empty());
   EXPECT_TRUE(log_.Lines().empty());
   EXPECT_TRUE(panes_.Calls().empty());
+}
+
+TEST_F(DocTest, AMarkerLineWithTheTimeGoesOnceToEachPaneOfTheLayout) {
+  struct Case {
+    int split;
+    std::vector<int> panes;
+  };
+  const Case cases[] = {{kSplitNone, {0}}, {kSplitVertical, {0, 1, 2}}, {kSplitFourViews, {0, 1, 2, 3}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.split);
+    doc_.reset();
+    panes_.Reset();
+    log_.Reset();
+    stamps_ = 0;
+    settings_.splitType = c.split;
+    Doc().SetLogging({true, 2, false, false});
+    Response("pong");
+    Doc().ShowMarker("Connected to 127.0.0.1 on Port 23");
+    Response("next");
+    const std::string marker = "\r\n--- T1  Connected to 127.0.0.1 on Port 23 ---\r\n";
+    for (int pane = 0; pane < kPaneCount; ++pane) {
+      const bool shown = std::find(c.panes.begin(), c.panes.end(), pane) != c.panes.end();
+      const std::string text = panes_.Text(pane);
+      size_t n = 0;
+      for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) ++n;
+      EXPECT_EQ(n, shown ? 1u : 0u) << "pane " << pane << ": " << text;
+    }
+    EXPECT_EQ(log_.All().find("---"), std::string::npos) << "the log keeps its format: " << log_.All();
+    EXPECT_EQ(Data(Doc().AllRecords()), "pongnext") << "a marker is no traffic record";
+  }
 }
 
 TEST_F(DocTest, TimeStampsPerResponseOrPerChunk) {

@@ -1,10 +1,12 @@
 #include "traffic/qt/qt_pane_output.h"
 
 #include <QScrollBar>
-#include <QElapsedTimer>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <algorithm>
-#include <optional>
+
+#include "platform/free_memory.h"
 
 namespace lintrova {
 
@@ -16,28 +18,39 @@ QColor FromColourRef(int colour) {
 
 bool ValidPane(int pane) { return pane >= 0 && pane < kPaneCount; }
 
-}  // namespace
+// Text of one colour is appended to the newest run up to this size: a flood
+// of small chunks makes few runs, and cutting the front of one stays cheap.
+constexpr size_t kRunChars = 4096;
 
-namespace {
+// After this much text has gone through the panes (and out of their
+// scrollback again), the freed memory is given back to the system.
+constexpr size_t kReleaseEveryChars = 64 * 1024 * 1024;
 
-// Line ends as the panes count them: CR, LF, and CR LF as one.
-size_t CountLineEnds(const std::string& text) {
-  size_t count = 0;
-  char previous = 0;
-  for (const char ch : text) {
-    if (ch == '\r' || (ch == '\n' && previous != '\r')) ++count;
-    previous = ch;
+// Where to cut the front of `text` so that at least `lines` line ends and
+// `chars` characters go, ending just after a line end; text.size() when the
+// whole of it must go.
+size_t CutPosition(const std::string& text, size_t lines, size_t chars) {
+  size_t cut = 0;
+  for (size_t n = 0; n < lines; ++n) {
+    const size_t at = text.find('\n', cut);
+    if (at == std::string::npos) return text.size();
+    cut = at + 1;
   }
-  return count;
+  if (cut < chars) {
+    const size_t at = text.find('\n', chars - 1);
+    if (at == std::string::npos) return text.size();
+    cut = at + 1;
+  }
+  return cut;
 }
 
 }  // namespace
 
 QtPaneOutput::QtPaneOutput(const std::array<CPaneView*, kPaneCount>& views, QObject* parent)
     : QObject(parent), views_(views) {
-  timer_.setSingleShot(true);
-  timer_.setInterval(kBatchIntervalMs);
-  connect(&timer_, &QTimer::timeout, this, &QtPaneOutput::Drain);
+  frameTimer_.setSingleShot(true);
+  connect(&frameTimer_, &QTimer::timeout, this, &QtPaneOutput::ApplyFrame);
+  clock_.start();
   // The text controls lay out lazily, so the scroll range grows after an
   // insertion; while auto-scroll is on, follow it to the end.
   for (CPaneView* view : views_) {
@@ -48,200 +61,244 @@ QtPaneOutput::QtPaneOutput(const std::array<CPaneView*, kPaneCount>& views, QObj
   }
 }
 
-void QtPaneOutput::Enqueue(Op op) {
-  if (!ValidPane(op.pane)) return;
-  bool schedule = false;
-  if (op.kind == Op::kInsert) op.lines = CountLineEnds(op.text);
-  {
-    std::lock_guard lock(mutex_);
-    queuedBytes_ += op.text.size();
-    const int pane = op.pane;
-    queuedLines_[pane] += op.lines;
-    queue_.push_back(std::move(op));
-    if (queuedLines_[pane] > 2 * static_cast<size_t>(keptLines_.load())) DropWhatWouldScrollAwayLocked(pane);
-    schedule = !drainScheduled_;
-    drainScheduled_ = true;
-  }
-  // Start the batch timer on the window thread.
-  if (schedule) QMetaObject::invokeMethod(this, [this] { timer_.start(); }, Qt::QueuedConnection);
-}
-
-// Under a flood the producers outrun the text controls. Text that would
-// scroll out of a pane's scrollback before it is ever shown is dropped from
-// the queue instead of being laid out and trimmed again: the pane then shows
-// exactly what it would have shown, and neither the queue's memory nor the
-// time until everything is shown grows with the flood. The records and the
-// log keep every byte.
-void QtPaneOutput::DropWhatWouldScrollAwayLocked(int pane) {
-  DropQueuedLinesLocked(pane, static_cast<size_t>(keptLines_.load()));
-}
-
-// Drops the oldest queued text of `pane` until at most `keep` lines remain.
-void QtPaneOutput::DropQueuedLinesLocked(int pane, size_t keep) {
-  if (queuedLines_[pane] <= keep) return;
-  size_t excess = queuedLines_[pane] - keep;
-  std::vector<Op> kept;
-  kept.reserve(queue_.size());
-  for (Op& op : queue_) {
-    if (excess > 0 && op.kind == Op::kInsert && op.pane == pane && op.lines <= excess) {
-      excess -= op.lines;
-      queuedLines_[pane] -= op.lines;
-      queuedBytes_ -= op.text.size();
-      continue;
-    }
-    kept.push_back(std::move(op));
-  }
-  queue_ = std::move(kept);
-}
+// ---- producers (any thread) ---------------------------------------------------
 
 void QtPaneOutput::InsertText(int pane, std::string_view text, int colour) {
-  if (!text.empty()) Enqueue({Op::kInsert, pane, std::string(text), colour});
+  if (ValidPane(pane) && !text.empty()) Enqueue(pane, text, colour);
 }
-void QtPaneOutput::ClearPane(int pane) { Enqueue({Op::kClear, pane, {}, 0}); }
-void QtPaneOutput::MoveCaretToEnd(int pane) { Enqueue({Op::kCaret, pane, {}, 0}); }
+
+void QtPaneOutput::ClearPane(int pane) {
+  if (!ValidPane(pane)) return;
+  std::deque<Run> dropped;  // freed after the lock is let go
+  std::lock_guard lock(mutex_);
+  PaneQueue& queue = queues_[pane];
+  dropped.swap(queue.runs);
+  queue.lines = queue.chars = 0;
+  queue.gap = false;
+  queue.clear = true;
+  lines_[pane] = LineState{};
+  RequestFrameLocked();
+}
+
+void QtPaneOutput::MoveCaretToEnd(int pane) {
+  if (!ValidPane(pane)) return;
+  std::lock_guard lock(mutex_);
+  queues_[pane].caret = true;
+  RequestFrameLocked();
+}
+
 void QtPaneOutput::SetCaption(int pane, std::string_view caption) {
-  Enqueue({Op::kCaption, pane, std::string(caption), 0});
+  if (!ValidPane(pane)) return;
+  std::lock_guard lock(mutex_);
+  queues_[pane].caption = std::string(caption);
+  RequestFrameLocked();
+}
+
+void QtPaneOutput::Enqueue(int pane, std::string_view text, int colour) {
+  std::lock_guard lock(mutex_);
+  PaneQueue& queue = queues_[pane];
+  // Into the newest run when it has the same colour and room, else a new one.
+  const bool append =
+      !queue.runs.empty() && queue.runs.back().colour == colour && queue.runs.back().text.size() < kRunChars;
+  if (!append) queue.runs.push_back({{}, colour, 0});
+  Run& run = queue.runs.back();
+  const size_t before = run.text.size();
+  size_t lines = 0;
+  ConvertText(lines_[pane], text, run.text, lines);
+  if (run.text.empty()) {  // the LF of a CR LF split over two chunks
+    queue.runs.pop_back();
+    return;
+  }
+  run.lines += lines;
+  queue.lines += lines;
+  queue.chars += run.text.size() - before;
+  if (queue.lines > maxQueuedLines_ || queue.chars > kFloodChars) DropOldestLocked(queue);
+  RequestFrameLocked();
+}
+
+// One request per frame: the first producer after a frame posts it.
+void QtPaneOutput::RequestFrameLocked() {
+  if (frameRequested_) return;
+  frameRequested_ = true;
+  QMetaObject::invokeMethod(this, &QtPaneOutput::ScheduleFrame, Qt::QueuedConnection);
+}
+
+// Under a flood the producers outrun any text control. The pane would show
+// only the newest of what waits anyway (one frame holds no more than the
+// bounds), so the oldest queued text goes now: whole runs from the front,
+// then the front of the oldest run up to a line end. Each run is dropped
+// once, so the cost per chunk stays constant.
+void QtPaneOutput::DropOldestLocked(PaneQueue& queue) {
+  while (queue.lines > maxQueuedLines_ || queue.chars > kFloodChars) {
+    Run& front = queue.runs.front();
+    const size_t excessLines = queue.lines > maxQueuedLines_ ? queue.lines - maxQueuedLines_ : 0;
+    const size_t excessChars = queue.chars > kFloodChars ? queue.chars - kFloodChars : 0;
+    const size_t cut = CutPosition(front.text, excessLines, excessChars);
+    queue.gap = true;
+    if (cut >= front.text.size()) {
+      queue.lines -= front.lines;
+      queue.chars -= front.text.size();
+      queue.runs.pop_front();
+      continue;
+    }
+    const auto dropped = static_cast<size_t>(std::count(front.text.begin(), front.text.begin() + cut, '\n'));
+    front.text.erase(0, cut);
+    front.lines -= dropped;
+    queue.lines -= dropped;
+    queue.chars -= cut;
+  }
+}
+
+// Line ends as the panes show them: CR, LF, and CR LF as one, all "\n"; a
+// line longer than kMaxLineChars goes on in a new line. Ordinary characters
+// are copied a span at a time. Appends to `out`, counting the line ends it
+// writes in `lines`.
+void QtPaneOutput::ConvertText(LineState& state, std::string_view text, std::string& out, size_t& lines) const {
+  size_t at = 0;
+  while (at < text.size()) {
+    const char ch = text[at];
+    if (ch == '\r' || ch == '\n') {
+      if (ch == '\r' || !state.lastWasCr) {
+        out += '\n';
+        ++lines;
+        state.lineLength = 0;
+      }
+      state.lastWasCr = ch == '\r';
+      ++at;
+      continue;
+    }
+    if (state.lineLength >= kMaxLineChars) {
+      out += '\n';
+      ++lines;
+      state.lineLength = 0;
+    }
+    const size_t limit = std::min(text.size(), at + static_cast<size_t>(kMaxLineChars - state.lineLength));
+    size_t end = at;
+    while (end < limit && text[end] != '\r' && text[end] != '\n') ++end;
+    out.append(text.data() + at, end - at);
+    state.lineLength += static_cast<int>(end - at);
+    state.lastWasCr = false;
+    at = end;
+  }
 }
 
 size_t QtPaneOutput::Backlog() const {
   std::lock_guard lock(mutex_);
-  return queuedBytes_;
+  size_t chars = 0;
+  for (const PaneQueue& queue : queues_) chars += queue.chars;
+  return chars;
 }
 
+size_t QtPaneOutput::QueuedLines(int pane) const {
+  std::lock_guard lock(mutex_);
+  return ValidPane(pane) ? queues_[pane].lines : 0;
+}
+
+bool QtPaneOutput::Idle() const {
+  std::lock_guard lock(mutex_);
+  return !frameRequested_;
+}
+
+// ---- the window thread ---------------------------------------------------------
+
 void QtPaneOutput::SetScrollbackLines(int lines) {
-  scrollback_ = std::max(lines, 1);
-  keptLines_ = scrollback_;
+  const int kept = std::max(lines, 1);
   // The document drops the oldest blocks itself, once per edit block.
-  for (CPaneView* view : views_) view->edit()->document()->setMaximumBlockCount(scrollback_);
+  for (CPaneView* view : views_) view->edit()->document()->setMaximumBlockCount(kept);
+  std::lock_guard lock(mutex_);
+  maxQueuedLines_ = std::min(kFloodLines, static_cast<size_t>(kept));
 }
 
 void QtPaneOutput::SetAutoScroll(bool on) {
   autoScroll_ = on;
   if (!on) return;
-  for (auto& state : state_) state.scrollToEnd = true;
+  scrollToEnd_.fill(true);
   FinishPanes();
 }
 
 void QtPaneOutput::Flush() {
-  while (ApplySlice()) {
+  frameTimer_.stop();
+  ApplyFrame();
+}
+
+// Frames start kFrameIntervalMs apart at most, and after a long frame the
+// window rests as long as the frame took, so input and painting always get
+// their turn. A quiet line is shown at once.
+void QtPaneOutput::ScheduleFrame() {
+  const qint64 wait = nextFrameAtMs_ - clock_.elapsed();
+  if (wait <= 0) {
+    ApplyFrame();
+  } else if (!frameTimer_.isActive()) {
+    frameTimer_.start(static_cast<int>(wait));
   }
-  timer_.stop();
 }
 
-void QtPaneOutput::Drain() {
-  // Slices until the time budget is spent; what is left comes in the next
-  // turn of the event loop, after the input and paint events waiting.
-  QElapsedTimer spent;
-  spent.start();
-  bool more = true;
-  while (more && spent.elapsed() < kDrainBudgetMs) more = ApplySlice();
-  if (more) QMetaObject::invokeMethod(this, &QtPaneOutput::Drain, Qt::QueuedConnection);
-}
-
-// Takes at most kSliceBytes of queued text and shows it; true when more is
-// waiting.
-bool QtPaneOutput::ApplySlice() {
-  std::vector<Op> ops;
-  bool more = false;
+void QtPaneOutput::ApplyFrame() {
+  const qint64 start = clock_.elapsed();
+  bool changed = false;
   {
-    std::lock_guard lock(mutex_);
-    // A flood: the window would spend seconds laying out text that scrolls
-    // by unread. Show the newest lines at once instead; the records, the
-    // log and the saves keep every byte.
-    for (int pane = 0; pane < kPaneCount; ++pane)
-      if (queuedLines_[pane] > kFloodLines) DropQueuedLinesLocked(pane, kFloodLines);
-    size_t taken = 0, bytes = 0;
-    while (taken < queue_.size() && bytes < kSliceBytes) {
-      queuedLines_[queue_[taken].pane] -= queue_[taken].lines;
-      bytes += queue_[taken++].text.size();
+    std::array<PaneQueue, kPaneCount> taken;
+    {
+      std::lock_guard lock(mutex_);
+      for (int pane = 0; pane < kPaneCount; ++pane) std::swap(taken[pane], queues_[pane]);
+      frameRequested_ = false;
     }
-    ops.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.begin() + taken));
-    queue_.erase(queue_.begin(), queue_.begin() + taken);
-    queuedBytes_ -= bytes;
-    more = !queue_.empty();
-    drainScheduled_ = more;
+    for (int pane = 0; pane < kPaneCount; ++pane) changed = ApplyPane(pane, taken[pane]) || changed;
+    FinishPanes();
+  }  // the frame's text is freed here, off the lock
+  if (releaseMemory_ || charsSinceRelease_ > kReleaseEveryChars) {
+    ReturnFreeMemoryToSystem();
+    releaseMemory_ = false;
+    charsSinceRelease_ = 0;
   }
-  if (ops.empty()) return false;
-  Apply(ops);
-  emit batchApplied();
-  return more;
+  const qint64 end = clock_.elapsed();
+  nextFrameAtMs_ = std::max(start + kFrameIntervalMs, end + (end - start));
+  if (changed) emit frameApplied();
 }
 
-void QtPaneOutput::Apply(std::vector<Op>& ops) {
-  // A pane cleared later in the batch need not show what came before.
-  std::array<size_t, kPaneCount> lastClear{};
-  for (size_t i = 0; i < ops.size(); ++i)
-    if (ops[i].kind == Op::kClear) lastClear[ops[i].pane] = i + 1;
+// Shows what waited for one pane; false when nothing did.
+bool QtPaneOutput::ApplyPane(int pane, PaneQueue& taken) {
+  CPaneView* view = views_[pane];
+  if (taken.caption)
+    view->caption()->SetText(QString::fromLatin1(taken.caption->data(), static_cast<int>(taken.caption->size())));
+  if (taken.clear) {
+    view->edit()->clear();
+    releaseMemory_ = true;
+  }
+  if (!taken.runs.empty()) {
+    QTextCursor cursor(view->edit()->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    // Text was dropped before these runs: they start a line of their own.
+    if (taken.gap && cursor.block().length() > 1) cursor.insertBlock();
+    InsertRuns(cursor, taken.runs);
+    cursor.endEditBlock();
+    charsSinceRelease_ += taken.chars;
+    if (autoScroll_) scrollToEnd_[pane] = true;
+  }
+  if (taken.caret && autoScroll_) scrollToEnd_[pane] = true;
+  return !taken.Empty();
+}
 
-  // One edit block per pane and batch: the control lays the new text out
-  // once, not once per chunk.
-  std::array<std::optional<QTextCursor>, kPaneCount> cursors;
-  auto closeBlock = [&cursors](int pane) {
-    if (cursors[pane]) cursors[pane]->endEditBlock();
-    cursors[pane].reset();
+// Runs of one colour go in as one piece of text.
+void QtPaneOutput::InsertRuns(QTextCursor& cursor, const std::deque<Run>& runs) {
+  std::string text;
+  auto insert = [&](int colour) {
+    QTextCharFormat format;
+    format.setForeground(noColour_ ? QColor(Qt::black) : FromColourRef(colour));
+    cursor.insertText(QString::fromLatin1(text.data(), static_cast<int>(text.size())), format);
+    text.clear();
   };
-  for (size_t i = 0; i < ops.size(); ++i) {
-    Op& op = ops[i];
-    const int pane = op.pane;
-    switch (op.kind) {
-      case Op::kInsert:
-        if (i + 1 < lastClear[pane]) break;
-        if (!cursors[pane]) {
-          cursors[pane].emplace(views_[pane]->edit()->document());
-          cursors[pane]->movePosition(QTextCursor::End);
-          cursors[pane]->beginEditBlock();
-        }
-        InsertRun(*cursors[pane], pane, op.text, op.colour);
-        break;
-      case Op::kClear:
-        if (i + 1 < lastClear[pane]) break;
-        closeBlock(pane);
-        views_[pane]->edit()->clear();
-        state_[pane] = PaneState{};
-        break;
-      case Op::kCaret:
-        state_[pane].scrollToEnd = autoScroll_;
-        break;
-      case Op::kCaption:
-        views_[pane]->caption()->SetText(QString::fromLatin1(op.text.data(), static_cast<int>(op.text.size())));
-        break;
-    }
+  for (size_t i = 0; i < runs.size(); ++i) {
+    text += runs[i].text;
+    if (i + 1 == runs.size() || runs[i + 1].colour != runs[i].colour) insert(runs[i].colour);
   }
-  for (int pane = 0; pane < kPaneCount; ++pane) closeBlock(pane);
-  FinishPanes();
-}
-
-QString QtPaneOutput::ConvertText(PaneState& state, const std::string& text) const {
-  QString out;
-  out.reserve(static_cast<int>(text.size()) + static_cast<int>(text.size()) / kMaxLineChars + 1);
-  for (const char ch : text) {
-    if (ch == '\r' || (ch == '\n' && !state.lastWasCr)) {
-      out += QLatin1Char('\n');
-      state.lineLength = 0;
-    } else if (ch != '\n') {
-      if (state.lineLength >= kMaxLineChars) {
-        out += QLatin1Char('\n');
-        state.lineLength = 0;
-      }
-      out += QChar(static_cast<unsigned char>(ch));
-      ++state.lineLength;
-    }
-    state.lastWasCr = ch == '\r';
-  }
-  return out;
-}
-
-void QtPaneOutput::InsertRun(QTextCursor& cursor, int pane, const std::string& text, int colour) {
-  QTextCharFormat format;
-  format.setForeground(noColour_ ? QColor(Qt::black) : FromColourRef(colour));
-  cursor.insertText(ConvertText(state_[pane], text), format);
-  if (autoScroll_) state_[pane].scrollToEnd = true;
 }
 
 void QtPaneOutput::FinishPanes() {
   for (int pane = 0; pane < kPaneCount; ++pane) {
-    if (!state_[pane].scrollToEnd) continue;
-    state_[pane].scrollToEnd = false;
+    if (!scrollToEnd_[pane]) continue;
+    scrollToEnd_[pane] = false;
     QScrollBar* bar = views_[pane]->edit()->verticalScrollBar();
     bar->setValue(bar->maximum());
   }

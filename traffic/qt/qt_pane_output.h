@@ -1,33 +1,43 @@
 // The panes as the document sees them. Calls come from any thread (socket
-// readers, the script runner, the window thread); each is queued under a
-// lock and the window thread applies the queue in batches on a short timer,
-// so a device that floods the link costs the window one update every
-// `kBatchIntervalMs` instead of one per chunk. A batch that would keep the
-// window busy too long is applied in slices, with the event loop running in
-// between.
+// readers, the script runner, the window thread). Each pane has a queue of
+// its own under one short lock; the window thread takes all four queues at
+// once in a frame (an O(1) swap, so a producer never waits for the window's
+// work) and shows them, at most ~30 frames a second, so a device that floods
+// the link costs the window one update per frame instead of one per chunk.
+//
+// Cost per chunk is constant and memory is bounded, whatever the rate:
+//   * the producer converts a chunk's line ends and cuts long lines as it
+//     queues it, so the queue counts exactly the lines the pane will get;
+//   * a pane's queue keeps at most its newest `kFloodLines` lines and
+//     `kFloodChars` characters: nobody reads a flood line by line, and one
+//     frame never lays out more than that. Older queued text is dropped from
+//     the front, whole runs at a time (O(1) per chunk);
+//   * caret moves, captions and clears collapse into one per pane and frame;
+//   * each pane's text of a frame goes in as one edit block, so the control
+//     lays it out once and trims its scrollback once.
+// The records, the log and the saves keep every byte; under a flood only the
+// pane's scrollback has gaps.
 //
 // What the user sees is kept steady: text is appended with a cursor of its
 // own, so the user's selection stays; while auto-scroll is off the view
 // stays where the user scrolled it. Each pane keeps at most its scrollback
 // of lines (the "ScrollbackLines" setting), dropping the oldest; a line that
-// runs on without a break is shown in pieces of `kMaxLineChars`, so neither
-// memory nor the time to lay out a line grows without bound. Each pane's
-// text of a batch goes in as one edit block, so it is laid out once; a batch
-// is applied in slices of `kSliceBytes` within `kDrainBudgetMs` per turn of
-// the event loop.
+// runs on without a break is shown in pieces of `kMaxLineChars`.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
-#include <QTextCursor>
 #include <QTimer>
 #include <array>
-#include <atomic>
+#include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "traffic/pane_output.h"
 #include "traffic/qt/pane_views.h"
+
+class QTextCursor;
 
 namespace lintrova {
 
@@ -35,13 +45,14 @@ class QtPaneOutput final : public QObject, public PaneOutput {
   Q_OBJECT
 
  public:
-  static constexpr int kBatchIntervalMs = 30;
+  // Frames start at least this far apart (about 30 a second), and a frame
+  // that took long is followed by as long a rest for input and painting.
+  static constexpr int kFrameIntervalMs = 33;
   static constexpr int kMaxLineChars = 1000;
-  static constexpr size_t kSliceBytes = 64 * 1024;
-  static constexpr int kDrainBudgetMs = 25;
-  // More queued lines than this for one pane at a turn of the event loop is
-  // a flood no one reads line by line: the pane skips to its newest lines.
+  // The most a pane takes in one frame; more queued than this is a flood,
+  // and the pane skips to its newest text.
   static constexpr size_t kFloodLines = 1000;
+  static constexpr size_t kFloodChars = 64 * 1024;
 
   explicit QtPaneOutput(const std::array<CPaneView*, kPaneCount>& views, QObject* parent = nullptr);
 
@@ -56,53 +67,69 @@ class QtPaneOutput final : public QObject, public PaneOutput {
   void SetNoColour(bool on) { noColour_ = on; }
   void SetAutoScroll(bool on);
   bool AutoScroll() const { return autoScroll_; }
-  // Applies everything queued so far, now.
+  // Shows everything queued so far, now.
   void Flush();
-  // Bytes of text waiting to be shown; safe from any thread.
+  // Nothing queued and no frame waiting.
+  bool Idle() const;
+
+  // Safe from any thread: characters waiting to be shown, and one pane's
+  // queued line ends (both within the bounds above).
   size_t Backlog() const;
+  size_t QueuedLines(int pane) const;
 
  signals:
-  // After each applied batch (window thread).
-  void batchApplied();
+  // After each frame that changed a pane (window thread).
+  void frameApplied();
 
  private:
-  struct Op {
-    enum Kind { kInsert, kClear, kCaret, kCaption } kind;
-    int pane;
+  // Text of one colour, line ends already "\n", long lines already cut.
+  struct Run {
     std::string text;
     int colour;
-    size_t lines = 0;  // line ends in `text` (inserts only)
+    size_t lines;  // "\n" in text
   };
-  // Window-thread state of one pane's text.
-  struct PaneState {
+  // What waits for one pane. Guarded by mutex_.
+  struct PaneQueue {
+    bool clear = false;   // empty the pane before the runs
+    bool gap = false;     // older text was dropped: the runs start a new line
+    bool caret = false;   // move to the end (auto-scroll)
+    std::optional<std::string> caption;
+    std::deque<Run> runs;
+    size_t lines = 0, chars = 0;
+    bool Empty() const { return !clear && !caret && !caption && runs.empty(); }
+  };
+  // The producers' view of the text stream of one pane, for the line-end
+  // conversion. Guarded by mutex_.
+  struct LineState {
     bool lastWasCr = false;
     int lineLength = 0;
-    bool scrollToEnd = false;
   };
 
-  void Enqueue(Op op);
-  void DropWhatWouldScrollAwayLocked(int pane);
-  void DropQueuedLinesLocked(int pane, size_t keep);
-  void Drain();
-  bool ApplySlice();
-  void Apply(std::vector<Op>& ops);
-  void InsertRun(QTextCursor& cursor, int pane, const std::string& text, int colour);
-  QString ConvertText(PaneState& state, const std::string& text) const;
+  void Enqueue(int pane, std::string_view text, int colour);
+  void RequestFrameLocked();
+  void DropOldestLocked(PaneQueue& queue);
+  void ConvertText(LineState& state, std::string_view text, std::string& out, size_t& lines) const;
+  void ScheduleFrame();
+  void ApplyFrame();
+  bool ApplyPane(int pane, PaneQueue& taken);
+  void InsertRuns(QTextCursor& cursor, const std::deque<Run>& runs);
   void FinishPanes();
 
   std::array<CPaneView*, kPaneCount> views_;
-  std::array<PaneState, kPaneCount> state_;  // window thread
-  QTimer timer_;                             // window thread
-  bool noColour_ = false;                    // window thread
-  bool autoScroll_ = true;                   // window thread
-  int scrollback_ = 20000;                   // window thread
+  std::array<bool, kPaneCount> scrollToEnd_{};  // window thread
+  QTimer frameTimer_;                           // window thread
+  QElapsedTimer clock_;                         // window thread
+  qint64 nextFrameAtMs_ = 0;                    // window thread
+  bool releaseMemory_ = false;                  // window thread: a pane was emptied
+  size_t charsSinceRelease_ = 0;                // window thread
+  bool noColour_ = false;                       // window thread
+  bool autoScroll_ = true;                      // window thread
 
   mutable std::mutex mutex_;
-  std::vector<Op> queue_;       // guarded by mutex_
-  size_t queuedBytes_ = 0;      // guarded by mutex_
-  std::array<size_t, kPaneCount> queuedLines_{};  // guarded by mutex_
-  std::atomic<int> keptLines_{20000};  // the scrollback, read by the producers
-  bool drainScheduled_ = false; // guarded by mutex_
+  std::array<PaneQueue, kPaneCount> queues_;  // guarded by mutex_
+  std::array<LineState, kPaneCount> lines_;   // guarded by mutex_
+  bool frameRequested_ = false;               // guarded by mutex_
+  size_t maxQueuedLines_ = kFloodLines;       // guarded by mutex_: no more than the pane keeps
 };
 
 }  // namespace lintrova

@@ -2,9 +2,11 @@
 // thread, answered in the "Enter Password" window on the window thread, and
 // cancelled (window closed) by a teardown while it is open.
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -46,13 +48,42 @@ class PasswordPromptTest : public QObject {
       window.accept();
     });
     std::thread reader([&] {
-      answer = asker.AskPassword();
+      answer = asker.AskPassword({});
       done = true;
     });
     QTRY_VERIFY_WITH_TIMEOUT(done.load(), 5000);
     reader.join();
     QVERIFY(answer.has_value());
     QCOMPARE(*answer, std::string("Secret1"));
+  }
+
+  // After a refused password the window says so above the field; the
+  // first question shows no such line.
+  void aRefusedPasswordIsNamedInTheWindow() {
+    RecordingPrompt prompt;
+    QtPasswordPrompt asker(prompt, nullptr);
+    for (const std::string& note : {std::string(), std::string("The device did not accept the password.")}) {
+      QString shownNote;
+      bool noteVisible = false;
+      std::atomic<bool> done{false};
+      WhenWindowOpens([&](CDialogEnterPassword& window) {
+        shownNote = window.Note();
+        const QList<QLabel*> labels = window.findChildren<QLabel*>();
+        noteVisible = std::any_of(labels.begin(), labels.end(), [&](QLabel* label) {
+          return !label->text().isEmpty() && label->text() == window.Note() && label->isVisible();
+        });
+        window.passwordEdit()->setText("Secret1");
+        window.accept();
+      });
+      std::thread reader([&] {
+        asker.AskPassword(note);
+        done = true;
+      });
+      QTRY_VERIFY_WITH_TIMEOUT(done.load(), 5000);
+      reader.join();
+      QCOMPARE(shownNote, QString::fromStdString(note));
+      QCOMPARE(noteVisible, !note.empty());
+    }
   }
 
   void aTeardownCancelsAnOpenWindow() {
@@ -62,7 +93,7 @@ class PasswordPromptTest : public QObject {
     std::atomic<bool> done{false};
     WhenWindowOpens([&asker](CDialogEnterPassword&) { asker.CancelPending(); });
     std::thread reader([&] {
-      answer = asker.AskPassword();
+      answer = asker.AskPassword({});
       done = true;
     });
     QTRY_VERIFY_WITH_TIMEOUT(done.load(), 5000);

@@ -1,0 +1,76 @@
+// Session files (".qts"): the whole set-up of a site — display options, the
+// pane font, character mapping, the connection, the twenty shortcut keys and
+// the five hex strings — as one XML document, and the display-only cut of
+// the same schema that settings export and import use (".ltb").
+//
+// Reading is two steps so that a bad file changes nothing: ReadSessionFile
+// parses the whole file first; only a tree that parsed is applied. The
+// caller applies it inside the document's settings change, because the
+// in-memory settings may only change under the document's lock.
+//
+// A session comes from other people: it may change display and connection
+// settings, nothing else. The password is never written and never read;
+// a serial port or address that is not a plausible device name is ignored.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "settings/settings.h"
+#include "settings/connection_parameters.h"
+#include "persistence/xml/mem_xml_element.h"
+#include "platform/profile_store.h"
+
+namespace lintrova {
+
+// The whole session, or the display part (settings export and import):
+// root with Guid and Version, Options without TimestampAllResponse,
+// FontSetup and CharacterMapping.
+enum class SessionScope { Whole, DisplayOnly };
+
+// Where a session's values come from when saving.
+struct SessionSources {
+  const Settings& settings;
+  const ConnectionParameters& connection;
+  const ProfileStore& profile;
+  bool timeStamp = false;  // the document's time-stamp toggle
+};
+
+// Where a session's values go when opening.
+struct SessionTargets {
+  Settings& settings;
+  ConnectionParameters& connection;
+  ProfileStore& profile;
+  bool maker = false;  // "TimestampResponseChunks" only takes effect with it
+};
+
+// What applying changed that the caller must pass on.
+struct SessionApplied {
+  std::optional<bool> timeStamp;  // the file's time-stamp toggle, when present
+  bool fontChanged = false;
+  bool deviceRead = false;  // the connection was taken from the file
+};
+
+std::unique_ptr<xml::CMemXMLElement> BuildSessionTree(const SessionSources& sources, SessionScope scope);
+
+// Writes through a temporary file and a rename; false with `error` set
+// (the path and the system's reason) when it cannot.
+bool SaveSessionFile(const std::string& path, const SessionSources& sources, SessionScope scope,
+                     std::string& error);
+
+// The parsed file, or null with `error` saying why in words for the user.
+std::unique_ptr<xml::CMemXMLElement> ReadSessionFile(const std::string& path, std::string& error);
+
+// Applies a parsed session. The root's name is not checked; a missing
+// element leaves its settings unchanged; texts that match no table entry
+// leave the stored number unchanged. Profile writes are batched into one.
+SessionApplied ApplySession(const xml::CMemXMLElement& root, SessionTargets& targets, SessionScope scope);
+
+// The file name after the last "/", shown as the session name.
+std::string SessionNameFromPath(const std::string& path);
+
+// A saved session path gets ".qts" when it holds it nowhere.
+std::string WithSessionExtension(const std::string& path);
+
+}  // namespace lintrova
