@@ -6,6 +6,7 @@
 #include "settings/messages.h"
 #include "settings/settings_table.h"
 #include "connections/password.h"
+#include "connections/serial_port.h"
 #include "connections/tcpip_page.h"
 #include "platform/process.h"
 
@@ -14,7 +15,12 @@ namespace lintrova {
 namespace s = settings;
 
 CLintrovaApp::CLintrovaApp(ProfileStore& profile, UserPrompt& prompt, RequestQueue& requests)
-    : profile_(profile), prompt_(prompt), requests_(requests), portChecker_([](const std::string&) { return 0; }) {}
+    : profile_(profile),
+      prompt_(prompt),
+      requests_(requests),
+      // The real check by default, so that every front end drops a
+      // command-line port that another program holds.
+      portChecker_([&profile](const std::string& port) { return CSerial::CheckPort(port, &profile); }) {}
 
 bool CLintrovaApp::InitInstance(const std::string& line) {
   CommandLineResult parsed = ParseCommandLine(line);

@@ -1,9 +1,16 @@
 // How fast device data gets from a serial port to the traffic records, and
 // whether any is lost: a pseudo-terminal device floods 20 MB through the real
-// serial path (listener thread -> request queue -> 129-byte reads on the
-// "window thread" -> TrafficSink) into a sink that counts, checks and logs
-// every byte. When picocom is installed the same flood is captured by it to
-// its log file in the same run, as a yardstick.
+// serial path (the listener thread reads all that is waiting and records it
+// in 129-byte pieces -> TrafficSink) into a sink that counts, checks and logs
+// every byte. The same flood, in the same run, is captured by lintrova-cli
+// (--data-only, its standard output read by this program) and by tio (its
+// standard output read the same way) as the yardstick; when picocom is
+// installed, by picocom to its log file as well.
+//
+//   build-release/bench/serial_capture_bench --benchmark_filter='Cli|Tio'
+//
+// Compare bytes_per_second of BM_LintrovaCliSerialCapture with
+// BM_TioSerialCapture; lost and corrupt must be 0.
 //
 // Counters: bytes_per_second (from the first byte sent until the last one
 // is recorded), lost (bytes that never arrived), corrupt (bytes that arrived
@@ -21,12 +28,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 #include "connections/connection_manager.h"
 
@@ -39,7 +48,9 @@ constexpr size_t kFloodBytes = 20u << 20;
 constexpr size_t kPatternLength = 251;  // prime: a lost or repeated block shows
 constexpr auto kIdleLimit = std::chrono::seconds(5);
 
-char PatternByte(size_t position) { return static_cast<char>(position % kPatternLength); }
+// Never a zero byte: the text panes and the console drop NUL from the display
+// by design, which is not a loss.
+char PatternByte(size_t position) { return static_cast<char>(1 + position % kPatternLength); }
 
 struct Device {
   int master = -1;
@@ -72,6 +83,12 @@ struct Device {
       }
       sent += length;
     }
+  }
+  // True once another program has the port open (the pseudo-terminal's
+  // master then no longer reports a hang-up).
+  bool PortOpened() const {
+    pollfd p{master, POLLIN, 0};
+    return ::poll(&p, 1, 0) >= 0 && !(p.revents & POLLHUP);
   }
   // True once another program holds the port's advisory lock.
   bool PortTaken() const {
@@ -179,6 +196,126 @@ void BM_LintrovaSerialCapture(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LintrovaSerialCapture)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+// A capturing program started on the device, its standard output read and
+// checked here as it comes.
+class CapturingProgram {
+ public:
+  CapturingProgram(const std::vector<std::string>& args, const std::filesystem::path& profile) {
+    if (::pipe(input_) != 0 || ::pipe(output_) != 0) return;
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, input_[0], 0);  // an input that stays open
+    posix_spawn_file_actions_adddup2(&files, output_[1], 1);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    for (int fd : {input_[0], input_[1], output_[0], output_[1]}) posix_spawn_file_actions_addclose(&files, fd);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    std::vector<std::string> environment{"LINTROVA_PROFILE=" + profile.string(), "PATH=/usr/bin:/bin", "HOME=/tmp"};
+    std::vector<char*> argv, envp;
+    std::vector<std::string> owned = args;
+    for (auto& a : owned) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    started_ = posix_spawn(&pid_, owned[0].c_str(), &files, &attributes, argv.data(), envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attributes);
+    ::close(output_[1]);
+    output_[1] = -1;
+    if (started_) reader_ = std::thread([this] { ReadOutput(); });
+  }
+  ~CapturingProgram() {
+    Finish();
+    for (int fd : {input_[0], input_[1], output_[0]})
+      if (fd >= 0) ::close(fd);
+  }
+  // Ends the program and reads the rest of its output (a program that
+  // buffers its output writes its last block only now).
+  void Finish() {
+    if (started_) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+      reader_.join();
+      started_ = false;
+    }
+  }
+  bool Started() const { return started_; }
+  size_t Received() const { return received_.load(std::memory_order_acquire); }
+  size_t Corrupt() const { return corrupt_.load(); }
+
+ private:
+  void ReadOutput() {
+    std::vector<char> buffer(256 * 1024);
+    for (;;) {
+      const ssize_t n = ::read(output_[0], buffer.data(), buffer.size());
+      if (n <= 0) {
+        if (n < 0 && errno == EINTR) continue;
+        return;
+      }
+      const size_t position = received_.load(std::memory_order_relaxed);
+      size_t corrupt = 0;
+      for (ssize_t i = 0; i < n; ++i)
+        if (buffer[static_cast<size_t>(i)] != PatternByte(position + static_cast<size_t>(i))) ++corrupt;
+      corrupt_ += corrupt;
+      received_.store(position + static_cast<size_t>(n), std::memory_order_release);
+    }
+  }
+
+  int input_[2] = {-1, -1};
+  int output_[2] = {-1, -1};
+  pid_t pid_ = -1;
+  bool started_ = false;
+  std::thread reader_;
+  std::atomic<size_t> received_{0};
+  std::atomic<size_t> corrupt_{0};
+};
+
+// One program capturing the flood from the first byte to the last.
+void CaptureWith(benchmark::State& state, const std::vector<std::string>& command) {
+  if (::access(command[0].c_str(), X_OK) != 0) {
+    state.SkipWithError((command[0] + " is not installed").c_str());
+    return;
+  }
+  for (auto _ : state) {
+    const auto folder = TempFolder();
+    Device device;
+    std::ofstream(folder / "Lintrova.conf") << "[Ports]\nCOM5=" << device.slavePath << "\n";
+    std::vector<std::string> args = command;
+    for (auto& a : args)
+      if (a == "DEVICE") a = device.slavePath;
+    CapturingProgram program(args, folder / "Lintrova.conf");
+    if (!program.Started()) {
+      state.SkipWithError("the capturing program could not be started");
+      return;
+    }
+    // Both programs configure the line right after opening it; give them time.
+    const auto ready = Clock::now() + std::chrono::seconds(10);
+    while (!device.PortOpened() && Clock::now() < ready) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto start = Clock::now();
+    std::thread flood([&] { device.Flood(); });
+    const auto end = AwaitAll([&] { return program.Received(); });
+    flood.join();
+    program.Finish();
+    Report(state, std::chrono::duration<double>(end - start).count(), program.Received(), program.Corrupt());
+    std::filesystem::remove_all(folder);
+  }
+}
+
+void BM_LintrovaCliSerialCapture(benchmark::State& state) {
+  CaptureWith(state, {LINTROVA_CLI, "/COM5,115200,N,8,1,N", "--data-only", "--for", "600"});
+}
+BENCHMARK(BM_LintrovaCliSerialCapture)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+void BM_TioSerialCapture(benchmark::State& state) {
+  // tio keeps its last block of output (4096 bytes) in its buffer when it is
+  // stopped, so it shows lost=4096 although it read every byte.
+  CaptureWith(state, {"/usr/bin/tio", "--mute", "-b", "115200", "DEVICE"});
+}
+BENCHMARK(BM_TioSerialCapture)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 void BM_PicocomCapture(benchmark::State& state) {
   const char* picocom = "/usr/bin/picocom";

@@ -81,7 +81,6 @@ int main(int argc, char** argv) {
   lintrova::ConsolePrompt prompt(std::cerr);
   lintrova::RequestQueue requests;
   lintrova::CLintrovaApp app(profile, prompt, requests);
-  app.SetPortChecker([&profile](const std::string& port) { return lintrova::CSerial::CheckPort(port, &profile); });
 
   if (!app.InitInstance(options.commandLine)) {
     if (app.commandLine.help) {

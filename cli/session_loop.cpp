@@ -129,9 +129,11 @@ class Session {
         options_(options),
         flush_(flush),
         quiet_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.quietSeconds))),
-        manager_(app.connection, {app.profile(), doc, status, app.prompt(), app.requests()}),
-        entry_(manager_, doc, app.prompt(), doc.lastCommands()),
         readerTraffic_(doc),
+        // The serial listeners deliver on their own threads, like the socket
+        // readers: their traffic wakes the loop.
+        manager_(app.connection, {app.profile(), readerTraffic_, status, app.prompt(), app.requests()}),
+        entry_(manager_, doc, app.prompt(), doc.lastCommands()),
         link_(app.connection, {app.profile(), readerTraffic_, status, app.prompt(), passwordPrompt_, app.requests(),
                                manager_.state()}) {
     entry_.SetCrToCrLf(app.settings.crToCrLf);
@@ -187,6 +189,12 @@ class Session {
     Finish();
     app_.requests().SetWakeup(nullptr);
     readerTraffic_.SetWakeup(nullptr);  // the readers have ended
+    if (const uint64_t unwritten = manager_.UnwrittenBytes(); unwritten > 0) {
+      // What the device never took was not sent: the run did not succeed.
+      std::fprintf(stderr, "lintrova-cli: %llu bytes could not be written to the device\n",
+                   static_cast<unsigned long long>(unwritten));
+      if (exitCode_ <= 0) exitCode_ = 1;
+    }
     return exitCode_ < 0 ? 0 : exitCode_;
   }
 
@@ -323,10 +331,10 @@ class Session {
   const SessionOptions& options_;
   const std::function<bool()>& flush_;
   const Clock::duration quiet_;
+  WakingTrafficSink readerTraffic_;  // what the socket readers and serial listeners deliver
   ConnectionManager manager_;
   CommandEntry entry_;
   ConsolePasswordPrompt passwordPrompt_{stderr};
-  WakingTrafficSink readerTraffic_;  // what the socket readers deliver
   TelnetLink link_;
   std::optional<Clock::time_point> deadline_;
   bool wasConnected_ = false;
@@ -367,9 +375,18 @@ bool TakeSessionOption(int argc, char** argv, int& i, SessionOptions& options, s
   return true;
 }
 
-bool CommandLinePortRefused(const CLintrovaApp& app, const std::string& commandLine) {
+bool CommandLinePortRefused(CLintrovaApp& app, const std::string& commandLine) {
   const CommandLineOptions asked = ParseCommandLine(commandLine).options;
   if (!asked.rs232 || app.commandLine.rs232) return false;
+  // Say which port and who holds it.
+  for (const std::string& port : {asked.comPort, asked.comPort2}) {
+    if (port.empty()) continue;
+    const SerialPortProbe probe = CSerial::ProbePort(port, &app.profile());
+    if (probe.state == 2) {
+      std::fprintf(stderr, "lintrova-cli: %s cannot be used: %s\n", port.c_str(), probe.reason.c_str());
+      return true;
+    }
+  }
   std::fprintf(stderr, "lintrova-cli: %s is in use by another program\n",
                asked.raruraRs232 ? (asked.comPort + " or " + asked.comPort2).c_str() : asked.comPort.c_str());
   return true;

@@ -40,7 +40,7 @@ bool TakeSessionOption(int argc, char** argv, int& i, SessionOptions& options, s
 
 // True (after saying so on standard error) when the command line named a
 // serial port that another program holds, so the session must not start.
-bool CommandLinePortRefused(const CLintrovaApp& app, const std::string& commandLine);
+bool CommandLinePortRefused(CLintrovaApp& app, const std::string& commandLine);
 
 // Runs the session; returns the process's exit code (0, or 1 when no
 // connection could be made or it was lost).

@@ -51,14 +51,18 @@ bool CommandEntry::SendCommandString(std::string_view text) {
   const std::string bytes = text.find_first_of("%\\") == std::string_view::npos ? std::string(text)
                                                                                  : ExpandEscapes(text);
   for (size_t offset = 0; offset < bytes.size(); offset += kChunkSize)
-    WriteAndEcho(bytes.substr(offset, kChunkSize));
+    if (!WriteAndEcho(bytes.substr(offset, kChunkSize))) break;
   return true;
 }
 
 // Written first, echoed second: the echo records exactly the bytes written.
-void CommandEntry::WriteAndEcho(const std::string& chunk) {
-  connection_.WriteBytes(chunk.data(), chunk.size());
-  traffic_.EchoCommand(chunk.data(), chunk.size());
+// A chunk the device did not take whole ends the command (the connection has
+// said why): what would follow the gap is not sent.
+bool CommandEntry::WriteAndEcho(const std::string& chunk) {
+  size_t written = 0;
+  const bool whole = connection_.WriteBytes(chunk.data(), chunk.size(), &written);
+  if (written > 0) traffic_.EchoCommand(chunk.data(), written);
+  return whole;
 }
 
 void CommandEntry::ResendLastLine() {

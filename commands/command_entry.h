@@ -59,7 +59,7 @@ class CommandEntry {
   const std::string& LastLine() const { return lastLine_; }
 
  private:
-  void WriteAndEcho(const std::string& chunk);
+  bool WriteAndEcho(const std::string& chunk);
 
   OutgoingLink& connection_;
   TrafficSink& traffic_;

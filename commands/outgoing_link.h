@@ -15,8 +15,9 @@ class OutgoingLink {
  public:
   virtual ~OutgoingLink() = default;
 
-  // Writes a command chunk; false when nothing could be written.
-  virtual bool WriteBytes(const char* data, size_t length) = 0;
+  // Writes a command chunk; true when all of it went out. `written` (when
+  // given) tells how much did: always a prefix, the part to echo as sent.
+  virtual bool WriteBytes(const char* data, size_t length, size_t* written = nullptr) = 0;
   // Writes one typed byte on the typed path.
   virtual bool WriteTypedByte(char ch) = 0;
   // True while typed bytes can go out at once.

@@ -72,7 +72,7 @@ void ConnectionManager::Connect(int kind) {
 void ConnectionManager::ConnectSerial(bool rarura) {
   if (!rarura && second_.IsOpen()) second_.Close();  // left from an earlier Rarura connection
   if (const MessageText* failed = OpenPort(first_, parameters_.comPort, 0)) {
-    FailSerial(*failed, parameters_.comPort);
+    FailSerial(*failed, parameters_.comPort, FailureReason(*failed, first_));
     return;
   }
   const std::string line = LineSettingsText(parameters_.line);
@@ -84,7 +84,7 @@ void ConnectionManager::ConnectSerial(bool rarura) {
   // first port open would show traffic on a connection that the menus
   // consider not made and that Disconnect could not close.
   if (const MessageText* failed = OpenPort(second_, parameters_.comPort2, 1)) {
-    FailSerial(*failed, parameters_.comPort2);
+    FailSerial(*failed, parameters_.comPort2, FailureReason(*failed, second_));
     return;
   }
   Succeeded(FormatMessageArgs(messages::kStatusConnectedRarura.text,
@@ -93,6 +93,17 @@ void ConnectionManager::ConnectSerial(bool rarura) {
 
 const MessageText* ConnectionManager::OpenPort(CSerialWnd& port, const std::string& name, std::intptr_t index) {
   if (port.IsOpen()) port.Close();
+  // The listener reads and records the port's bytes itself, in pieces of
+  // the read size; the first Rarura port is shown on the command side.
+  const bool toCommandSide = index == 0 && parameters_.type == CommType::RaruraRs232;
+  port.SetDataHandler(
+      [this, toCommandSide](const char* data, size_t length) {
+        if (toCommandSide)
+          with_.traffic.EchoCommand(data, length);
+        else
+          with_.traffic.ShowResponse(data, length);
+      },
+      kSerialReadSize);
   if (port.Open(name, &with_.requests, 0, index) != kSuccess) return &messages::kUnableToOpen;
   const LineSettings& l = parameters_.line;
   if (port.Setup(BaudFromIndex(l.baudIndex), DataBitsFromIndex(l.dataBitsIndex), ParityFromIndex(l.parityIndex),
@@ -102,11 +113,21 @@ const MessageText* ConnectionManager::OpenPort(CSerialWnd& port, const std::stri
   return nullptr;
 }
 
-void ConnectionManager::FailSerial(const MessageText& message, const std::string& portName) {
+std::string ConnectionManager::FailureReason(const MessageText& failed, const CSerialWnd& port) {
+  if (&failed == &messages::kUnableToOpen) return port.OpenFailure();
+  return ErrorText(port.GetLastError());
+}
+
+// The specified message first, then the system's reason, so that the user
+// learns what to change.
+void ConnectionManager::FailSerial(const MessageText& message, const std::string& portName,
+                                   const std::string& reason) {
   SetStatusAndTitle(std::string(messages::kStatusDisconnected.text));
   TearDown();
   state_.connectionMade = false;
-  with_.prompt.Show(MakePrompt(message, FormatMessage(message.text, portName), PromptIcon::Warning));
+  std::string text = FormatMessage(message.text, portName);
+  if (!reason.empty()) text += "\n\n" + reason;
+  with_.prompt.Show(MakePrompt(message, text, PromptIcon::Warning));
   with_.requests.Post(UM_CONNECTION_SETUP);
 }
 
@@ -180,9 +201,12 @@ void ConnectionManager::TearDown() {
   if (socket_) socket_->ReportEnd();
 }
 
-// Serial data arrival: read up to 129 bytes at a time from the first port
-// (and in Rarura from the second) while a read comes back full. The first
-// Rarura port is shown on the command side.
+// Serial data arrival on the caller's thread: read up to 129 bytes at a time
+// from the first port (and in Rarura from the second) while a read comes back
+// full. The first Rarura port is shown on the command side. While a port's
+// listener runs it records the data itself (see OpenPort); this path drains
+// the ports after the listeners have stopped, and takes requests posted by a
+// listener without a data handler.
 void ConnectionManager::OnSerialEvent(std::intptr_t wParam, std::intptr_t lParam) {
   const uint32_t event = CSerialWnd::EventOf(wParam);
   const uint32_t errors = CSerialWnd::ErrorsOf(wParam);
@@ -278,7 +302,8 @@ bool ConnectionManager::CanToggleRtsLow() const {
   return kind != CommType::TcpIp && kind != CommType::RaruraTcpIp && parameters_.line.handshakeIndex == 1;
 }
 
-bool ConnectionManager::WriteBytes(const char* data, size_t length) {
+bool ConnectionManager::WriteBytes(const char* data, size_t length, size_t* written) {
+  if (written) *written = 0;
   if (!state_.connectionMade) return false;
   switch (parameters_.type) {
     case CommType::Rs232:
@@ -286,24 +311,49 @@ bool ConnectionManager::WriteBytes(const char* data, size_t length) {
       CSerialWnd& port = parameters_.type == CommType::Rs232 ? first_ : second_;
       const std::string& name = parameters_.type == CommType::Rs232 ? parameters_.comPort : parameters_.comPort2;
       if (!port.IsOpen()) return false;
-      if (const Error e = port.Write(data, length); e != kSuccess) {
-        if (IsSystemError(e)) DeviceGone(name, e);
-        return false;
-      }
-      return true;
+      size_t done = 0;
+      const bool ok = WriteSerial(port, name, data, length, done);
+      if (written) *written = done;
+      return ok;
     }
     case CommType::Usb:
       if (!usb_) return false;
       usb_->Write(data, length);
+      if (written) *written = length;
       return true;
     default:
-      if (socket_ && socket_->SendOnFirstSocket(data, length)) return true;
+      if (socket_ && socket_->SendOnFirstSocket(data, length)) {
+        if (written) *written = length;
+        return true;
+      }
       with_.requests.Post(UM_VIEW_NOTIFY, 1, kNotifyDisconnect);
       with_.prompt.Show(MakePrompt(messages::kDisconnectedPortAt,
                                    FormatMessage(messages::kDisconnectedPortAt.text, parameters_.address),
                                    PromptIcon::Error));
       return false;
   }
+}
+
+// A write the device did not take whole is counted and said once when the
+// device stops taking data (the port itself warns of a failing hardware
+// handshake); later writes to the stalled device fail at once, quietly,
+// until it takes data again.
+bool ConnectionManager::WriteSerial(CSerialWnd& port, const std::string& name, const char* data, size_t length,
+                                    size_t& written) {
+  const bool wasStalled = port.WriteStalled();
+  const Error e = port.Write(data, length, &written);
+  if (IsSystemError(e)) {
+    DeviceGone(name, e);
+    return false;
+  }
+  if (written == length && e == kSuccess) return true;
+  unwrittenBytes_ += length - written;
+  if (e == kTimedOut && !wasStalled) {
+    const std::string text = FormatMessageArgs(
+        messages::kNotWritten.text, {std::to_string(length - written), std::to_string(length), name});
+    with_.prompt.Show(MakePrompt(messages::kNotWritten, text, PromptIcon::Warning));
+  }
+  return false;
 }
 
 bool ConnectionManager::TypedPathOpen() const {
@@ -319,12 +369,10 @@ bool ConnectionManager::WriteTypedByte(char ch) {
   if (!TypedPathOpen()) return false;
   switch (parameters_.type) {
     case CommType::Rs232:
-    case CommType::RaruraRs232:
-      if (const Error e = first_.Write(&ch, 1); e != kSuccess) {
-        if (IsSystemError(e)) DeviceGone(parameters_.comPort, e);
-        return false;
-      }
-      return true;
+    case CommType::RaruraRs232: {
+      size_t written = 0;
+      return WriteSerial(first_, parameters_.comPort, &ch, 1, written);
+    }
     case CommType::Usb: usb_->Write(&ch, 1); return true;
     default:
       if (socket_->SendOnFirstSocket(&ch, 1)) return true;

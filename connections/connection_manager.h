@@ -2,10 +2,12 @@
 // kind, its two serial ports, its state flags and the write path through
 // which every outgoing byte leaves (WriteBytes).
 //
-// Connecting, tearing down and reading the serial ports happen on the window
-// thread in answer to requests (UM_CONNECT, UM_SERIAL_EVENT, UM_VIEW_NOTIFY);
-// HandleRequest takes them from the front end's loop. The serial listener
-// threads only post. Traffic leaves only through the TrafficSink, the status
+// Connecting and tearing down happen on the window thread in answer to
+// requests (UM_CONNECT, UM_SERIAL_EVENT, UM_VIEW_NOTIFY); HandleRequest takes
+// them from the front end's loop. The serial listener threads read the
+// ports and hand the bytes to the TrafficSink themselves, in 129-byte pieces
+// (so the sink must accept calls from other threads, as it does from the
+// socket readers); other port events and a hung-up line are posted. Traffic leaves only through the TrafficSink, the status
 // line and title through WindowStatus, messages through UserPrompt.
 //
 // The TCP/IP and USB kinds plug in through SocketLink and UsbLink
@@ -83,8 +85,12 @@ class ConnectionManager : public OutgoingLink {
   bool CanToggleRtsLow() const;
 
   // The one write path; nothing is written while no connection is made.
-  // True when the bytes were handed to the connection.
-  bool WriteBytes(const char* data, size_t length) override;
+  // True when all the bytes were handed to the connection; `written` tells
+  // how many were (a prefix), so that only those are echoed as sent. A
+  // serial write is bounded by the line's time-outs.
+  bool WriteBytes(const char* data, size_t length, size_t* written = nullptr) override;
+  // Bytes that writes could not hand to the device during this run.
+  uint64_t UnwrittenBytes() const { return unwrittenBytes_; }
   // A typed character's own path: one byte to the first serial port, the
   // first socket or the USB link, whatever the connection-made flag says.
   bool WriteTypedByte(char ch) override;
@@ -107,13 +113,15 @@ class ConnectionManager : public OutgoingLink {
   // Opens and configures one port; returns the message of the failing step,
   // or null.
   const MessageText* OpenPort(CSerialWnd& port, const std::string& name, std::intptr_t index);
-  void FailSerial(const MessageText& message, const std::string& portName);
+  static std::string FailureReason(const MessageText& failed, const CSerialWnd& port);
+  void FailSerial(const MessageText& message, const std::string& portName, const std::string& reason);
   void ConnectLink(CommType kind);
   void Succeeded(const std::string& connectedText);
   void SetStatusAndTitle(const std::string& text);
   // An open port hung up or failed: show it, tear down, offer Reconnect.
   void DeviceGone(const std::string& portName, serial::Error error);
   bool ReadPort(CSerialWnd& port, const std::string& name, bool toCommandSide, size_t& got);
+  bool WriteSerial(CSerialWnd& port, const std::string& name, const char* data, size_t length, size_t& written);
 
   ConnectionParameters& parameters_;
   Collaborators with_;
@@ -123,6 +131,7 @@ class ConnectionManager : public OutgoingLink {
   CSerialWnd second_;
   SocketLink* socket_ = nullptr;
   UsbLink* usb_ = nullptr;
+  uint64_t unwrittenBytes_ = 0;  // window thread only
   // A session is open in the panes: its start was marked there, so the
   // teardown marks its end (window thread).
   bool sessionOpen_ = false;

@@ -30,6 +30,11 @@ inline constexpr MessageText kConnectionLost{0, "The connection has been disconn
 inline constexpr MessageText kSerialDeviceGone{
     0, "The serial port %s is no longer available (%s).\n\nCheck the adapter and the cable, then choose "
        "Reconnect."};
+// A serial write that the device did not take within the line's time-out:
+// bytes left over, bytes asked for, port name.
+inline constexpr MessageText kNotWritten{
+    0, "%s of %s bytes could not be written to %s: the device takes no data.\n\nCheck that the device is on "
+       "and the cable and the handshake setting are right. Further writes fail at once while it takes none."};
 // Kinds whose connection code is not part of this build.
 inline constexpr MessageText kKindNotAvailable{0, "%s connections are not available in this program."};
 

@@ -97,6 +97,7 @@ PageCheck<Rs232Field> StoreRs232Page(Rs232PageFields& f, bool quiet, ProfileStor
     return check;
   }
   PutSetting(store, s::ComPortNum, f.port);
+  PutSetting(store, s::ComPortNumber, f.port);  // the port a start-up connection opens
   PutSetting(store, s::ComPortNum2, f.port2);
   PutSetting(store, s::Handshake, f.handshake);
   PutSetting(store, s::Baudrate, f.baud);

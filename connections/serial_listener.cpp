@@ -3,6 +3,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace lintrova {
@@ -69,6 +70,22 @@ Error CSerialEx::StopListener(uint32_t) {
   return Succeed();
 }
 
+void CSerialEx::SetDataHandler(DataHandler handler, size_t pieceSize) {
+  dataHandler_ = std::move(handler);
+  pieceSize_ = pieceSize == 0 ? 1 : pieceSize;
+}
+
+void CSerialEx::ReadAllWaiting() {
+  constexpr size_t kLargeRead = 64 * 1024;
+  readBuffer_.resize(kLargeRead);
+  while (!stop_) {
+    size_t got = 0;
+    if (ReadNow(readBuffer_.data(), readBuffer_.size(), got) != kSuccess || got == 0) return;
+    for (size_t offset = 0; offset < got; offset += pieceSize_)
+      dataHandler_(readBuffer_.data() + offset, std::min(pieceSize_, got - offset));
+  }
+}
+
 Error CSerialEx::Read(void* buffer, size_t size, size_t* read, uint32_t timeout) {
   size_t got = 0;
   const Error e = CSerial::Read(buffer, size, &got, timeout);
@@ -91,15 +108,21 @@ void CSerialEx::ListenerMain() {
   while (!stop_) {
     if (WaitForEvent(kNoLimit, stopWake_) != kSuccess) return;
     if (stop_) return;
-    const uint32_t event = GetEventType();
-    const uint32_t errors = TakeLineErrors();
-    if (event & kEventRxChar) {
+    uint32_t event = GetEventType();
+    uint32_t errors = TakeLineErrors();
+    const bool reading = dataHandler_ && (event & kEventRxChar);
+    if (reading) {
+      ReadAllWaiting();
+      event &= ~kEventRxChar;
+      errors |= TakeLineErrors();  // a read that found the line hung up
+      if (errors & kLineIoError) event |= kEventError;
+    } else if (event & kEventRxChar) {
       std::lock_guard lock(armMutex_);
       armed_ = false;
     }
     if (event != 0) OnEvent(event, errors);
     if (stop_ || (errors & kLineIoError)) return;
-    if (event & kEventRxChar) {
+    if ((event & kEventRxChar) && !reading) {
       std::unique_lock lock(armMutex_);
       armChanged_.wait(lock, [this] { return armed_ || stop_; });
     }

@@ -9,14 +9,25 @@
 // device hangs up (an unplugged adapter) the listener reports it once and
 // ends, so a dead descriptor never spins.
 //
-// Threads: StartListener, StopListener, Open, Close and Read run on the
-// owner's thread (the window thread); OnEvent runs on the listener thread.
+// With a data handler the listener reads instead: whenever data is
+// signalled it reads all that the port holds, in large reads, and hands it
+// on in pieces of the given size, on the listener thread. The window thread
+// then takes no part in the copy, and a flood costs one wake-up and a few
+// reads per burst rather than a request and a read per piece. The kernel's
+// buffer still carries the back-pressure: while the handler is busy nothing
+// is read.
+//
+// Threads: StartListener, StopListener, SetDataHandler, Open, Close and Read
+// run on the owner's thread (the window thread); OnEvent and the data
+// handler run on the listener thread.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "connections/serial_port.h"
 
@@ -45,6 +56,11 @@ class CSerialEx : public CSerial {
   // a failed wait) or was stopped.
   bool ListenerActive() const { return listenerActive_; }
 
+  using DataHandler = std::function<void(const char* data, size_t length)>;
+  // Set while the listener is stopped (before Open); an empty handler
+  // returns the reading to the owner.
+  void SetDataHandler(DataHandler handler, size_t pieceSize);
+
  protected:
   // Called on the listener thread. `errors` holds the line-error bits.
   virtual void OnEvent(uint32_t event, uint32_t errors) = 0;
@@ -52,6 +68,8 @@ class CSerialEx : public CSerial {
  private:
   void ListenerMain();
   void Rearm();
+  // Listener thread: reads until the port is empty and hands the bytes on.
+  void ReadAllWaiting();
 
   std::thread listener_;           // owner thread only
   std::atomic<bool> stop_{false};  // written by the owner, read by the listener
@@ -60,6 +78,9 @@ class CSerialEx : public CSerial {
   std::mutex armMutex_;
   std::condition_variable armChanged_;
   bool armed_ = true;  // guarded by armMutex_
+  DataHandler dataHandler_;      // set by the owner while no listener runs
+  size_t pieceSize_ = 0;         // likewise
+  std::vector<char> readBuffer_;  // listener thread only
 };
 
 }  // namespace lintrova

@@ -4,7 +4,9 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
+#include <grp.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include "connections/messages.h"
 #include "connections/serial_baud_rate.h"
 #include "connections/serial_device_name.h"
+#include "platform/device_holders.h"
 
 namespace lintrova {
 
@@ -26,6 +29,10 @@ namespace {
 constexpr size_t kWriteChunk = 16;
 constexpr uint32_t kHandshakeWriteWait = 5000;
 constexpr uint32_t kHandshakePause = 100;
+// Bounds of a write without limit: the time a full output buffer needs on the
+// line, at least 1 s, at most the hardware handshake's 5 s.
+constexpr uint32_t kMinLineWriteWait = 1000;
+constexpr uint32_t kMaxLineWriteWait = kHandshakeWriteWait;
 
 speed_t StandardSpeed(int rate) {
   switch (rate) {
@@ -54,16 +61,44 @@ tcflag_t CharSize(int dataBits) {
   }
 }
 
-// Opens `path` and takes the advisory lock; returns the descriptor or -errno.
-int OpenLocked(const std::string& path, int accessFlags) {
+struct LockedOpen {
+  int fd = -1;
+  int error = 0;        // errno when fd < 0
+  std::string holders;  // who holds the port when error is EBUSY and they are known
+};
+
+// Opens `path` and takes the advisory lock. A port that another program
+// holds is refused even when that program took no lock: two readers of one
+// port each get only part of its bytes.
+LockedOpen OpenLocked(const std::string& path, int accessFlags) {
+  LockedOpen result;
   const int fd = ::open(path.c_str(), accessFlags | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -errno;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int e = errno == EWOULDBLOCK ? EBUSY : errno;
-    ::close(fd);
-    return -e;
+  if (fd < 0) {
+    result.error = errno;
+    if (result.error == EBUSY) result.holders = DescribeDeviceHolders(FindDeviceHolders(path));
+    return result;
   }
-  return fd;
+  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  const int lockError = errno;
+  // Only a serial line is shared this way; /dev/null and the like are open everywhere.
+  const std::string holders = ::isatty(fd) ? DescribeDeviceHolders(FindDeviceHolders(path)) : std::string();
+  if (!locked || !holders.empty()) {
+    ::close(fd);
+    result.error = locked || lockError == EWOULDBLOCK ? EBUSY : lockError;
+    result.holders = holders;
+    return result;
+  }
+  result.fd = fd;
+  return result;
+}
+
+// The group that may use the device, for the permission hint.
+std::string DeviceGroup(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (const group* g = ::getgrgid(st.st_gid); g && g->gr_gid != 0) return g->gr_name;
+  }
+  return "dialout";
 }
 
 void SetModemLine(int fd, int line, bool on) {
@@ -98,28 +133,61 @@ Error CSerial::Fail(Error error) {
   return error;
 }
 
-int CSerial::CheckPort(std::string_view device, const ProfileStore* ports) {
-  const int fd = OpenLocked(SerialDevicePath(device, ports), O_RDONLY);
-  if (fd < 0) {
-    if (-fd == ENOENT || -fd == ENODEV || -fd == ENXIO || -fd == ENOTDIR) return 1;
-    if (-fd == EBUSY) return 2;
-    return -1;
+std::string serial::OpenFailureText(int error, const std::string& path, const std::string& holders) {
+  switch (error) {
+    case 0: return {};
+    case EACCES:
+    case EPERM: {
+      const std::string group = DeviceGroup(path);
+      return "Permission denied: " + path + " may be used only by members of the group '" + group +
+             "'.\nAdd your user to it (sudo usermod -a -G " + group +
+             " $USER), then log out and log in again so that the membership takes effect.";
+    }
+    case EBUSY:
+      return path + " is in use by " + (holders.empty() ? std::string("another program") : holders) + ".";
+    default: return path + ": " + std::strerror(error) + ".";
+  }
+}
+
+SerialPortProbe CSerial::ProbePort(std::string_view device, const ProfileStore* ports) {
+  const std::string path = SerialDevicePath(device, ports);
+  const LockedOpen attempt = OpenLocked(path, O_RDONLY);
+  SerialPortProbe probe;
+  if (attempt.fd < 0) {
+    const int e = attempt.error;
+    // EIO and ENXIO: a serial device node with no hardware behind it.
+    probe.state = e == ENOENT || e == ENODEV || e == ENXIO || e == ENOTDIR || e == EIO ? 1 : e == EBUSY ? 2 : -1;
+    probe.exists = probe.state == 2 || e == EACCES || e == EPERM;
+    probe.reason = OpenFailureText(e, path, attempt.holders);
+    return probe;
   }
   termios tio{};
-  const bool configurable = ::tcgetattr(fd, &tio) == 0 && ::tcsetattr(fd, TCSANOW, &tio) == 0;
-  ::close(fd);
-  return configurable ? 0 : -1;
+  const bool configurable = ::tcgetattr(attempt.fd, &tio) == 0 && ::tcsetattr(attempt.fd, TCSANOW, &tio) == 0;
+  const int e = errno;
+  ::close(attempt.fd);
+  probe.state = configurable ? 0 : -1;
+  probe.exists = configurable;
+  if (!configurable) probe.reason = OpenFailureText(e, path, {});
+  return probe;
 }
+
+int CSerial::CheckPort(std::string_view device, const ProfileStore* ports) { return ProbePort(device, ports).state; }
 
 Error CSerial::Open(std::string_view device, uint32_t, uint32_t, bool overlapped) {
   if (IsOpen()) return Fail(kAlreadyOpen);
+  openFailure_.clear();
   const std::string path = SerialDevicePath(device, ports_);
-  const int fd = OpenLocked(path, O_RDWR);
-  if (fd < 0) return Fail(SystemError(-fd));
+  const LockedOpen attempt = OpenLocked(path, O_RDWR);
+  if (attempt.fd < 0) {
+    openFailure_ = OpenFailureText(attempt.error, path, attempt.holders);
+    return Fail(SystemError(attempt.error));
+  }
+  const int fd = attempt.fd;
   termios tio{};
   if (::tcgetattr(fd, &tio) != 0) {
     const int e = errno;
     ::close(fd);
+    openFailure_ = OpenFailureText(e, path, {});
     return Fail(SystemError(e));
   }
   // TIOCEXCL keeps other programs out even if they do not take the lock.
@@ -146,6 +214,7 @@ Error CSerial::Open(std::string_view device, uint32_t, uint32_t, bool overlapped
   block_ = ControlBlock{};
   eventWord_ = 0;
   lineErrors_ = 0;
+  writeStalled_ = false;
   SetMask(kAllEvents);
   SetEventChar(0x08, true);
   SetupReadTimeouts(GetHandshaking() == 1 ? 2 : 0);
@@ -259,16 +328,35 @@ Error CSerial::SetupHandshaking(int handshake) {
     case 0:
       block_.ctsFlow = block_.dsrFlow = false;
       block_.dtr = block_.rts = LineControl::Disable;
-      return ApplyFlowControl(false);
+      if (const Error e = ApplyFlowControl(false); e != kSuccess) return e;
+      FollowHandshakeWithWriteTimeout();
+      return Succeed();
     case 1:
       block_.ctsFlow = true;  // DSR flow keeps its previous value
       block_.dtr = block_.rts = LineControl::Handshake;
-      return ApplyFlowControl(false);
+      if (const Error e = ApplyFlowControl(false); e != kSuccess) return e;
+      FollowHandshakeWithWriteTimeout();
+      return Succeed();
     case 2:
       block_.ctsFlow = block_.dsrFlow = false;
       block_.dtr = block_.rts = LineControl::Disable;
-      return ApplyFlowControl(true);
+      if (const Error e = ApplyFlowControl(true); e != kSuccess) return e;
+      FollowHandshakeWithWriteTimeout();
+      return Succeed();
     default: return Fail(kInvalidArgument);
+  }
+}
+
+// Open picks the 1 ms write constant when the port's handshake is hardware.
+// The handshake is chosen after Open here (a port keeps no handshake from
+// one open to the next), so the choice is made again whenever it changes:
+// otherwise a device that never raises CTS would make every write wait its
+// full time and fail without the warning that explains it.
+void CSerial::FollowHandshakeWithWriteTimeout() {
+  if (GetHandshaking() == 1) {
+    if (readMode_ == 0) SetupReadTimeouts(2);
+  } else if (readMode_ == 2) {
+    SetupReadTimeouts(0);
   }
 }
 
@@ -375,7 +463,15 @@ Error CSerial::Write(const char* text, size_t* written, uint32_t timeout) {
 // flow control is not overrun. Under hardware handshake a chunk may wait up
 // to 5000 ms for the device and each chunk is followed by a 100 ms pause. A
 // chunk that the device takes only in part shows the handshake warning, once
-// per call, and writing goes on with the next chunk.
+// per call, and ends the call: what follows a gap would reach the device as
+// a corrupted command, so the caller learns from `written` how much of the
+// data went out, always a prefix.
+//
+// A write "without limit" is bounded all the same, by the time the line
+// needs to carry a full output buffer (LineWriteTimeout): a device that takes
+// nothing (flow stopped, never reading) must not hold the program for good.
+// Once such a write has timed out, the next ones do not wait again until the
+// device takes data, so a stalled device costs one time-out, not one a key.
 Error CSerial::Write(const void* data, size_t size, size_t* written, uint32_t timeout) {
   if (written) *written = 0;
   if (!IsOpen()) return Fail(kNotOpen);
@@ -383,23 +479,39 @@ Error CSerial::Write(const void* data, size_t size, size_t* written, uint32_t ti
   lastError_ = kSuccess;
   shortWriteWarned_ = false;
   const bool hardware = GetHandshaking() == 1;
-  const uint32_t waitLimit = hardware ? kHandshakeWriteWait : timeout;
+  const bool bounded = !hardware && timeout == kNoLimit;
+  const uint32_t waitLimit = hardware ? kHandshakeWriteWait : !bounded ? timeout : writeStalled_ ? 0 : LineWriteTimeout();
   const char* bytes = static_cast<const char*>(data);
   for (size_t offset = 0; offset < size;) {
     char chunk[kWriteChunk];
     const size_t length = std::min(kWriteChunk, size - offset);
     std::memcpy(chunk, bytes + offset, length);
     size_t done = 0;
-    if (const Error e = WriteChunk(chunk, length, waitLimit, done); e != kSuccess) return Fail(e);
+    const Error e = WriteChunk(chunk, length, waitLimit, done);
     if (written) *written += done;
-    if (done != length && !shortWriteWarned_) {
+    if (e != kSuccess) {
+      if (e == kTimedOut && bounded) writeStalled_ = true;
+      return Fail(e);
+    }
+    writeStalled_ = false;
+    if (done != length) {
       shortWriteWarned_ = true;
       if (lastError_ == kSuccess) ShowShortWriteWarning();
+      return lastError_;
     }
     if (hardware) timing_.Pause(kHandshakePause);
     offset += length;
   }
   return lastError_;
+}
+
+uint32_t CSerial::LineWriteTimeout() {
+  constexpr uint64_t kOutputBuffer = 4096;  // bytes the tty layer queues for the line
+  constexpr uint64_t kBitsPerByte = 11;     // start, 8 data, parity, stop
+  const int baud = GetBaudRate(fd_);
+  if (baud <= 0) return kMaxLineWriteWait;
+  const uint64_t ms = 2 * kOutputBuffer * kBitsPerByte * 1000 / static_cast<uint64_t>(baud);
+  return static_cast<uint32_t>(std::clamp<uint64_t>(ms, kMinLineWriteWait, kMaxLineWriteWait));
 }
 
 // One chunk: what the device does not take at once is pending; it is waited
@@ -453,6 +565,23 @@ Error CSerial::Read(void* buffer, size_t size, size_t* read, uint32_t timeout) {
   }
   if (read) *read = done;
   return Succeed();
+}
+
+Error CSerial::ReadNow(char* buffer, size_t size, size_t& got) {
+  got = 0;
+  const int fd = fd_;
+  if (fd < 0) return kNotOpen;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, size);
+    if (n > 0) {
+      got = static_cast<size_t>(n);
+      return kSuccess;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return kSuccess;
+    lineErrors_ |= kLineIoError;  // a non-blocking tty read gives 0 only when the line hung up
+    return SystemError(n == 0 ? EIO : errno);
+  }
 }
 
 // Read mode 1: waits until `size` bytes have come or `timeout` has passed.

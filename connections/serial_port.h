@@ -35,6 +35,21 @@
 
 namespace lintrova {
 
+// What a look at a port found: the CheckPort answer, whether the port exists
+// (usable, held by another program, or refused to this user), and why it
+// cannot be used, in the user's words.
+struct SerialPortProbe {
+  int state = 1;
+  bool exists = false;
+  std::string reason;
+};
+
+namespace serial {
+// Why opening `path` failed with `error` (an errno value): the system's
+// reason, the program holding the port, or the fix for a refused permission.
+std::string OpenFailureText(int error, const std::string& path, const std::string& holders);
+}  // namespace serial
+
 class CSerial {
  public:
   using Error = serial::Error;
@@ -45,9 +60,11 @@ class CSerial {
   CSerial(const CSerial&) = delete;
   CSerial& operator=(const CSerial&) = delete;
 
-  // 0 usable, 1 no such port, 2 in use by another program, -1 anything else
-  // (not a serial device, no permission, cannot be configured).
+  // 0 usable, 1 no such port (also a device node with no hardware behind
+  // it), 2 in use by another program (locked or merely open), -1 anything
+  // else (not a serial device, no permission, cannot be configured).
   static int CheckPort(std::string_view device, const ProfileStore* ports = nullptr);
+  static SerialPortProbe ProbePort(std::string_view device, const ProfileStore* ports = nullptr);
 
   // The queue sizes are accepted for compatibility; the kernel sizes its own
   // buffers.
@@ -74,7 +91,9 @@ class CSerial {
   virtual uint32_t GetEventMask();
   virtual uint8_t GetEventChar();
   virtual Error Write(const char* text, size_t* written = nullptr, uint32_t timeout = serial::kNoLimit);
-  // Writes in chunks of at most 16 bytes; see serial_port.cpp.
+  // Writes in chunks of at most 16 bytes and stops at the first chunk the
+  // device does not take whole; `written` is then the prefix that went out.
+  // See serial_port.cpp for the time-outs.
   virtual Error Write(const void* data, size_t size, size_t* written = nullptr,
                       uint32_t timeout = serial::kNoLimit);
   virtual Error Read(void* buffer, size_t size, size_t* read = nullptr,
@@ -92,8 +111,12 @@ class CSerial {
 
   Error GetLastError() const { return lastError_.load(); }
   bool IsOpen() const { return fd_.load() >= 0; }
+  // Why the last Open failed, for the user ("" after a successful one).
+  const std::string& OpenFailure() const { return openFailure_; }
   // The device file of the open port ("" when closed).
   const std::string& DevicePath() const { return devicePath_; }
+  // True after a write without limit timed out, until the device takes data.
+  bool WriteStalled() const { return writeStalled_; }
   // Where the short-write warning is shown; none means it is not shown.
   void SetPrompt(UserPrompt* prompt) { prompt_ = prompt; }
 
@@ -107,6 +130,10 @@ class CSerial {
     return serial::kSuccess;
   }
   bool IsOverlapped() const { return maskWake_ >= 0; }
+  // A non-blocking read of what the port holds, whatever the read mode; a
+  // hung-up line is an error and is noted in the line-error word. Safe on
+  // the listener thread while the owner writes.
+  Error ReadNow(char* buffer, size_t size, size_t& got);
 
  private:
   enum class LineControl { Disable, Enable, Handshake };
@@ -125,6 +152,9 @@ class CSerial {
   Error ApplyFlowControl(bool xonXoff);
   bool ControlBlockReadable();
   Error WriteChunk(const char* data, size_t size, uint32_t waitLimit, size_t& done);
+  void FollowHandshakeWithWriteTimeout();
+  // How long a write without limit waits for a device that takes nothing.
+  uint32_t LineWriteTimeout();
   Error ReadBlocking(char* buffer, size_t size, size_t& done, uint32_t timeout);
   void ShowShortWriteWarning();
 
@@ -134,6 +164,7 @@ class CSerial {
   std::atomic<int> fd_{-1};
   int maskWake_ = -1;  // eventfd; a mask change writes to it (owner thread opens/closes)
   std::string devicePath_;
+  std::string openFailure_;  // owner thread only
   std::atomic<Error> lastError_{serial::kSuccess};
   std::atomic<uint32_t> eventWord_{0};   // written by WaitEvent (listener thread)
   std::atomic<uint32_t> eventMask_{0};   // written by the owner
@@ -142,6 +173,7 @@ class CSerial {
   int readMode_ = 0;                     // owner thread only
   uint32_t writeConstantMs_ = 0;         // owner thread only
   bool shortWriteWarned_ = false;        // owner thread only; cleared per block write
+  bool writeStalled_ = false;            // owner thread only; a write without limit timed out
 };
 
 }  // namespace lintrova

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <vector>
 
 namespace lintrova {
 namespace {
@@ -51,15 +53,58 @@ CommandLineError MakeError(const MessageText& message, PromptIcon icon, const st
   return {message, icon, FormatMessage(message.text, line)};
 }
 
-size_t FindNoCase(const std::string& text, std::string_view what) {
-  return Upper(text).find(what);
+// One switch of the line: from its "/" up to the next switch. Values are
+// read from their own switch only, so a password or a handshake field never
+// takes in the switches that follow it.
+struct Switch {
+  std::string name;  // upper case, e.g. "IP", "COM", "RARURA"
+  std::string text;  // as typed, from the "/" on, trailing blanks removed
+};
+
+constexpr std::string_view kSwitchNames[] = {"IP", "COM", "RARURA", "NOPOPUP", "NOCOLOR",
+                                             "QUORIL", "HELP", "?"};
+
+// The switch name that starts at `upper[at]` (just after a "/"), if any.
+std::optional<std::string_view> SwitchNameAt(const std::string& upper, size_t at) {
+  for (std::string_view name : kSwitchNames)
+    if (upper.compare(at, name.size(), name) == 0) return name;
+  return std::nullopt;
 }
 
-// The "/IP=" specification; returns the failing message, if any.
-std::optional<CommandLineError> ParseIpSpec(const std::string& line, const std::string& upper,
-                                            CommandLineOptions& o) {
-  const auto firstComma = line.find(',');
-  const auto lastComma = line.rfind(',');
+// A switch starts at a "/" that opens the line or follows a blank and is
+// followed by a switch name; a "/" glued to a value belongs to that value.
+std::vector<Switch> SplitSwitches(const std::string& line, const std::string& upper) {
+  std::vector<size_t> starts;
+  std::vector<std::string_view> names;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '/' || (i > 0 && line[i - 1] != ' ' && line[i - 1] != '\t')) continue;
+    if (const auto name = SwitchNameAt(upper, i + 1)) {
+      starts.push_back(i);
+      names.push_back(*name);
+    }
+  }
+  std::vector<Switch> switches;
+  for (size_t n = 0; n < starts.size(); ++n) {
+    const size_t end = n + 1 < starts.size() ? starts[n + 1] : line.size();
+    const std::string_view text = std::string_view(line).substr(starts[n], end - starts[n]);
+    switches.push_back({std::string(names[n]), std::string(Trimmed(text))});
+  }
+  return switches;
+}
+
+const Switch* FindSwitch(const std::vector<Switch>& switches, std::string_view name) {
+  for (const Switch& s : switches)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+// The "/IP=" specification, read from its own switch; returns the failing
+// message, if any. `rarura` is the "/RARURA=" switch when one was given.
+std::optional<CommandLineError> ParseIpSpec(const std::string& line, const std::string& spec,
+                                            const Switch* rarura, CommandLineOptions& o) {
+  const std::string upper = Upper(spec);
+  const auto firstComma = spec.find(',');
+  const auto lastComma = spec.rfind(',');
   std::string work;
   if (firstComma == lastComma) {
     const std::string s = WithoutBlanks(upper);
@@ -73,12 +118,9 @@ std::optional<CommandLineError> ParseIpSpec(const std::string& line, const std::
     }
     o.passwordGiven = false;
   } else {
-    const std::string s = WithoutBlanks(line);  // the password keeps its case
+    const std::string s = WithoutBlanks(spec);  // the password keeps its case
     const auto last = s.rfind(',');
-    std::string password = s.substr(last + 1);
-    if (const auto rarura = FindNoCase(password, "/RARURA"); rarura != std::string::npos)
-      password.resize(rarura);
-    o.password = password;
+    o.password = s.substr(last + 1);
     o.passwordGiven = true;
     work = s.substr(0, last);
     const auto portComma = work.rfind(',');
@@ -88,10 +130,6 @@ std::optional<CommandLineError> ParseIpSpec(const std::string& line, const std::
     if (o.telnetPort == 0) o.telnetPort = 23;
     if (portComma != std::string::npos) work.resize(portComma);
   }
-  // A switch written after the address ("/IP=host /NOPOPUP", or a Rarura part
-  // without a port field) is not part of the address.
-  if (const auto rarura = FindNoCase(work, "/RARURA"); rarura != std::string::npos)
-    work.resize(rarura);
   const auto eq = work.rfind('=');
   if (eq == std::string::npos) return MakeError(messages::kIncompleteCommand, PromptIcon::Warning, line);
   std::string address = work.substr(eq + 1);
@@ -101,24 +139,25 @@ std::optional<CommandLineError> ParseIpSpec(const std::string& line, const std::
   o.address = address;
   o.tcpip = true;
 
-  if (Contains(upper, "/RARURA")) {
-    const std::string s = WithoutBlanks(upper);
-    const auto rarura = s.find("/RARURA");
+  if (rarura) {
+    const std::string s = WithoutBlanks(Upper(rarura->text));
     const auto eq2 = s.rfind('=');
-    if (eq2 == std::string::npos || eq2 < rarura)
-      return MakeError(messages::kIncompleteCommand, PromptIcon::Warning, line);
+    if (eq2 == std::string::npos) return MakeError(messages::kIncompleteCommand, PromptIcon::Warning, line);
     o.raruraTelnetPort = LeadingNumber(std::string_view(s).substr(eq2 + 1));
     o.raruraTcpip = true;
   }
   return std::nullopt;
 }
 
-std::optional<CommandLineError> ParseRs232Spec(const std::string& line, const std::string& upper,
-                                               CommandLineOptions& o) {
-  if (Contains(upper, "/RARURA")) {
-    const auto rarura = upper.find("/RARURA");
-    if (upper.find('=', rarura) == std::string::npos)
+// The "/COM" specification, read from its own switch and the "/RARURA="
+// switch that follows it.
+std::optional<CommandLineError> ParseRs232Spec(const std::string& line, const std::string& spec,
+                                               const Switch* rarura, CommandLineOptions& o) {
+  std::string upper = Upper(spec);
+  if (rarura) {
+    if (rarura->text.find('=') == std::string::npos)
       return MakeError(messages::kIncompleteCommand, PromptIcon::Warning, line);
+    upper += " " + Upper(rarura->text);
   }
   if (!CountComFields(WithoutBlanks(upper)) || !ParseComSpec(upper, o))
     return MakeError(messages::kInvalidRs232Format, PromptIcon::Error, line);
@@ -184,11 +223,13 @@ CommandLineResult ParseCommandLine(const std::string& line) {
     return result;
   }
   o.maker = Contains(upper, "/QUORIL");
-  if (Contains(upper, "/IP")) {
-    if ((result.error = ParseIpSpec(line, upper, o))) return result;
+  const std::vector<Switch> switches = SplitSwitches(line, upper);
+  const Switch* rarura = FindSwitch(switches, "RARURA");
+  if (const Switch* ip = FindSwitch(switches, "IP")) {
+    if ((result.error = ParseIpSpec(line, ip->text, rarura, o))) return result;
   }
-  if (Contains(upper, "/COM")) {
-    if ((result.error = ParseRs232Spec(line, upper, o))) return result;
+  if (const Switch* com = FindSwitch(switches, "COM")) {
+    if ((result.error = ParseRs232Spec(line, com->text, rarura, o))) return result;
   }
   return result;
 }

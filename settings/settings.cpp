@@ -48,7 +48,12 @@ PaneFont LoadFont(const ProfileStore& store) {
 
 void LoadConnection(const ProfileStore& store, ConnectionParameters& c) {
   c.type = CommTypeFromInt(GetSetting(store, s::CommType));
-  c.comPort = GetSetting(store, s::ComPortNumber);
+  // The RS-232 page stores its port under "ComPortNum" (and, since it keeps
+  // both, "ComPortNumber"); a session writes "ComPortNumber". A profile that
+  // has only the page's key still starts on the port the user chose.
+  const bool startUpKeyStored =
+      store.Read(std::string(s::ComPortNumber.section), std::string(s::ComPortNumber.key)).has_value();
+  c.comPort = GetSetting(store, startUpKeyStored ? s::ComPortNumber : s::ComPortNum);
   c.line = LoadLineSettings(store);
   c.comPort2 = GetSetting(store, s::ComPortNum2);
   c.address = GetSetting(store, s::IPaddress1);

@@ -37,6 +37,7 @@ std::optional<Fault> ParseControlCommand(std::string_view line) {
     std::uint64_t bytes = 0;
     const auto [end, error] = std::from_chars(argument.data(), argument.data() + argument.size(), bytes);
     if (argument.empty() || error != std::errc() || end != argument.data() + argument.size()) return std::nullopt;
+    if (control.kind == FaultKind::Garbage && bytes > kMaxGarbageBytes) return std::nullopt;
     return Fault{control.kind, bytes};
   }
   return std::nullopt;

@@ -27,6 +27,10 @@ struct Fault {
   bool operator==(const Fault&) const = default;
 };
 
+// The most garbage one command or option may ask for. Garbage is made as it
+// is sent, so the bound only keeps a mistyped number from tying a session up.
+inline constexpr std::uint64_t kMaxGarbageBytes = std::uint64_t(1) << 32;
+
 // A control line begins with "~". Nothing when the line is not a control
 // command or is malformed (the caller answers it as an unknown command).
 std::optional<Fault> ParseControlCommand(std::string_view line);

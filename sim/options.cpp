@@ -1,5 +1,7 @@
 #include "sim/options.h"
 
+#include "sim/fault_injection.h"
+
 #include <arpa/inet.h>
 
 #include <charconv>
@@ -68,7 +70,7 @@ const std::map<std::string, Setter>& ValueOptions() {
       {"--rarura-interval", NumberSetter(&SimOptions::raruraIntervalMs, 0, 3'600'000)},
       {"--flood", NumberSetter<std::uint64_t>(&SimOptions::floodBytes, 0, UINT64_MAX / 2)},
       {"--flood-wait", NumberSetter(&SimOptions::floodWaitMs, 0, 3'600'000)},
-      {"--garbage", NumberSetter<std::uint64_t>(&SimOptions::garbageBytes, 0, 1 << 20)},
+      {"--garbage", NumberSetter<std::uint64_t>(&SimOptions::garbageBytes, 0, kMaxGarbageBytes)},
       {"--reset-after", NumberSetter(&SimOptions::resetAfterMs, 0, 86'400'000)},
       {"--max-sessions", NumberSetter(&SimOptions::maxSessions, 0, 1'000'000)},
   };

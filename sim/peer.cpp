@@ -58,10 +58,22 @@ void Peer::Flood(std::uint64_t bytes) {
   UpdateEvents();
 }
 
+void Peer::Garbage(std::uint64_t bytes) {
+  if (fd_ < 0 || bytes == 0) return;
+  if (garbageLeft_ == 0 && garbageChunkFrom_ == garbageChunk_.size()) queuedBeforeGarbage_ = queued_.size() - queuedFrom_;
+  garbageLeft_ += bytes;
+  UpdateEvents();
+}
+
 void Peer::CloseAfterSending() {
   closeWhenSent_ = true;
   UpdateEvents();
-  if (fd_ >= 0 && queued_.size() == queuedFrom_ && floodLeft_ == 0) Shut();
+  if (fd_ >= 0 && !Pending()) Shut();
+}
+
+bool Peer::Pending() const {
+  return queued_.size() > queuedFrom_ || floodLeft_ > 0 || garbageLeft_ > 0 ||
+         garbageChunkFrom_ < garbageChunk_.size();
 }
 
 void Peer::Reset() {
@@ -80,8 +92,7 @@ void Peer::Shut() {
 
 void Peer::UpdateEvents() {
   if (fd_ < 0) return;
-  const bool pending = queued_.size() > queuedFrom_ || floodLeft_ > 0;
-  loop_.SetEvents(watchId_, static_cast<short>(POLLIN | (pending ? POLLOUT : 0)));
+  loop_.SetEvents(watchId_, static_cast<short>(POLLIN | (Pending() ? POLLOUT : 0)));
 }
 
 void Peer::OnEvents(short revents) {
@@ -100,37 +111,56 @@ void Peer::ReadAvailable() {
   Shut();  // end of stream, reset or error: the client is gone
 }
 
+std::string_view Peer::NextOutput() {
+  const std::size_t queued = queued_.size() - queuedFrom_;
+  const bool garbageDue = garbageLeft_ > 0 || garbageChunkFrom_ < garbageChunk_.size();
+  if (garbageDue && queuedBeforeGarbage_ > 0)
+    return std::string_view(queued_).substr(queuedFrom_, std::min(queued, queuedBeforeGarbage_));
+  if (garbageDue) {
+    if (garbageChunkFrom_ == garbageChunk_.size()) {
+      garbageChunk_ = garbage_.Next(static_cast<std::size_t>(std::min<std::uint64_t>(garbageLeft_, kFloodChunk)));
+      garbageChunkFrom_ = 0;
+      garbageLeft_ -= garbageChunk_.size();
+    }
+    return std::string_view(garbageChunk_).substr(garbageChunkFrom_);
+  }
+  if (queued > 0) return std::string_view(queued_).substr(queuedFrom_);
+  if (floodLeft_ > 0)
+    return {FloodTable().data() + (floodOffset_ & 0xFF),
+            static_cast<std::size_t>(std::min<std::uint64_t>(floodLeft_, kFloodChunk))};
+  return {};
+}
+
+void Peer::Sent(std::size_t bytes) {
+  const bool garbageDue = garbageLeft_ > 0 || garbageChunkFrom_ < garbageChunk_.size();
+  if (garbageDue && queuedBeforeGarbage_ == 0) {
+    garbageChunkFrom_ += bytes;
+    if (garbageChunkFrom_ == garbageChunk_.size()) garbageChunk_.clear(), garbageChunkFrom_ = 0;
+  } else if (queued_.size() > queuedFrom_) {
+    queuedFrom_ += bytes;
+    if (garbageDue) queuedBeforeGarbage_ -= bytes;
+    if (queuedFrom_ == queued_.size()) queued_.clear(), queuedFrom_ = 0;
+  } else {
+    floodLeft_ -= bytes;
+    floodOffset_ += bytes;
+  }
+}
+
 void Peer::WriteAvailable() {
   while (fd_ >= 0) {
-    const char* data = nullptr;
-    std::size_t size = 0;
-    const bool fromQueue = queued_.size() > queuedFrom_;
-    if (fromQueue) {
-      data = queued_.data() + queuedFrom_;
-      size = queued_.size() - queuedFrom_;
-    } else if (floodLeft_ > 0) {
-      data = FloodTable().data() + (floodOffset_ & 0xFF);
-      size = static_cast<std::size_t>(std::min<std::uint64_t>(floodLeft_, kFloodChunk));
-    } else {
-      break;
-    }
-    const ssize_t sent = ::write(fd_, data, size);  // sockets and the pseudo-terminal alike
+    const std::string_view out = NextOutput();
+    if (out.empty()) break;
+    const ssize_t sent = ::write(fd_, out.data(), out.size());  // sockets and the pseudo-terminal alike
     if (sent < 0) {
       if (errno == EAGAIN || errno == EINTR) break;
       Shut();
       return;
     }
-    if (fromQueue) {
-      queuedFrom_ += static_cast<std::size_t>(sent);
-      if (queuedFrom_ == queued_.size()) queued_.clear(), queuedFrom_ = 0;
-    } else {
-      floodLeft_ -= static_cast<std::uint64_t>(sent);
-      floodOffset_ += static_cast<std::uint64_t>(sent);
-    }
+    Sent(static_cast<std::size_t>(sent));
   }
   if (fd_ < 0) return;
   UpdateEvents();
-  if (closeWhenSent_ && queued_.empty() && floodLeft_ == 0) Shut();
+  if (closeWhenSent_ && !Pending()) Shut();
 }
 
 }  // namespace lintrova::sim

@@ -46,7 +46,7 @@ void PtyDevice::OnLine(const std::string& line) {
       log_.Line("pty device stalled");
       peer_->Stall();
     } else if (fault && fault->kind == FaultKind::Garbage) {
-      peer_->Send(garbage_.Next(static_cast<std::size_t>(fault->bytes)));
+      peer_->Garbage(fault->bytes);
     } else if (fault && fault->kind == FaultKind::Flood) {
       log_.Line("pty flood " + std::to_string(fault->bytes) + " bytes");
       peer_->Flood(fault->bytes);

@@ -36,7 +36,6 @@ class PtyDevice {
   std::string path_;
   DeviceModel device_;
   CommandReader reader_;
-  GarbageSource garbage_;
 };
 
 }  // namespace lintrova::sim

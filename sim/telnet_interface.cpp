@@ -66,7 +66,7 @@ void TelnetInterface::OnAccept(int fd, const std::string& peer) {
     log_.Line(Tag(session) + "stalled");
     return;
   }
-  if (options_.garbageBytes > 0) session.peer->Send(garbage_.Next(options_.garbageBytes));
+  if (options_.garbageBytes > 0) session.peer->Garbage(options_.garbageBytes);
   Carry(session, session.telnet->Greeting());
   RestartIdleTimer(session);
 }
@@ -139,7 +139,7 @@ void TelnetInterface::CarryFault(Session& session, const Fault& fault) {
       break;
     case FaultKind::Garbage:
       log_.Line(Tag(session) + "garbage " + std::to_string(fault.bytes) + " bytes");
-      session.peer->Send(garbage_.Next(static_cast<std::size_t>(fault.bytes)));
+      session.peer->Garbage(fault.bytes);
       break;
     case FaultKind::Flood:
       log_.Line(Tag(session) + "flood " + std::to_string(fault.bytes) + " bytes");

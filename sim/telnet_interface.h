@@ -45,7 +45,6 @@ class TelnetInterface {
   const SimOptions& options_;
   const EventLog& log_;
   DeviceModel device_;
-  GarbageSource garbage_;
   Listener listener_;
   std::map<int, std::unique_ptr<Session>> sessions_;
   int nextSession_ = 1;

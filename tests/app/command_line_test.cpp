@@ -46,7 +46,14 @@ INSTANTIATE_TEST_SUITE_P(
         IpCase{"/IP = 127.0.0.1 , 2001 , MiXed", "127.0.0.1", 2001, true, "MiXed", false, 0},
         IpCase{"/nopopup /ip=my-host", "MY-HOST", 23, false, "", false, 0},
         IpCase{"/IP=127.0.0.1 /NOPOPUP", "127.0.0.1", 23, false, "", false, 0},
-        IpCase{"/IP=projector.av.example,23,pw", "projector.av.example", 23, true, "pw", false, 0}));
+        IpCase{"/IP=projector.av.example,23,pw", "projector.av.example", 23, true, "pw", false, 0},
+        // Values are read from their own switch: what follows is never part of them.
+        IpCase{"/IP=127.0.0.1,2001,pw /nocolor", "127.0.0.1", 2001, true, "pw", false, 0},
+        IpCase{"/IP=127.0.0.1,2001,pw /NOPOPUP /RARURA=2002 /quoril", "127.0.0.1", 2001, true, "pw", true, 2002},
+        IpCase{"/nocolor /IP=127.0.0.1,2001,pw /nopopup", "127.0.0.1", 2001, true, "pw", false, 0},
+        IpCase{"/IP=127.0.0.1,2001,Pass/Word", "127.0.0.1", 2001, true, "Pass/Word", false, 0},
+        IpCase{"/IP=127.0.0.5 /COM1,9600,N,8,1,N", "127.0.0.5", 23, false, "", false, 0},
+        IpCase{"/COM1,9600,N,8,1,N /IP=127.0.0.5,2001", "127.0.0.5", 2001, false, "", false, 0}));
 
 struct ErrorCase {
   const char* line;
@@ -116,6 +123,19 @@ TEST(CommandLine, HelpWinsOverEverythingButTheDisplayFlags) {
   EXPECT_TRUE(r.options.noColor);
   EXPECT_FALSE(r.options.maker);
   EXPECT_TRUE(ParseCommandLine("x /? y").options.help);
+}
+
+TEST(CommandLine, BothConnectionsGivenKeepTheirOwnValues) {
+  // TCP/IP wins when both are given; neither reads the other's fields.
+  const auto r = ParseCommandLine("/IP=127.0.0.5,2001,Secret /COM3,9600,E,7,1,N /nopopup");
+  ASSERT_FALSE(r.error) << r.error->text;
+  EXPECT_TRUE(r.options.tcpip);
+  EXPECT_EQ(r.options.password, "Secret");
+  EXPECT_EQ(r.options.telnetPort, 2001);
+  EXPECT_TRUE(r.options.rs232);
+  EXPECT_EQ(r.options.comPort, "COM3");
+  EXPECT_EQ(r.options.line, (LineSettings{8, 2, 2, 0, 0}));
+  EXPECT_TRUE(r.options.noPopup);
 }
 
 TEST(CommandLine, FlagsWithoutAConnection) {

@@ -71,6 +71,29 @@ TEST_F(LintrovaCli, DryRunWithoutSwitchesShowsTheStoredConnection) {
             "connection: TCP/IP (1)\nsource: settings\naddress: 127.0.0.5\ntelnet port: 2001\npassword: none\n");
 }
 
+TEST_F(LintrovaCli, AStartUpConnectionOpensThePortTheSetUpPageStored) {
+  testing::WriteFile(dir_ / "Lintrova.conf", "[Settings]\nCommType=0\nConnectStartup=1\nComPortNum=COM5\n");
+  const auto run = Run({"--dry-run"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("serial port: COM5\n"), std::string::npos) << run.out;
+}
+
+TEST_F(LintrovaCli, SwitchesAfterAPasswordAreSwitchesAndTcpIpWinsOverRs232) {
+  auto run = Run({"--dry-run", "/IP=127.0.0.1,2001,pw", "/nocolor", "/nopopup"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "connection: TCP/IP (1)\nsource: command line\naddress: 127.0.0.1\ntelnet port: 2001\npassword: given\n");
+  // The password itself is checked against the device's limit: 14
+  // characters would refuse "pw/nocolor/nopopup" had it been taken in.
+  run = Run({"--dry-run", "/IP=127.0.0.1,2001,abcdefghijklm", "/nocolor", "/nopopup"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+
+  run = Run({"--dry-run", "/IP=127.0.0.5", "/COM1,9600,N,8,1,N"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "connection: TCP/IP (1)\nsource: command line\naddress: 127.0.0.5\ntelnet port: 23\npassword: none\n");
+}
+
 TEST_F(LintrovaCli, TheCommandLineAddressBecomesTheNewestRecentAddress) {
   testing::WriteFile(dir_ / "Lintrova.conf",
                      "[Settings]\nIPaddress1=127.0.0.2\nIPaddress2=127.0.0.3\nIPaddress3=127.0.0.4\n"

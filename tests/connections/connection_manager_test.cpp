@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "commands/command_entry.h"
 #include "connections/messages.h"
 #include "tests/support/connection_fixture.h"
 #include "tests/support/port_holder.h"
@@ -48,14 +49,15 @@ TEST_F(ConnectionManagerTest, ConnectFailuresShowTheirMessageAndAskForTheSetupDi
     std::string port, port2;
     LineSettings line;
     std::string message;
+    std::string reason;  // the system's reason follows the message
   } cases[] = {
-      {"no such port", 0, "COM7", "COM6", {}, "Unable to open COM7."},
-      {"bad baud index", 0, "COM5", "COM6", {30, 0, 3, 0, 0}, "Unable to set up configuration on COM5."},
-      {"bad data bits index", 0, "COM5", "COM6", {8, 0, 9, 0, 0}, "Unable to set up configuration on COM5."},
-      {"bad handshake index", 0, "COM5", "COM6", {8, 0, 3, 0, 5}, "Unable to set flow control/handshake on COM5."},
-      {"second port missing", 2, "COM5", "COM8", {}, "Unable to open COM8."},
+      {"no such port", 0, "COM7", "COM6", {}, "Unable to open COM7.", (dir_ / "gone: No such file or directory.").string()},
+      {"bad baud index", 0, "COM5", "COM6", {30, 0, 3, 0, 0}, "Unable to set up configuration on COM5.", "invalid mode or value"},
+      {"bad data bits index", 0, "COM5", "COM6", {8, 0, 9, 0, 0}, "Unable to set up configuration on COM5.", "invalid mode or value"},
+      {"bad handshake index", 0, "COM5", "COM6", {8, 0, 3, 0, 5}, "Unable to set flow control/handshake on COM5.", "invalid mode or value"},
+      {"second port missing", 2, "COM5", "COM8", {}, "Unable to open COM8.", (dir_ / "gone-too: No such file or directory.").string()},
       {"second port bad handshake", 2, "COM5", "COM6", {8, 0, 3, 0, 7},
-       "Unable to set flow control/handshake on COM5."},
+       "Unable to set flow control/handshake on COM5.", "invalid mode or value"},
   };
   profile_.Write("Ports", "COM7", (dir_ / "gone").string());
   profile_.Write("Ports", "COM8", (dir_ / "gone-too").string());
@@ -69,7 +71,7 @@ TEST_F(ConnectionManagerTest, ConnectFailuresShowTheirMessageAndAskForTheSetupDi
     manager_->Connect(c.kind);
     PumpPending();
     ASSERT_EQ(prompt_.Messages().size(), 1u);
-    EXPECT_EQ(prompt_.Messages()[0].text, c.message);
+    EXPECT_EQ(prompt_.Messages()[0].text, c.message + "\n\n" + c.reason);
     EXPECT_EQ(prompt_.Messages()[0].icon, PromptIcon::Warning);
     EXPECT_TRUE(Unhandled(UM_CONNECTION_SETUP));
     EXPECT_EQ(status_.Status(), "Disconnected");
@@ -86,7 +88,19 @@ TEST_F(ConnectionManagerTest, APortHeldByAnotherProgramCannotBeOpened) {
   testing::PortHolder otherProgram(device1_->SlavePath());
   manager_->Connect(0);
   ASSERT_EQ(prompt_.Messages().size(), 1u);
-  EXPECT_EQ(prompt_.Messages()[0].text, "Unable to open COM5.");
+  EXPECT_EQ(prompt_.Messages()[0].text.rfind("Unable to open COM5.\n\n" + device1_->SlavePath() + " is in use by ", 0), 0u)
+      << prompt_.Messages()[0].text;
+}
+
+TEST_F(ConnectionManagerTest, APortThatAnotherProgramMerelyHasOpenIsRefusedAndTheProgramNamed) {
+  // No lock, no exclusive use: both would otherwise read half of the bytes.
+  testing::PlainPortHolder otherProgram(device1_->SlavePath());
+  manager_->Connect(0);
+  EXPECT_FALSE(manager_->state().connectionMade);
+  ASSERT_EQ(prompt_.Messages().size(), 1u);
+  EXPECT_EQ(prompt_.Messages()[0].text, "Unable to open COM5.\n\n" + device1_->SlavePath() + " is in use by sleep (process " +
+                                            std::to_string(otherProgram.Pid()) + ").");
+  EXPECT_EQ(CSerial::CheckPort("COM5", &profile_), 2);
 }
 
 TEST_F(ConnectionManagerTest, AnUnknownKindIsAnInvalidEntry) {
@@ -96,16 +110,25 @@ TEST_F(ConnectionManagerTest, AnUnknownKindIsAnInvalidEntry) {
   EXPECT_EQ(prompt_.Messages()[0].icon, PromptIcon::Warning);
 }
 
-TEST_F(ConnectionManagerTest, ABurstIsReadIn129ByteReadsInOneEvent) {
+TEST_F(ConnectionManagerTest, TheListenerRecordsABurstIn129BytePiecesWithoutTheWindowThread) {
   ConnectRs232();
+  std::string burst;
+  for (int i = 0; i < 3000; ++i) burst += static_cast<char>('A' + i % 26);
+  device1_->Send(burst);
+  ASSERT_TRUE(testing::WaitFor([&] { return traffic_.Joined(TrafficCall::Response).size() == burst.size(); }));
+  EXPECT_EQ(traffic_.Joined(TrafficCall::Response), burst);
+  for (size_t size : traffic_.Sizes(TrafficCall::Response)) EXPECT_LE(size, ConnectionManager::kSerialReadSize);
+  EXPECT_FALSE(requests_.TryTake()) << "nothing for the window thread to do";
+}
+
+TEST_F(ConnectionManagerTest, ABurstLeftInThePortIsDrainedIn129ByteReads) {
+  ConnectRs232();
+  manager_->FirstPort().StopListener();
   std::string burst;
   for (int i = 0; i < 300; ++i) burst += static_cast<char>('A' + i % 26);
   device1_->Send(burst);
   ASSERT_TRUE(testing::WaitFor([&] { return manager_->FirstPort().InputQueued() == 300; }));
-  auto event = requests_.WaitTake(std::chrono::seconds(5));
-  ASSERT_TRUE(event);
-  ASSERT_EQ(event->message, UM_SERIAL_EVENT);
-  manager_->HandleRequest(*event);
+  manager_->DrainSerialPorts();
   EXPECT_EQ(traffic_.Sizes(TrafficCall::Response), (std::vector<size_t>{129, 129, 42}));
   EXPECT_EQ(traffic_.Joined(TrafficCall::Response), burst);
 }
@@ -187,7 +210,7 @@ TEST_F(ConnectionManagerTest, AnUnpluggedAdapterDisconnectsOnceAndReconnectWorks
   // Reconnect while the adapter is still missing fails like any open.
   manager_->Reconnect();
   PumpPending();
-  EXPECT_EQ(prompt_.Messages().back().text, "Unable to open COM5.");
+  EXPECT_EQ(prompt_.Messages().back().text.rfind("Unable to open COM5.\n\n", 0), 0u) << prompt_.Messages().back().text;
 
   // Plugged in again.
   auto replugged = std::make_unique<testing::PseudoTerminal>();
@@ -271,6 +294,63 @@ TEST_F(ConnectionManagerTest, KindsWithoutTheirLinkSayTheyAreNotAvailable) {
   EXPECT_EQ(prompt_.Messages()[0].text, "Rarura TCP/IP connections are not available in this program.");
   EXPECT_FALSE(manager_->state().connectionMade);
   EXPECT_EQ(status_.Status(), "Disconnected");
+}
+
+// The device never reads; the port's output fills until it takes nothing.
+void FillDevice(CSerial& port, testing::FakeSerialTiming& timing) {
+  timing.StallDevice(true);
+  const std::string block(4096, 'x');
+  for (int i = 0; i < 4096; ++i) {
+    size_t written = 0;
+    port.Write(block.data(), block.size(), &written, 0);  // a limit of its own: the fill leaves no trace
+    if (written < block.size()) return;
+  }
+  FAIL() << "the pseudo-terminal never filled";
+}
+
+TEST_F(ConnectionManagerTest, RtsCtsWithCtsNeverRaisedWarnsAndEchoesNothingAsSent) {
+  // Connected as the user connects: Open, Setup, then the RTS/CTS handshake.
+  parameters_.line.handshakeIndex = 1;
+  ConnectRs232();
+  FillDevice(manager_->FirstPort(), timing_);
+  prompt_.Clear();
+  timing_.Clear();
+  LastCommands lastCommands;
+  CommandEntry entry(*manager_, traffic_, prompt_, lastCommands);
+  EXPECT_TRUE(entry.SendCommandString("POWER ON\\r"));
+  ASSERT_EQ(prompt_.Messages().size(), 1u);
+  EXPECT_EQ(prompt_.Messages()[0].text, messages::kShortWrite.text);
+  EXPECT_EQ(traffic_.Joined(TrafficCall::Command), "") << "nothing went out, so nothing is echoed";
+  EXPECT_EQ(manager_->UnwrittenBytes(), 9u);
+  // The 1 ms write constant decides, not the 5000 ms wait.
+  EXPECT_EQ(timing_.Waits(), (std::vector<uint32_t>{1}));
+}
+
+TEST_F(ConnectionManagerTest, ADeviceThatTakesNoDataIsReportedOnceAndLaterWritesDoNotWait) {
+  ConnectRs232();
+  FillDevice(manager_->FirstPort(), timing_);
+  prompt_.Clear();
+  timing_.Clear();
+  LastCommands lastCommands;
+  CommandEntry entry(*manager_, traffic_, prompt_, lastCommands);
+  EXPECT_TRUE(entry.SendCommandString(std::string(600, 'a')));
+  ASSERT_EQ(prompt_.Messages().size(), 1u);
+  EXPECT_EQ(prompt_.Messages()[0].text.rfind("254 of 254 bytes could not be written to COM5: the device takes no data.", 0), 0u)
+      << prompt_.Messages()[0].text;
+  EXPECT_EQ(traffic_.Joined(TrafficCall::Command), "");
+  ASSERT_EQ(timing_.Waits().size(), 1u);
+  EXPECT_GE(timing_.Waits()[0], 1000u);  // bounded by the line: a full buffer's time at 9600 baud, at most 5 s
+  EXPECT_LE(timing_.Waits()[0], 5000u);
+  // Typed keys to the stalled device neither wait nor pile up messages.
+  timing_.Clear();
+  entry.TypeChar('x');
+  EXPECT_EQ(timing_.Waits(), (std::vector<uint32_t>{0}));
+  EXPECT_EQ(prompt_.Messages().size(), 1u);
+  EXPECT_EQ(manager_->UnwrittenBytes(), 255u);
+  // Once the device reads again, writes go through.
+  timing_.StallDevice(false);
+  device1_->ReceiveAvailable();
+  EXPECT_TRUE(manager_->WriteBytes("ok", 2));
 }
 
 TEST_F(ConnectionManagerTest, RtsLowIsOfferedOnlyForSerialHardwareHandshake) {

@@ -72,7 +72,8 @@ TEST_F(LintrovaCliSerial, APortThatCannotBeOpenedEndsTheRunWithItsMessage) {
   RunningCli cli({"/COM7,9600,N,8,1,N"}, profilePath_);
   cli.CloseInput();
   EXPECT_EQ(cli.Wait(), 1);
-  EXPECT_EQ(cli.Err(), "lintrova-cli: Disconnected\nUnable to open COM7.\n");
+  EXPECT_EQ(cli.Err(), "lintrova-cli: Disconnected\nUnable to open COM7.\n\n" + (dir_ / "none").string() +
+                          ": No such file or directory.\n");
 }
 
 TEST_F(LintrovaCliSerial, APortHeldByAnotherProgramIsRefused) {
@@ -80,7 +81,47 @@ TEST_F(LintrovaCliSerial, APortHeldByAnotherProgramIsRefused) {
   RunningCli cli({"/COM5,9600,N,8,1,N"}, profilePath_);
   cli.CloseInput();
   EXPECT_EQ(cli.Wait(), 1);
-  EXPECT_EQ(cli.Err(), "lintrova-cli: COM5 is in use by another program\n");
+  EXPECT_EQ(cli.Err().rfind("lintrova-cli: COM5 cannot be used: " + device_.SlavePath() + " is in use by ", 0), 0u)
+      << cli.Err();
+}
+
+TEST_F(LintrovaCliSerial, APortAnotherProgramMerelyHasOpenIsRefusedNamingThatProgram) {
+  testing::PlainPortHolder otherProgram(device_.SlavePath());
+  RunningCli cli({"/COM5,9600,N,8,1,N"}, profilePath_);
+  cli.CloseInput();
+  EXPECT_EQ(cli.Wait(), 1);
+  EXPECT_EQ(cli.Err(), "lintrova-cli: COM5 cannot be used: " + device_.SlavePath() + " is in use by sleep (process " +
+                           std::to_string(otherProgram.Pid()) + ").\n");
+}
+
+TEST_F(LintrovaCliSerial, ADeviceThatTakesNoDataNeitherHangsTheRunNorGetsBytesEchoedAsSent) {
+  // The device never reads: once the line's buffers are full, the command's
+  // remaining bytes cannot go out.
+  std::string command;
+  for (int i = 0; command.size() < 120 * 1024; ++i) command += "SET " + std::to_string(i) + ";";
+  RunningCli cli({"/COM5,115200,N,8,1,N", "--send", command, "--for", "600"}, profilePath_);
+  // Its output is read meanwhile: the echo alone would fill a pipe.
+  ASSERT_TRUE(testing::WaitFor(
+      [&] {
+        cli.ReadOutput();
+        cli.ReadErrors();
+        return cli.Err().find("could not be written to COM5: the device takes no data.") != std::string::npos;
+      },
+      std::chrono::seconds(30)))
+      << cli.Err();
+  cli.Signal(SIGTERM);  // the program still answers
+  EXPECT_EQ(cli.Wait(), 1);
+  EXPECT_NE(cli.Err().find("bytes could not be written to the device\n"), std::string::npos) << cli.Err();
+  // What is shown as sent is exactly what the device can read.
+  std::string echoed = cli.Out();
+  const std::string marker = "\r\nCMD >> ";
+  for (auto at = echoed.find(marker); at != std::string::npos; at = echoed.find(marker, at)) echoed.erase(at, marker.size());
+  const std::string received = device_.ReceiveAvailable();
+  EXPECT_GT(received.size(), 0u);
+  EXPECT_LT(received.size(), command.size());
+  EXPECT_EQ(echoed.size(), received.size());
+  EXPECT_TRUE(echoed == received);
+  EXPECT_EQ(command.rfind(received, 0), 0u) << "a prefix of the command went out, with no gap";
 }
 
 TEST_F(LintrovaCliSerial, RaruraWatchesAControlLineOnTwoPorts) {

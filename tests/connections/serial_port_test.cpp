@@ -2,7 +2,13 @@
 // the port check, the error codes, the line settings and handshakes as the
 // tty sees them, the chunked write with its handshake pauses and warning,
 // and the listener's requests.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "connections/serial_port_list.h"
 
 #include "connections/messages.h"
 #include "connections/serial_device_name.h"
@@ -62,6 +68,41 @@ TEST_F(SerialPortTest, CheckPortTellsUsableMissingInUseAndOther) {
     EXPECT_FALSE(port.IsOpen());
   }
   EXPECT_EQ(CSerial::CheckPort("COM5", &profile_), 0);
+}
+
+TEST_F(SerialPortTest, APortThisUserMayNotOpenIsListedWithTheFix) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to play a user outside the port's group";
+  const group* dialout = ::getgrnam("dialout");
+  if (!dialout) GTEST_SKIP() << "no dialout group on this machine";
+  // A serial port as the system sets it up: owned by the group, not open to others.
+  ASSERT_EQ(::chown(device_.SlavePath().c_str(), 0, dialout->gr_gid), 0);
+  ASSERT_EQ(::chmod(device_.SlavePath().c_str(), 0660), 0);
+  int result[2];
+  ASSERT_EQ(::pipe(result), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // An ordinary user, not in the group.
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    std::string report;
+    for (const SerialPortEntry& entry : ProbeSerialPorts(&profile_, 5))
+      if (entry.name == "COM5") report += "listed: " + entry.note + "\n";
+    CSerial port(&profile_);
+    report += port.Open("COM5") == SystemError(EACCES) ? "open: " + port.OpenFailure() : "opened";
+    (void)!::write(result[1], report.data(), report.size());
+    ::_exit(0);
+  }
+  ::close(result[1]);
+  std::string report;
+  char buffer[1024];
+  for (ssize_t n; (n = ::read(result[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<size_t>(n));
+  ::close(result[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string reason = "Permission denied: " + device_.SlavePath() +
+                             " may be used only by members of the group 'dialout'.\nAdd your user to it (sudo usermod "
+                             "-a -G dialout $USER), then log out and log in again so that the membership takes effect.";
+  EXPECT_EQ(report, "listed: " + reason + "\nopen: " + reason);
 }
 
 TEST_F(SerialPortTest, AnOpenPortIsInUseForEveryoneElse) {
@@ -214,7 +255,9 @@ TEST_F(SerialPortTest, AShortWriteWarnsOncePerCall) {
   ASSERT_EQ(prompt.Messages().size(), 1u);
   EXPECT_EQ(prompt.Messages()[0].text, messages::kShortWrite.text);
   EXPECT_EQ(prompt.Messages()[0].icon, PromptIcon::Warning);
-  EXPECT_EQ(timing_.Pauses().size(), 3u);  // writing went on through every chunk
+  // The call ends at the chunk the device did not take: what would follow a
+  // gap is not sent, and `written` is the prefix that went out.
+  EXPECT_TRUE(timing_.Pauses().empty());
   EXPECT_EQ(port.Write("z", &written), kSuccess);  // a new call may warn again
   EXPECT_EQ(prompt.Messages().size(), 2u);
 }

@@ -1,6 +1,8 @@
 // The panes on their own: the key routing of CRichEditComm and the batched,
 // thread-safe pane output (line ends, colours, scrollback, long lines, the
 // user's selection, clearing).
+#include <QApplication>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -114,6 +116,60 @@ class PanesTest : public QObject {
     QCOMPARE(typed[0][0].value<char>(), 'a');
     QCOMPARE(typed[2][0].value<char>(), '\r');
     QVERIFY(edit(3)->toPlainText().isEmpty());
+  }
+
+  void keysWithAltOrCtrlNeverReachTheDevice_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Alt+P (an accelerator)") << int(Qt::Key_P) << int(Qt::AltModifier);
+    QTest::newRow("Alt+Shift+X") << int(Qt::Key_X) << int(Qt::AltModifier | Qt::ShiftModifier);
+    QTest::newRow("Ctrl+C") << int(Qt::Key_C) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+Alt+Q") << int(Qt::Key_Q) << int(Qt::ControlModifier | Qt::AltModifier);
+    QTest::newRow("Meta+A") << int(Qt::Key_A) << int(Qt::MetaModifier);
+  }
+  void keysWithAltOrCtrlNeverReachTheDevice() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QSignalSpy typed(edit(0), &CRichEditComm::characterTyped);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), QString(QChar(key).toLower()));
+    QApplication::sendEvent(edit(0), &press);
+    QCOMPARE(typed.count(), 0);
+    QVERIFY2(!press.isAccepted(), "left to the window's accelerators");
+    QVERIFY(TakeRequests().empty());
+  }
+
+  void escapeGoesOutOnlyWhenThePaneHasHeldTheFocus() {
+    QSignalSpy typed(edit(0), &CRichEditComm::characterTyped);
+    QTest::keyClick(edit(0), Qt::Key_Escape);
+    QCOMPARE(typed.count(), 0);  // the pane does not have the focus
+
+    // The focus has just come back from a window that Escape closed.
+    edit(0)->SetEscapeSettleTime(3600 * 1000);
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(edit(0), &focusIn);
+    QTest::keyClick(edit(0), Qt::Key_Escape);
+    QCOMPARE(typed.count(), 0);
+
+    // Held for a while: Escape is meant, but not its auto-repeat.
+    edit(0)->SetEscapeSettleTime(0);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"), true);
+    QApplication::sendEvent(edit(0), &repeat);
+    QCOMPARE(typed.count(), 0);
+    QTest::keyClick(edit(0), Qt::Key_Escape);
+    QCOMPARE(typed.count(), 1);
+    QCOMPARE(typed[0][0].value<char>(), '\x1b');
+
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(edit(0), &focusOut);
+    QTest::keyClick(edit(0), Qt::Key_Escape);
+    QCOMPARE(typed.count(), 1);
+  }
+
+  void controlCharactersAreShownReadably() {
+    output_->InsertText(0, "\x1b" "A\x02PON\x03\tx\x7f\r\n", 255);
+    output_->Flush();
+    QCOMPARE(edit(0)->toPlainText(), QString::fromUtf8("\u241b" "A\u2402PON\u2403\tx\u2421\n"));
   }
 
   void ctrlInsertCopiesTheSelection() {

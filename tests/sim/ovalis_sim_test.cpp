@@ -206,6 +206,23 @@ TEST(OvalisSim, GarbageComesBeforeTheBannerAndStallSaysNothing) {
   EXPECT_EQ(stalls.ReadFor(200ms), "");
 }
 
+TEST(OvalisSim, NoClientBringsItDownWithGarbageAndLargeGarbageIsMadeAsItIsSent) {
+  SimProcess sim(Args({"--no-rarura"}));
+  ASSERT_TRUE(sim.Ready());
+  TestClient client(kAddress, sim.Port("telnet"));
+  LogIn(client);
+  client.Send("~garbage 99999999999999\r");  // beyond the bound: refused, not attempted
+  EXPECT_EQ(client.ReadUntil("\r\n"), "E10\r\n");
+  // Far more than any queue holds, made chunk by chunk as the client reads.
+  client.Send("~garbage 6000000\r");
+  EXPECT_EQ(client.ReadBytes(6000000, 60s).size(), 6000000u);
+  client.Send("?\r");
+  EXPECT_EQ(client.ReadUntil("\r\n"), "Ver1.00 Ovalis-Sim\r\n");
+  TestClient another(kAddress, sim.Port("telnet"));
+  EXPECT_NE(LogIn(another).find("Copyright"), std::string::npos) << "still serving";
+  EXPECT_EQ(sim.Stop(), 0);
+}
+
 TEST(OvalisSim, RaruraPairsShowCommandsOnOnePortAndAnswersOnTheOther) {
   SimProcess sim(Args({"--rarura-interval", "20"}));
   ASSERT_TRUE(sim.Ready());
@@ -280,6 +297,7 @@ TEST(OvalisSim, RefusesAnythingButLoopbackAndBadOptions) {
       {{"--address", "localhost"}, "loopback"},
       {{"--password", "abcdefghijklmno"}, "at most 14"},
       {{"--telnet-port", "70000"}, "--telnet-port"},
+      {{"--garbage", "99999999999999"}, "--garbage"},
       {{"--bogus"}, "unknown option"},
   };
   for (const auto& c : cases) {

@@ -56,4 +56,40 @@ class PortHolder {
   int release_ = -1;
 };
 
+// Another program that merely has the port open, without a lock or
+// exclusive use (as a shell redirection or a careless tool does): `sleep`
+// runs with the device as its standard input until the holder is destroyed.
+class PlainPortHolder {
+ public:
+  explicit PlainPortHolder(const std::string& device) {
+    int started[2];
+    if (::pipe2(started, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+      if (fd < 0 || ::dup2(fd, 0) < 0) ::_exit(127);
+      ::execlp("sleep", "sleep", "600", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(started[1]);
+    char c;
+    // End of file once exec has closed the descriptor: the device is open by then.
+    const bool execFailed = ::read(started[0], &c, 1) != 0;
+    ::close(started[0]);
+    int status = 0;
+    if (execFailed || ::waitpid(pid_, &status, WNOHANG) != 0) throw std::runtime_error("the holder could not start");
+  }
+  ~PlainPortHolder() {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  PlainPortHolder(const PlainPortHolder&) = delete;
+  PlainPortHolder& operator=(const PlainPortHolder&) = delete;
+  pid_t Pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
 }  // namespace lintrova::testing

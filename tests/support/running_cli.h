@@ -97,6 +97,12 @@ class RunningCli {
     ssize_t n;
     while ((n = ::read(stdout_, buffer, sizeof buffer)) > 0) out_.append(buffer, static_cast<size_t>(n));
   }
+  // Reads what standard error holds now.
+  void ReadErrors() {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(stderr_, buffer, sizeof buffer)) > 0) err_.append(buffer, static_cast<size_t>(n));
+  }
   // Waits for the end; returns the exit code and keeps the rest of the output
   // (read first, so a full pipe never holds the program up).
   int Wait() {

@@ -1,5 +1,7 @@
 #include "traffic/qt/qt_pane_output.h"
 
+#include "traffic/qt/readable_char.h"
+
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -286,7 +288,7 @@ void QtPaneOutput::InsertRuns(QTextCursor& cursor, const std::deque<Run>& runs) 
   auto insert = [&](int colour) {
     QTextCharFormat format;
     format.setForeground(noColour_ ? QColor(Qt::black) : FromColourRef(colour));
-    cursor.insertText(QString::fromLatin1(text.data(), static_cast<int>(text.size())), format);
+    cursor.insertText(ReadableText(text), format);
     text.clear();
   };
   for (size_t i = 0; i < runs.size(); ++i) {

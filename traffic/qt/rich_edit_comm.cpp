@@ -89,8 +89,19 @@ void CRichEditComm::keyPressEvent(QKeyEvent* event) {
     requests_.Post(UM_PASTE_AND_SEND);  // the Paste accelerator, also from a pane
     return;
   }
+  // Every other key with Alt, Ctrl or Meta is meant for the window (a menu
+  // accelerator, perhaps of a command that is disabled just now), never for
+  // the device: a stray byte can switch live equipment.
+  if (mods & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) {
+    event->ignore();
+    return;
+  }
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
     emit characterTyped('\r');
+    return;
+  }
+  if (key == Qt::Key_Escape) {
+    if (EscapeMeantForTheDevice(*event)) emit characterTyped('\x1b');
     return;
   }
   const QString text = event->text();
@@ -98,15 +109,26 @@ void CRichEditComm::keyPressEvent(QKeyEvent* event) {
     ForwardText(text);
     return;
   }
-  if (!text.isEmpty() && (mods & Qt::ControlModifier) && text.at(0).unicode() < 0x20) {
-    ForwardText(text);  // Ctrl+letter: the control character, as a terminal sends it
-    return;
-  }
-  if (key == Qt::Key_Escape) {
-    emit characterTyped('\x1b');
-    return;
-  }
   QPlainTextEdit::keyPressEvent(event);  // navigation and Shift+arrows
+}
+
+// Escape also closes our dialogs and menus, and the press that closed one
+// (or its auto-repeat) can land in the pane the focus returns to. It goes to
+// the device only when the pane has held the focus for a moment and the key
+// was pressed anew.
+bool CRichEditComm::EscapeMeantForTheDevice(const QKeyEvent& event) const {
+  if (event.isAutoRepeat() || !focusHeld_.isValid()) return false;
+  return focusHeld_.elapsed() >= escapeSettleMs_;
+}
+
+void CRichEditComm::focusInEvent(QFocusEvent* event) {
+  focusHeld_.start();
+  QPlainTextEdit::focusInEvent(event);
+}
+
+void CRichEditComm::focusOutEvent(QFocusEvent* event) {
+  focusHeld_.invalidate();
+  QPlainTextEdit::focusOutEvent(event);
 }
 
 void CRichEditComm::ForwardText(const QString& text) {

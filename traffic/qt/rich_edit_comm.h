@@ -3,11 +3,14 @@
 // function keys post shortcut codes, Up asks for the last line again, and the
 // keys that would edit are swallowed. Selection with the mouse and
 // Shift+arrows works as usual; Ctrl+Insert and mouse-up take the selection as
-// the copy buffer.
+// the copy buffer. Other keys with Alt, Ctrl or Meta never reach the device,
+// and Escape does only when the pane has held the focus for a moment (so the
+// Escape that closed one of our windows is not sent).
 //
 // Lives on the window thread, like every widget.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 
 #include "platform/request_queue.h"
@@ -22,6 +25,9 @@ class CRichEditComm : public QPlainTextEdit {
   int pane() const { return pane_; }
   // The selection with line ends as "\n" (empty when nothing is selected).
   QString SelectedText() const;
+  // How long the pane must have held the focus before Escape goes to the
+  // device (tests shorten or lengthen it).
+  void SetEscapeSettleTime(qint64 milliseconds) { escapeSettleMs_ = milliseconds; }
 
  signals:
   void characterTyped(char ch);
@@ -38,13 +44,18 @@ class CRichEditComm : public QPlainTextEdit {
   void keyPressEvent(QKeyEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   bool RouteFunctionKey(const QKeyEvent& event);
+  bool EscapeMeantForTheDevice(const QKeyEvent& event) const;
   void ForwardText(const QString& text);
 
   int pane_;
   RequestQueue& requests_;
+  QElapsedTimer focusHeld_;  // running while the pane has the focus
+  qint64 escapeSettleMs_ = 400;
 };
 
 }  // namespace lintrova
