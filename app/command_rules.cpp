@@ -66,6 +66,22 @@ bool IsCommandEnabled(int id, const WindowState& s) {
   }
 }
 
+std::string_view DisabledReason(int id, const WindowState& s) {
+  if (IsCommandEnabled(id, s)) return {};
+  switch (id) {
+    case cmd::kHexadecimal:
+    case cmd::kAsciiView:
+    case cmd::kHexView:
+    case cmd::kOptions:
+      if (s.scriptRunning) return "not available while a script runs";
+      if (s.splitType == kFourViews)
+        return "not available in 4 Views, where the upper panes always show text; choose No Split, Horizontal "
+               "or Vertical first";
+      return {};
+    default: return {};
+  }
+}
+
 bool IsCommandChecked(int id, const WindowState& s) {
   switch (id) {
     case cmd::kVertical: return s.splitType == 0;

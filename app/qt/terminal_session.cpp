@@ -288,8 +288,11 @@ void TerminalSession::ShowSetComPort() {
     return;
   }
   const auto ports = ProbeComPorts(14, [this](const std::string& n) { return CSerial::CheckPort(n, &app_.profile()); });
+  // What was sent is shown in the command pane like every other command.
   setComPort_ = new CDialogSetComPort(app_.profile(), ports, [this](const std::string& bytes) {
-    return manager_.WriteBytes(bytes.data(), bytes.size());
+    if (!manager_.WriteBytes(bytes.data(), bytes.size())) return false;
+    doc_.EchoCommand(bytes.data(), bytes.size());
+    return true;
   }, &frame_);
   setComPort_->show();
 }

@@ -167,6 +167,17 @@ TEST_F(SetupPages, TcpipHistoryKeepsTheLastFiveAddresses) {
   EXPECT_EQ(f.address, "127.0.0.6");
 }
 
+TEST_F(SetupPages, TcpipHistoryOffersOnlyAddressesThatWereUsed) {
+  // A fresh profile: the factory address is shown but was never used.
+  auto fresh = LoadTcpipPage(store_, "");
+  EXPECT_TRUE(fresh.history.Entries().empty());
+  EXPECT_EQ(fresh.address, "192.168.254.254");
+  // Storing another address leaves the factory address out of the list.
+  fresh.address = "127.0.0.7";
+  ASSERT_TRUE(StoreTcpipPage(fresh, false, store_).check.valid);
+  EXPECT_EQ(LoadTcpipPage(store_, "").history.Entries(), std::vector<std::string>{"127.0.0.7"});
+}
+
 TEST_F(SetupPages, OkReloadsTheParametersAndClearsTheLabel) {
   WriteFile(dir_ / "p.conf", "[Settings]\nCommType=3\nIPaddress1=127.0.0.9\nIPportnum1=2003\nComPortNum=COM4\n");
   ProfileStore store(dir_ / "p.conf");
