@@ -116,8 +116,8 @@ bool ParseArguments(int argc, char** argv, CliOptions& options) {
 }
 
 int PrintPorts(const lintrova::ProfileStore& profile, bool json) {
-  const auto ports = lintrova::ListSerialPorts(&profile);
-  std::cout << (json ? lintrova::DescribePortsJson(ports, profile) : lintrova::DescribePorts(ports, profile));
+  const auto ports = lintrova::ProbeSerialPorts(&profile);
+  std::cout << (json ? lintrova::DescribePortsJson(ports) : lintrova::DescribePorts(ports));
   return 0;
 }
 

@@ -49,7 +49,7 @@ struct AppFixture {
   std::unique_ptr<CLintrovaApp> app;
 };
 
-std::vector<std::string> TwoPorts() { return {"COM1", "COM2"}; }
+std::vector<SerialPortEntry> TwoPorts() { return {"COM1", "COM2"}; }
 
 // The Alt keys of a window as it is shown now: every visible field is the
 // buddy of a label with an Alt key, every check box and button (but OK and
