@@ -112,6 +112,9 @@ const MessageText* ConnectionManager::OpenPort(CSerialWnd& port, const std::stri
       },
       kSerialReadSize);
   if (port.Open(name, &with_.requests, 0, index) != kSuccess) return &messages::kUnableToOpen;
+  // Found now, while the device is there: udev removes a by-id link as soon
+  // as its device goes, before the hang-up reaches this thread.
+  stableNames_[index == 0 ? 0 : 1] = StableSerialName(port.DevicePath(), deviceTree_);
   const LineSettings& l = parameters_.line;
   if (port.Setup(BaudRateOf(l), DataBitsFromIndex(l.dataBitsIndex), ParityFromIndex(l.parityIndex),
                  StopBitsFromIndex(l.stopBitsIndex)) != kSuccess)
@@ -292,11 +295,10 @@ void ConnectionManager::DeviceGone(const std::string& portName, Error error) {
 // the two sides come back together.
 void ConnectionManager::WaitForDevice(const std::string& portName) {
   returnPaths_.clear();
-  for (CSerialWnd* port : {&first_, &second_}) {
-    if (!port->IsOpen()) continue;
-    returnPaths_.push_back(StableSerialName(port->DevicePath(), deviceTree_));
-    port->Close();
-  }
+  const bool rarura = parameters_.type == CommType::RaruraRs232;
+  for (int i = 0; i < (rarura ? 2 : 1); ++i) returnPaths_.push_back(stableNames_[i]);
+  first_.Close();
+  second_.Close();
   gapStart_ = std::chrono::steady_clock::now();
   const std::string text = FormatMessage(messages::kStatusWaitingFor.text, portName);
   SetStatusAndTitle(text);

@@ -160,6 +160,8 @@ class ConnectionManager : public OutgoingLink {
   // per port, and when the device went away.
   std::unique_ptr<DeviceReturnWatch> returnWatch_;
   std::vector<std::string> returnPaths_;
+  // The stable name of each port's device, found when it was opened.
+  std::string stableNames_[2];
   std::chrono::steady_clock::time_point gapStart_;
 };
 

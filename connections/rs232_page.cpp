@@ -104,8 +104,9 @@ PageCheck<Rs232Field> StoreRs232Page(Rs232PageFields& f, bool quiet, ProfileStor
                           {Rs232Field::Parity, f.parity, f.parityText, ParityEntries()},
                           {Rs232Field::DataBits, f.dataBits, f.dataBitsText, DataBitsEntries()}};
   PageCheck<Rs232Field> check;
-  if (f.baud < 0) {
-    // A rate that is not in the list, typed as a number.
+  if (f.baud < 0 && FirstEntryStartingWith(BaudRateEntries(), f.baudText) < 0) {
+    // A rate typed as a number that begins no list entry ("1152" still
+    // completes to 115200 as it always has).
     if (const int rate = TypedRate(f.baudText); rate > 0 && BaudFromNumber(rate, f.baud, f.customBaud)) {
     } else if (rate > 0) {
       check.valid = false;
@@ -113,7 +114,7 @@ PageCheck<Rs232Field> StoreRs232Page(Rs232PageFields& f, bool quiet, ProfileStor
       if (!quiet) check.message = ValidationMessage(messages::kBaudOutOfRange.text);
       return check;
     }
-  } else {
+  } else if (f.baud >= 0) {
     f.customBaud = 0;
   }
   for (const Combo& c : combos) {

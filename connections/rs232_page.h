@@ -46,7 +46,8 @@ Rs232PageFields LoadRs232Page(const ProfileStore& store, const std::vector<std::
 // Checks the fields; on success writes them and the connection type (2 with
 // Rarura, else 0). A combo without a selection gets the first entry that
 // begins with its typed text selected (and stays invalid), except that the
-// baud combo takes any rate typed as a number from 50 to 4000000.
+// baud combo takes any rate from 50 to 4000000 typed as a number that begins
+// no list entry.
 PageCheck<Rs232Field> StoreRs232Page(Rs232PageFields& fields, bool quiet, ProfileStore& store);
 
 }  // namespace lintrova

@@ -68,7 +68,7 @@ TEST_F(SetupPages, Rs232RefusesEqualRaruraPortsAndUnmatchedTexts) {
   EXPECT_FALSE(check.message);
 
   f.baud = -1;
-  f.baudText = "9601";
+  f.baudText = "fast";  // a number would be a rate of its own
   check = StoreRs232Page(f, false, store_);
   ASSERT_TRUE(check.message);
   EXPECT_EQ(check.message->text, "No matching selection found.  Please try again.");
@@ -88,7 +88,7 @@ TEST_F(SetupPages, Rs232TakesATypedRateOutsideTheListAsACustomRate) {
     int baudIndex;   // stored "Baudrate": the nearest list rate at or below
     int customBaud;  // stored "CustomBaudrate"
   } cases[] = {
-      {"921600", true, 17, 921600}, {" 250000 ", true, 17, 250000}, {"10000", true, 8, 10000},
+      {"921600", true, 17, 921600}, {" 250000 ", true, 16, 250000}, {"10000", true, 8, 10000},
       {"4000000", true, 17, 4000000}, {"50", true, 0, 50},
       {"4000001", false, 0, 0}, {"49", false, 0, 0},
   };

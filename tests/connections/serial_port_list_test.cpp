@@ -61,8 +61,9 @@ TEST_F(SerialPortListTest, EachPortShowsItsProductSerialNumberAndStableName) {
 
 TEST_F(SerialPortListTest, APortInUseIsListedWithTheReason) {
   testing::PortHolder otherProgram(ftdi_.SlavePath());
-  const SerialPortEntry& e = Entry(ProbeSerialPorts(&profile_, 8, sysfs_.Tree()), "COM5");
-  EXPECT_EQ(PortLabel(e), "COM5 " + ftdi_.SlavePath() + " - FT232R USB UART A10K3 - in use");
+  const auto list = ProbeSerialPorts(&profile_, 8, sysfs_.Tree());
+  const SerialPortEntry& e = Entry(list, "COM5");
+  EXPECT_EQ(PortLabel(e), "COM5 " + ftdi_.SlavePath() + " - FT232R USB UART A10K3 - in use") << e.note;
   EXPECT_NE(e.note.find("is in use by"), std::string::npos) << e.note;
 }
 
