@@ -49,12 +49,15 @@ TEST_F(SerialReconnectTest, APulledAdapterIsWaitedForAndReopenedByItsStableNameW
   auto replugged = std::make_unique<testing::PseudoTerminal>();
   ASSERT_NE(replugged->SlavePath(), device1_->SlavePath());
 
-  // The last bytes before the plug is pulled are not lost.
+  // What came before the plug was pulled stays, once, before the marker. (A
+  // hang-up makes the kernel drop what the port had not yet been read, so
+  // the test lets the listener take the bytes first.)
   device1_->Send("before the gap\r");
+  ASSERT_TRUE(PumpUntil([&] { return traffic_.Joined(TrafficCall::Response) == "before the gap\r"; }));
   device1_->Unplug();
   fs::remove(link_);
   ASSERT_TRUE(StatusIs("Waiting for COM5..."));
-  EXPECT_TRUE(PumpUntil([&] { return traffic_.Joined(TrafficCall::Response) == "before the gap\r"; }));
+  EXPECT_EQ(traffic_.Joined(TrafficCall::Response), "before the gap\r");
   EXPECT_TRUE(manager_->WaitingForDevice());
   EXPECT_TRUE(prompt_.Messages().empty()) << prompt_.Messages()[0].text;
   EXPECT_TRUE(manager_->state().connectionMade);
