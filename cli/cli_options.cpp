@@ -28,6 +28,8 @@ constexpr const char* kUsage =
     "               every command was sent; 1 an error message ended the run, a command could\n"
     "               not be sent, or the connection failed or was lost; 2 the script did not\n"
     "               pass validation (the message is on standard error); 130 interrupted (SIGINT)\n"
+    "  --no-reconnect  end the session when the serial device goes away, instead of waiting\n"
+    "               for it (\"Waiting for COM1...\") and going on when it is back\n"
     "  --help, -h   print this text (also --usage)\n"
     "  --version    print the version\n"
     "  An option's value may also follow an equals sign: --session=FILE.\n";
@@ -113,6 +115,7 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
   parser.add_flag("--json", options.json);
   parser.add_flag("-h,--help,--usage", options.help);
   parser.add_flag("--version", options.version);
+  parser.add_flag("--no-reconnect", options.noReconnect);
   parser.add_option("--session", options.sessionFile);
   parser.add_option("--send", send);
   parser.add_option("--for", forText);

@@ -19,6 +19,7 @@ struct CliOptions {
   bool json = false;
   bool help = false;
   bool version = false;
+  bool noReconnect = false;  // --no-reconnect: a serial device that goes away ends the session
   std::string commandLine;
   std::string sessionFile;  // --session FILE, or a session file among the arguments
   SessionOptions session;

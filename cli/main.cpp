@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
   // A session the user named and that cannot be read ends the run; the
   // message has said why.
   if (app.sessionFailed && !options.sessionFile.empty()) return 1;
+  if (options.noReconnect) app.connection.autoReconnect = false;
   if (options.dryRun) {
     std::cout << (options.json ? lintrova::DescribeConnectionJson(app) : lintrova::DescribeConnection(app));
     return 0;

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "connections/connection_setup.h"
+#include "connections/serial_port_list.h"
 
 class QCheckBox;
 class QTabWidget;

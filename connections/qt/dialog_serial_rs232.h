@@ -48,8 +48,8 @@ class CDialogSerialRS232 : public QWidget {
   QComboBox* stopBits_;
   QComboBox* handshake_;
   QCheckBox* rarura_;
-  QCheckBox* reconnect_;
   QComboBox* port2_;
+  QCheckBox* reconnect_;
 };
 
 }  // namespace lintrova
