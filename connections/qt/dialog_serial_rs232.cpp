@@ -1,6 +1,7 @@
 #include "connections/qt/dialog_serial_rs232.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -28,6 +29,8 @@ void SetPorts(QComboBox* combo, const std::vector<SerialPortEntry>& ports, const
     combo->addItem(QString::fromStdString(PortLabel(p)), QString::fromStdString(p.name));
     if (!p.note.empty()) combo->setItemData(combo->count() - 1, QString::fromStdString(p.note), Qt::ToolTipRole);
   }
+  // The open list is as wide as its longest label.
+  combo->view()->setMinimumWidth(combo->view()->sizeHintForColumn(0) + 8);
   const int listed = combo->findData(QString::fromStdString(selected));
   if (listed >= 0)
     combo->setCurrentIndex(listed);

@@ -157,6 +157,9 @@ bool ShootPortList(const QString& folder) {
   profile.Write("Ports", "COM6", acm.SlavePath());
   profile.Write("Ports", "COM7", held.SlavePath());
   profile.Write("Settings", "ComPortNum", "COM5");
+  // The other COM names lead nowhere, so that the machine's own serial
+  // ports (a console, perhaps) are never opened for a picture.
+  for (const char* unused : {"COM1", "COM2", "COM3", "COM4", "COM8"}) profile.Write("Ports", unused, "/nonexistent/tty");
   testing::PortHolder otherProgram(held.SlavePath());
   CDialogConnectionSetup dialog(fixture.app().SetupContext(),
                                 [&] { return ProbeSerialPorts(&profile, 8, sysfs.Tree()); });
