@@ -49,6 +49,20 @@ speed_t StandardSpeed(int rate) {
     case 57600: return B57600;
     case 115200: return B115200;
     case 230400: return B230400;
+    // The kernel's named high rates: other programs (stty) show them, where
+    // a rate set as "other" reads back as 0 through the C library.
+    case 460800: return B460800;
+    case 500000: return B500000;
+    case 576000: return B576000;
+    case 921600: return B921600;
+    case 1000000: return B1000000;
+    case 1152000: return B1152000;
+    case 1500000: return B1500000;
+    case 2000000: return B2000000;
+    case 2500000: return B2500000;
+    case 3000000: return B3000000;
+    case 3500000: return B3500000;
+    case 4000000: return B4000000;
     default: return B0;
   }
 }
