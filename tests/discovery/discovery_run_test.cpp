@@ -1,0 +1,147 @@
+// Discovery runs on loopback against simulated interfaces: the requests go
+// to 127.255.255.255 only, on ports chosen for the test.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "discovery/discovery_engine.h"
+#include "discovery/ovalis_manager.h"
+#include "sim/discovery_responder.h"
+
+namespace lintrova::discovery {
+namespace {
+
+std::uint16_t FreeUdpPort() {
+  int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_ANY);
+  bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+  socklen_t length = sizeof local;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
+  ::close(fd);
+  return ntohs(local.sin_port);
+}
+
+struct LoopbackRun {
+  DiscoveryOptions options;
+  sim::DiscoveryResponderOptions device;
+  std::vector<std::string> errors;
+  ErrorSink sink = [this](const std::string& caption, const std::string& text) { errors.push_back(caption + ": " + text); };
+
+  LoopbackRun() {
+    options.broadcastAddresses = std::vector<std::string>{"127.255.255.255"};
+    options.answerPort = FreeUdpPort();
+    options.devicePort = FreeUdpPort();
+    options.pauseAfterSend = std::chrono::milliseconds(100);
+    options.quietWait = std::chrono::milliseconds(50);  // generous: a busy machine answers late
+    device.devicePort = options.devicePort;
+    device.answerPort = options.answerPort;
+  }
+};
+
+TEST(DiscoveryRun, FindsEverySimulatedInterfaceOnce) {
+  LoopbackRun run;
+  run.device.interfaces = 5;
+  run.device.twice = true;
+  run.device.garbage = true;
+  run.device.singleLines = true;
+  sim::DiscoveryResponder responder(run.device);
+  std::string error;
+  ASSERT_TRUE(responder.Start(&error)) << error;
+  DeviceList list;
+  auto summary = RunDiscovery(list, run.options, run.sink);
+  EXPECT_TRUE(summary.ran);
+  EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+  ASSERT_EQ(list.Records().size(), 5u);
+  std::set<std::string> addresses;
+  for (const auto& record : list.Records()) {
+    addresses.insert(record[Field::IpAddress]);
+    EXPECT_EQ(record[Field::TelnetPort], "23");
+    EXPECT_EQ(record[Field::ModelName], "OV-2000");
+    EXPECT_FALSE(record.unconfirmed);
+  }
+  EXPECT_EQ(addresses, (std::set<std::string>{"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"}));
+  EXPECT_EQ(summary.sweeps, 2) << "the first sweep brings news, the second none";
+}
+
+TEST(DiscoveryRun, NoDevicesOneSweepAndChangingDevicesAreBounded) {
+  LoopbackRun run;
+  DeviceList list;
+  auto quiet = RunDiscovery(list, run.options, run.sink);
+  EXPECT_EQ(quiet.sweeps, 1);
+  EXPECT_TRUE(list.Empty());
+
+  run.device.changing = true;
+  sim::DiscoveryResponder responder(run.device);
+  std::string error;
+  ASSERT_TRUE(responder.Start(&error)) << error;
+  run.options.maxSweeps = 3;
+  auto bounded = RunDiscovery(list, run.options, run.sink);
+  EXPECT_TRUE(bounded.sweepLimitHit);
+  EXPECT_EQ(bounded.sweeps, 3);
+  EXPECT_FALSE(bounded.BoundNote().empty());
+  EXPECT_EQ(list.Records().size(), 1u);
+}
+
+TEST(DiscoveryRun, AddedSubnetIsAskedAndCancelEndsAtOnce) {
+  LoopbackRun run;
+  run.options.broadcastAddresses = std::vector<std::string>{};
+  run.options.extraSubnets = {"127.0.0.7"};
+  run.device.firstHost = 7;
+  sim::DiscoveryResponder responder(run.device);
+  std::string error;
+  ASSERT_TRUE(responder.Start(&error)) << error;
+  DeviceList list;
+  RunDiscovery(list, run.options, run.sink);
+  ASSERT_EQ(list.Records().size(), 1u);
+  EXPECT_EQ(list.Records()[0][Field::IpAddress], "127.0.0.7");
+
+  std::atomic<bool> cancel{true};
+  run.options.cancel = &cancel;
+  auto cancelled = RunDiscovery(list, run.options, run.sink);
+  EXPECT_TRUE(cancelled.cancelled);
+  EXPECT_EQ(list.Records().size(), 1u) << "what was found is kept";
+}
+
+TEST(DiscoveryRun, BusyAnswerPortIsReported) {
+  LoopbackRun run;
+  int blocker = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_port = htons(run.options.answerPort);
+  ASSERT_EQ(bind(blocker, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+  DeviceList list;
+  auto summary = RunDiscovery(list, run.options, run.sink);
+  ::close(blocker);
+  EXPECT_FALSE(summary.ran);
+  ASSERT_EQ(run.errors.size(), 1u);
+  EXPECT_TRUE(run.errors[0].starts_with("Error binding socket -  ")) << run.errors[0];
+}
+
+TEST(DiscoveryRun, ImportedListIsQueriedWithoutDatagrams) {
+  LoopbackRun run;
+  sim::DiscoveryResponder responder(run.device);
+  std::string error;
+  ASSERT_TRUE(responder.Start(&error)) << error;
+  COvalisManagerImpl manager;
+  manager.SetOptions(run.options);
+  auto file = std::filesystem::temp_directory_path() / ("discovery_import_" + std::to_string(::getpid()) + ".csv");
+  std::ofstream(file) << "IP Address, Telnet Port\n10.0.0.1, 23\n";
+  ASSERT_TRUE(manager.ImportFile(file.string()));
+  std::filesystem::remove(file);
+  EXPECT_NE(manager.GetIPList().find("ip_address=\"10.0.0.1\""), std::string::npos);
+  EXPECT_EQ(responder.RequestsSeen(), 0);
+  COvalisManagerImpl fresh;
+  fresh.SetOptions(run.options);
+  EXPECT_NE(fresh.GetIPList().find("ip_address=\"127.0.0.2\""), std::string::npos);
+  EXPECT_GT(responder.RequestsSeen(), 0);
+}
+
+}  // namespace
+}  // namespace lintrova::discovery
