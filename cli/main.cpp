@@ -12,6 +12,7 @@
 #include "app/lintrova_app.h"
 #include "cli/console_traffic.h"
 #include "cli/console_window_status.h"
+#include "cli/discover_command.h"
 #include "cli/dry_run.h"
 #include "cli/session_loop.h"
 #include "connections/serial_port.h"
@@ -32,6 +33,10 @@ constexpr const char* kUsage =
     "  --send TEXT  send TEXT as a command string (%NN and backslash escapes) once connected\n"
     "  --for SECS   end the session after SECS seconds (the end of input then does not end it)\n"
     "  --quiet-time SECS  at the end of input, wait until the device has been quiet this long (1)\n"
+    "  --discover   find the Ovalis interfaces on the local subnets, print them and exit\n"
+    "  --subnet A   with --discover: ask the subnet address A too (repeatable)\n"
+    "  --json       with --discover: print a JSON array instead of a table\n"
+    "               LINTROVA_DISCOVERY_BROADCAST=ADDR,... replaces the local subnets\n"
     "  --usage      print this text\n";
 
 void PrintUsage(std::ostream& out) { out << kUsage << lintrova::kTrafficUsage; }
@@ -74,6 +79,15 @@ bool ParseArguments(int argc, char** argv, CliOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string discoverError;
+  if (auto discover = lintrova::ParseDiscoverArguments(argc, argv, discoverError)) {
+    lintrova::ProfileStore profile(lintrova::ProfileStore::DefaultPath());
+    return lintrova::RunDiscover(*discover, profile, std::cout, std::cerr);
+  }
+  if (!discoverError.empty()) {
+    std::cerr << "lintrova-cli: " << discoverError << "\n" << kUsage;
+    return 2;
+  }
   CliOptions options;
   if (!ParseArguments(argc, argv, options)) return 2;
 

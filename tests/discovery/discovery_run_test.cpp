@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
 #include <set>
+#include <sys/wait.h>
 
 #include "discovery/discovery_engine.h"
 #include "discovery/ovalis_manager.h"
@@ -141,6 +143,54 @@ TEST(DiscoveryRun, ImportedListIsQueriedWithoutDatagrams) {
   fresh.SetOptions(run.options);
   EXPECT_NE(fresh.GetIPList().find("ip_address=\"127.0.0.2\""), std::string::npos);
   EXPECT_GT(responder.RequestsSeen(), 0);
+}
+
+}  // namespace
+}  // namespace lintrova::discovery
+
+namespace lintrova::discovery {
+namespace {
+
+std::string RunCli(const std::string& arguments, int* status) {
+  std::string output;
+  FILE* pipe = popen((std::string(LINTROVA_CLI) + " " + arguments + " 2>&1").c_str(), "r");
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+  *status = WEXITSTATUS(pclose(pipe));
+  return output;
+}
+
+TEST(DiscoveryCli, PrintsSimulatedInterfacesAsJsonAndTable) {
+  LoopbackRun run;
+  run.device.interfaces = 2;
+  sim::DiscoveryResponder responder(run.device);
+  std::string error;
+  ASSERT_TRUE(responder.Start(&error)) << error;
+  // The console loads the control from beside itself; the requests stay on
+  // loopback, on this test's ports.
+  setenv("LINTROVA_DISCOVERY_BROADCAST", "127.255.255.255", 1);
+  setenv("LINTROVA_DISCOVERY_ANSWER_PORT", std::to_string(run.options.answerPort).c_str(), 1);
+  setenv("LINTROVA_DISCOVERY_DEVICE_PORT", std::to_string(run.options.devicePort).c_str(), 1);
+  setenv("LINTROVA_PROFILE", "/nonexistent/discovery-test.conf", 1);
+  int status = -1;
+  std::string json = RunCli("--discover --json", &status);
+  EXPECT_EQ(status, 0) << json;
+  EXPECT_NE(json.find("{\"ip_address\": \"127.0.0.2\", \"mac_address\": \"02-4F-56-00-00-02\", \"name\": "
+                      "\"Ovalis-2\", \"part_num\": \"60-1234-01\", \"model_name\": \"OV-2000\", \"version\": "
+                      "\"1.04\", \"telnet_port\": \"23\", \"has_password\": \"no\"}"),
+            std::string::npos)
+      << json;
+  std::string table = RunCli("--discover --subnet 127.0.0.3", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(table.find("2 interfaces found"), std::string::npos) << table;
+  responder.Stop();
+  EXPECT_NE(RunCli("--discover --json", &status).find("[]"), std::string::npos);
+  EXPECT_EQ(status, 0) << "none found is no failure";
+  EXPECT_EQ((RunCli("--discover --bogus", &status), status), 2);
+  for (const char* name : {"LINTROVA_DISCOVERY_BROADCAST", "LINTROVA_DISCOVERY_ANSWER_PORT",
+                           "LINTROVA_DISCOVERY_DEVICE_PORT", "LINTROVA_PROFILE"}) {
+    unsetenv(name);
+  }
 }
 
 }  // namespace
