@@ -1,0 +1,28 @@
+// The logic behind the control's dialogs, without widgets: how the sortable
+// list compares two cell texts, the column specification, and a row's info
+// tip.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "discovery/device_record.h"
+
+namespace lintrova::discovery {
+
+// <0, 0, >0. Numbers when the first text is all digits (or empty); dates
+// "dd/dd/dddd" by year, then the middle pair, then the first pair; dotted
+// addresses octet by octet; otherwise text.
+int CompareCells(std::string_view a, std::string_view b);
+
+// "IP Address,100;Name,150" -> {{"IP Address", 100}, {"Name", 150}}; an item
+// without a usable width gets 100.
+std::vector<std::pair<std::string, int>> ParseColumnSpec(std::string_view spec);
+
+inline constexpr const char* kSelectColumns = "IP Address,100;Name,150;Model Name,110;Location,100";
+
+std::string InfoTip(const DeviceRecord& record);
+
+}  // namespace lintrova::discovery
