@@ -49,6 +49,22 @@ bool CLintrovaApp::InitInstance(const std::string& line) {
   return true;
 }
 
+void CLintrovaApp::CreateDiscoveryControl() {
+  std::string reason;
+  discoveryControl_ = CreateComponent(profile_, "OVALISMANAGER.OvalisManagerCtrl.1", "libOvalisManager.so", &reason);
+  if (!discoveryControl_) discoveryUnavailable_ = reason;
+}
+
+ConnectionSetupContext CLintrovaApp::SetupContext() {
+  ConnectionSetupContext context{profile_, prompt_, connection, folders.help};
+  context.deviceManagerUnavailable = discoveryUnavailable_;
+  if (discoveryControl_) {
+    // SelectOvalisInterface (dispatch id 20).
+    context.chooseOvalisDevice = [this] { return discoveryControl_->Invoke(20).value.value_or(""); };
+  }
+  return context;
+}
+
 void CLintrovaApp::ExitInstance() { WriteExitSettings(profile_, settings, connection.type); }
 
 void CLintrovaApp::ApplyCommandLine() {

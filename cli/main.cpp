@@ -13,6 +13,7 @@
 #include "cli/console_traffic.h"
 #include "cli/console_window_status.h"
 #include "cli/discover_command.h"
+#include "platform/component_host.h"
 #include "cli/dry_run.h"
 #include "cli/session_loop.h"
 #include "connections/serial_port.h"
@@ -37,6 +38,8 @@ constexpr const char* kUsage =
     "  --subnet A   with --discover: ask the subnet address A too (repeatable)\n"
     "  --json       with --discover: print a JSON array instead of a table\n"
     "               LINTROVA_DISCOVERY_BROADCAST=ADDR,... replaces the local subnets\n"
+    "  --register-component PATH / --unregister-component PATH\n"
+    "               write (or remove) the component library's identifiers in the profile\n"
     "  --usage      print this text\n";
 
 void PrintUsage(std::ostream& out) { out << kUsage << lintrova::kTrafficUsage; }
@@ -79,6 +82,18 @@ bool ParseArguments(int argc, char** argv, CliOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && (std::string(argv[1]) == "--register-component" || std::string(argv[1]) == "--unregister-component")) {
+    lintrova::ProfileStore profile(lintrova::ProfileStore::DefaultPath());
+    std::string reason;
+    const bool add = std::string(argv[1]) == "--register-component";
+    const unsigned code = add ? lintrova::RegisterComponent(profile, argv[2], &reason)
+                              : lintrova::UnregisterComponent(profile, argv[2], &reason);
+    if (code != LINTROVA_COMPONENT_REGISTER_OK) {
+      std::fprintf(stderr, "lintrova-cli: 0x%08X %s\n", code, reason.c_str());
+      return 1;
+    }
+    return 0;
+  }
   std::string discoverError;
   if (auto discover = lintrova::ParseDiscoverArguments(argc, argv, discoverError)) {
     lintrova::ProfileStore profile(lintrova::ProfileStore::DefaultPath());

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
   lintrova::RequestQueue requests;
   lintrova::CLintrovaApp app(profile, prompt, requests);
   if (!app.InitInstance(commandLine)) return app.commandLine.help ? 0 : 2;
+  app.CreateDiscoveryControl();
 
   lintrova::CMainFrame frame(app);
   prompt.SetParent(&frame);

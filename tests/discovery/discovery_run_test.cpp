@@ -195,3 +195,26 @@ TEST(DiscoveryCli, PrintsSimulatedInterfacesAsJsonAndTable) {
 
 }  // namespace
 }  // namespace lintrova::discovery
+
+namespace lintrova::discovery {
+namespace {
+
+TEST(DiscoveryCli, RegistersTheControlInTheProfile) {
+  auto profile = std::filesystem::temp_directory_path() / ("discovery_register_" + std::to_string(::getpid()) + ".conf");
+  setenv("LINTROVA_PROFILE", profile.c_str(), 1);
+  int status = -1;
+  RunCli(std::string("--register-component ") + OVALIS_MANAGER_LIBRARY, &status);
+  EXPECT_EQ(status, 0);
+  std::ifstream in(profile);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("[Components]"), std::string::npos) << text;
+  EXPECT_NE(text.find("OVALISMANAGER.OvalisManagerV2Ctrl.1="), std::string::npos) << text;
+  std::string failed = RunCli("--register-component /nonexistent/lib.so", &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(failed.find("0x80040200"), std::string::npos) << failed;
+  unsetenv("LINTROVA_PROFILE");
+  std::filesystem::remove(profile);
+}
+
+}  // namespace
+}  // namespace lintrova::discovery
