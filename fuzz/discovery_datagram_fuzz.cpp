@@ -13,11 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace lintrova::discovery;
   const std::string_view datagram(reinterpret_cast<const char*>(data), size);
   const ParsedAnswer answer = ParseAnswer(datagram);
+  const ParsedAnswer tail = ParseAnswer(datagram.substr(size / 2));
   DeviceList list;
   list.Merge("127.0.0.2", answer);
-  list.Merge("127.0.0.2", ParseAnswer(datagram.substr(size / 2)));
+  list.Merge("127.0.0.2", tail);
   list.Merge("127.0.0.3", answer);
-  if (answer.macAddress.empty() && !list.Empty()) std::abort();
+  if (answer.macAddress.empty() && tail.macAddress.empty() && !list.Empty()) std::abort();
   list.IncludeAll();
   (void)list.ResultText();
   return 0;
