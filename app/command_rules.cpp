@@ -31,9 +31,19 @@ bool IsCommandEnabled(int id, const WindowState& s) {
   if (info->makerOnly && !s.maker) return false;
   if (info->later) {
     if (!FeatureAttached(id, s)) return false;
-    if (id == cmd::kRtsLow)
-      return s.connected && s.commType == CommType::Rs232 && s.handshakeIndex == 1;
-    return true;
+    switch (id) {
+      case cmd::kRtsLow: return s.connected && s.commType == CommType::Rs232 && s.handshakeIndex == 1;
+      // One script at a time: a new one waits until the run has ended.
+      case cmd::kSendScriptFile: return !s.scriptRunning;
+      case cmd::kPause:
+      case cmd::kStopScript: return s.scriptRunning;
+      case cmd::kSingleStep: return s.scriptRunning && s.scriptPaused;
+      // The selected command lines become QIRC lines: not in the two-pane
+      // horizontal layout, and only from the ASCII view.
+      case cmd::kExportAsScript: return s.splitType != 1 && s.commandPaneSelection && s.viewType == 0;
+      case cmd::kLoopGenerator: return !s.scriptRunning;
+      default: return true;
+    }
   }
   switch (id) {
     case cmd::kConnect: return !s.scriptRunning;
@@ -67,6 +77,10 @@ bool IsCommandChecked(int id, const WindowState& s) {
     case cmd::kAlwaysOnTop: return s.alwaysOnTop;
     case cmd::kToolBarControl: return s.controlBarVisible;
     case cmd::kToolBarShift: return s.shiftBarVisible;
+    case cmd::kPlay: return s.scriptRunning && !s.scriptPaused;
+    case cmd::kPause: return s.scriptRunning && s.scriptPaused;
+    case cmd::kSingleStep: return s.scriptStepping;
+    case cmd::kStopScript: return !s.scriptRunning;
     default: return false;
   }
 }

@@ -16,6 +16,7 @@ struct WindowState {
   bool connected = false;
   bool scriptRunning = false;
   bool scriptPaused = false;
+  bool scriptStepping = false;  // Single step was chosen and its QIRC line not reached yet
   CommType commType = CommType::Rs232;
   int handshakeIndex = 0;
   bool canReconnect = false;  // a connection was made and is down now
@@ -35,6 +36,7 @@ struct WindowState {
   bool shiftBarVisible = true;
   // Panes and clipboard.
   bool anySelection = false;
+  bool commandPaneSelection = false;  // the terminal (command) pane has a selection
   bool clipboardHasText = false;
   int lastCommandCount = 0;
   // Which later features have their handlers attached (by command number).

@@ -5,8 +5,10 @@
 
 #include "settings/messages.h"
 #include "settings/settings_table.h"
+#include "app/session_commands.h"
 #include "connections/password.h"
 #include "connections/serial_port.h"
+#include "persistence/session_file.h"
 #include "connections/tcpip_page.h"
 #include "platform/process.h"
 
@@ -73,6 +75,8 @@ void CLintrovaApp::ApplyCommandLine() {
     startupDialogSuppressed = true;
   } else if (commandLine.rs232) {
     startupDialogSuppressed = ApplyRs232CommandLine();
+  } else if (!sessionPath.empty()) {
+    LoadStartupSession(sessionPath);
   } else {
     LoadLastSession();
   }
@@ -115,9 +119,22 @@ void CLintrovaApp::LoadLastSession() {
     settings.loadLastSession = false;
     return;
   }
-  if (!sessionLoader_ || !sessionLoader_(settings.lastSession)) return;
-  const auto slash = settings.lastSession.find_last_of('/');
-  connection.label = settings.lastSession.substr(slash == std::string::npos ? 0 : slash + 1);
+  LoadStartupSession(settings.lastSession);
+}
+
+void CLintrovaApp::LoadStartupSession(const std::string& path) {
+  const bool loaded = sessionLoader_ ? sessionLoader_(path) : LoadSessionIntoApp(*this, path, {}, sessionTimeStamp);
+  if (!loaded) {
+    sessionFailed = true;
+    return;
+  }
+  connection.label = SessionNameFromPath(path);
+  // A session handed to the program is opened as Open Session opens one: it
+  // joins the recent list and becomes the last session.
+  if (path == sessionPath) {
+    AddRecentSession(profile_, path);
+    settings.lastSession = path;
+  }
   // The terminal view opens the session's connection as it would a
   // command-line one.
   commandLine.tcpip = true;

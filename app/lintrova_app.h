@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "settings/command_line.h"
@@ -63,6 +64,13 @@ class CLintrovaApp {
 
   // Flags and values from the command line.
   CommandLineOptions commandLine;
+  // A session file handed to the program (set before InitInstance); it is
+  // opened at start-up in place of the last session.
+  std::string sessionPath;
+  // The start-up session's time-stamp toggle, for the document once it
+  // exists; and whether a session named at start-up could not be read.
+  std::optional<bool> sessionTimeStamp;
+  bool sessionFailed = false;
   // True when the command line, a session or "ConnectStartup" decided the
   // start-up connection, so the set-up dialog is not shown first.
   bool startupDialogSuppressed = false;
@@ -86,6 +94,7 @@ class CLintrovaApp {
   void ApplyTcpIpCommandLine();
   bool ApplyRs232CommandLine();
   void LoadLastSession();
+  void LoadStartupSession(const std::string& path);
   void MoveAddressToFront(const std::string& address);
 
   std::unique_ptr<ComponentObject> discoveryControl_;

@@ -54,11 +54,11 @@ constexpr CommandInfo kCommands[] = {
     {kSetComPort, "Set com port parameters...", "", "Set the serial port of an Ovalis interface", true},
     {kConnectionTimeout, "TCP/IP Connection &Timeout...", "", "Set the interface's connection time-out", true},
     {kRtsLow, "RTS low", "", "Hold the RTS line low", true, true, true},
-    {kSendScriptFile, "Send Script &File...", "", "Choose and run a script", true},
-    {kPlay, "&Play", "", "Plays the script", true},
-    {kPause, "P&ause", "", "Pause a running script", true},
-    {kSingleStep, "Single &step", "", "Single step the script", true},
-    {kStopScript, "S&top script", "", "Stop a running script", true},
+    {kSendScriptFile, "Send Script &File...", "Alt+F", "Choose and run a script", true},
+    {kPlay, "&Play", "", "Plays the script", true, false, true},
+    {kPause, "P&ause", "", "Pause a running script", true, false, true},
+    {kSingleStep, "Single &step", "", "Single step the script", true, false, true},
+    {kStopScript, "S&top script", "", "Stop a running script", true, false, true},
     {kCreateNewScript, "&Create New Script...", "", "Write a script from a template", true},
     {kExportAsScript, "&Export as Script...", "", "Turn the selected commands into a script", true},
     {kLoopGenerator, "&Loop Generator...", "Alt+B", "Generate a looping script", true, true},
@@ -95,9 +95,10 @@ std::vector<CommandGroup> MenuBar(bool maker) {
                           kCreateNewScript, kExportAsScript};
   if (maker) script.push_back(kLoopGenerator);
 
-  // Mnemonics of the menu titles avoid the letters of the Alt accelerators.
+  // Mnemonics of the menu titles avoid the letters of the Alt accelerators;
+  // Alt+F sends a script file, so the File menu has none.
   return {
-      {"&File", file},
+      {"File", file},
       {"&Edit", {kCopy, kPaste, kClearClipboard, 0, kSelectAll, 0, kClearAll}},
       {"&View", view},
       {"Connect&ion", {kConnect, kDisconnect, kReconnect, 0, kSetComPort, kConnectionTimeout}},

@@ -35,7 +35,7 @@ ConsoleTraffic::ConsoleTraffic(const Settings& settings, DocumentFlags flags, Us
     : options_(options),
       settings_(settings),
       logFile_(prompt),
-      lines_(out, options.logFile.empty() ? nullptr : &logFile_) {
+      lines_(out, &logFile_) {
   if (options_.hex && !CLintrovaUtil::IsHexView(settings_)) CLintrovaUtil::ToggleViewType(settings_);
   doc_ = std::make_unique<CLintrovaDoc>(settings_, flags, panes_);
   if (options_.timestamps) doc_->ToggleTimeStamp();

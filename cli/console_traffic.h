@@ -40,8 +40,8 @@ class ConsolePanes final : public PaneOutput {
   void SetCaption(int, std::string_view) override {}
 };
 
-// Prints each log line at once and hands it on to the log file when one is
-// open. Called with the document's lock held, from any traffic thread.
+// Prints each log line at once and hands it on to the log file, which
+// keeps it while it is open. Called with the document's lock held, from any traffic thread.
 class ConsoleLogLines final : public LogWriter {
  public:
   ConsoleLogLines(std::ostream& out, LogWriter* file) : out_(out), file_(file) {}
@@ -61,6 +61,8 @@ class ConsoleTraffic {
   // when it cannot be opened.
   bool Start();
   CLintrovaDoc& doc() { return *doc_; }
+  // The log file object: --log FILE, or a script's LOGFILE.
+  CFileUtil& logFile() { return logFile_; }
 
  private:
   ConsoleTrafficOptions options_;

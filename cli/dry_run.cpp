@@ -8,8 +8,11 @@ std::string DescribeConnection(const CLintrovaApp& app) {
   const ConnectionParameters& c = app.connection;
   std::ostringstream out;
   out << "connection: " << CommTypeName(c.type) << " (" << static_cast<int>(c.type) << ")\n";
-  out << "source: "
-      << (app.commandLine.tcpip || app.commandLine.rs232 ? "command line" : "settings") << "\n";
+  out << "source: ";
+  if (!app.connection.label.empty())
+    out << "session " << app.connection.label << "\n";
+  else
+    out << (app.commandLine.tcpip || app.commandLine.rs232 ? "command line" : "settings") << "\n";
   switch (c.type) {
     case CommType::TcpIp:
     case CommType::RaruraTcpIp:

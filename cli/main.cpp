@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "app/lintrova_app.h"
+#include "app/session_commands.h"
 #include "cli/console_traffic.h"
 #include "cli/console_window_status.h"
 #include "cli/discover_command.h"
 #include "platform/component_host.h"
 #include "cli/dry_run.h"
+#include "cli/script_console.h"
 #include "cli/session_loop.h"
 #include "connections/serial_port.h"
 
@@ -23,6 +25,7 @@ namespace {
 struct CliOptions {
   bool dryRun = false;
   std::string commandLine;
+  std::string sessionFile;  // --session FILE, or a session file among the arguments
   lintrova::SessionOptions session;
   lintrova::ConsoleTrafficOptions traffic;
 };
@@ -30,7 +33,8 @@ struct CliOptions {
 constexpr const char* kUsage =
     "usage: lintrova-cli [OPTION...] [SWITCH...]\n"
     "  SWITCH       the program's switches, e.g. /IP=127.0.0.1,2001 or /COM1,9600,N,8,1,N\n"
-    "  --dry-run    print the connection that the switches select and exit\n"
+    "  --dry-run    print the connection that the switches (or the session) select and exit\n"
+    "  --session FILE  open the session file FILE (its display settings, keys and connection)\n"
     "  --send TEXT  send TEXT as a command string (%NN and backslash escapes) once connected\n"
     "  --for SECS   end the session after SECS seconds (the end of input then does not end it)\n"
     "  --quiet-time SECS  at the end of input, wait until the device has been quiet this long (1)\n"
@@ -40,7 +44,13 @@ constexpr const char* kUsage =
     "               LINTROVA_DISCOVERY_BROADCAST=ADDR,... replaces the local subnets\n"
     "  --register-component PATH / --unregister-component PATH\n"
     "               write (or remove) the component library's identifiers in the profile\n"
-    "  --usage      print this text\n";
+    "  --script FILE  play the script FILE (- reads it from standard input) on the connection\n"
+    "               that the switches select, or on the one its CONNECT line opens; the session\n"
+    "               ends with the run. Exit codes: 0 the run reached END or its last line and\n"
+    "               every command was sent; 1 an error message ended the run, a command could\n"
+    "               not be sent, or the connection failed or was lost; 2 the script did not\n"
+    "               pass validation (the message is on standard error); 130 interrupted (SIGINT)\n"
+    "  --usage, --help  print this text (/HELP shows the program's switches)\n";
 
 void PrintUsage(std::ostream& out) { out << kUsage << lintrova::kTrafficUsage; }
 
@@ -51,7 +61,14 @@ bool ParseArguments(int argc, char** argv, CliOptions& options) {
     const std::string arg = argv[i];
     if (arg == "--dry-run") {
       options.dryRun = true;
-    } else if (arg == "--usage") {
+    } else if (arg == "--session") {
+      if (i + 1 >= argc) {
+        std::cerr << "lintrova-cli: --session needs a file name\n";
+        PrintUsage(std::cerr);
+        return false;
+      }
+      options.sessionFile = argv[++i];
+    } else if (arg == "--usage" || arg == "--help") {
       PrintUsage(std::cout);
       std::exit(0);
     } else if (std::string error; lintrova::TakeSessionOption(argc, argv, i, options.session, error)) {
@@ -75,7 +92,11 @@ bool ParseArguments(int argc, char** argv, CliOptions& options) {
       switches.push_back(arg);
     }
   }
-  for (const auto& s : switches) options.commandLine += (options.commandLine.empty() ? "" : " ") + s;
+  // A session file among the arguments is opened like --session; it is taken
+  // out before the switches are searched.
+  const lintrova::ProgramArguments split = lintrova::SplitProgramArguments(switches);
+  options.commandLine = split.switches;
+  if (options.sessionFile.empty()) options.sessionFile = split.sessionPath;
   return true;
 }
 
@@ -110,6 +131,7 @@ int main(int argc, char** argv) {
   lintrova::ConsolePrompt prompt(std::cerr);
   lintrova::RequestQueue requests;
   lintrova::CLintrovaApp app(profile, prompt, requests);
+  app.sessionPath = options.sessionFile;
 
   if (!app.InitInstance(options.commandLine)) {
     if (app.commandLine.help) {
@@ -118,6 +140,9 @@ int main(int argc, char** argv) {
     }
     return 2;
   }
+  // A session the user named and that cannot be read ends the run; the
+  // message has said why.
+  if (app.sessionFailed && !options.sessionFile.empty()) return 1;
   if (options.dryRun) {
     std::cout << lintrova::DescribeConnection(app);
     return 0;
@@ -131,10 +156,14 @@ int main(int argc, char** argv) {
   // ends the session like a signal instead of killing the program, so the
   // log file and the settings are still written completely.
   std::signal(SIGPIPE, SIG_IGN);
-  const int code = lintrova::RunSession(app, options.session, traffic.doc(), status, [] {
-    std::cout.flush();
-    return static_cast<bool>(std::cout);
-  });
+  lintrova::ConsoleScriptLog scriptLog(traffic.logFile());
+  const int code = lintrova::RunSession(
+      app, options.session, traffic.doc(), status,
+      [] {
+        std::cout.flush();
+        return static_cast<bool>(std::cout);
+      },
+      &scriptLog);
   app.ExitInstance();
   return code;
 }

@@ -11,10 +11,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "cli/console_password_prompt.h"
 #include "cli/raw_terminal.h"
+#include "cli/script_console.h"
 #include "cli/waking_traffic_sink.h"
 #include "commands/command_entry.h"
 #include "connections/connection_manager.h"
@@ -124,7 +126,7 @@ class InputTyper {
 class Session {
  public:
   Session(CLintrovaApp& app, const SessionOptions& options, CLintrovaDoc& doc, WindowStatus& status,
-          const std::function<bool()>& flush)
+          const std::function<bool()>& flush, ScriptLog* scriptLog)
       : app_(app),
         options_(options),
         flush_(flush),
@@ -140,6 +142,12 @@ class Session {
     doc.WatchDisconnectedFlag(manager_.state().disconnected);
     manager_.SetSocketLink(&link_);
     link_.SetPopupsOff(app.commandLine.noPopup);
+    if (options.script && scriptLog != nullptr)
+      script_ = std::make_unique<ScriptConsole>(
+          ScriptController::Collaborators{app.connection, manager_, entry_, doc, app.settings, *scriptLog,
+                                          app.prompt(), app.requests(), app.profile(),
+                                          [this](int kind) { manager_.Connect(kind); }},
+          *options.script);
   }
   ~Session() {
     manager_.TearDown();
@@ -155,7 +163,15 @@ class Session {
     InputTyper typer(entry_, terminal.Active());
     handTyped_ = terminal.Active();
     passwordPrompt_.SetTerminal(terminal.Active());
-    app_.requests().Post(UM_CONNECT, static_cast<std::intptr_t>(app_.connection.type));
+    // A script without connection switches opens its own connection; a
+    // script run types nothing from standard input.
+    if (!script_ || app_.commandLine.tcpip || app_.commandLine.rs232) {
+      if (script_ && app_.commandLine.tcpip) script_->ExpectLogin();
+      app_.requests().Post(UM_CONNECT, static_cast<std::intptr_t>(app_.connection.type));
+    } else {
+      StartScript();
+    }
+    if (script_) inputOpen_ = false;
     if (options_.seconds) deadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                          std::chrono::duration<double>(*options_.seconds));
     while (exitCode_ < 0) {
@@ -167,7 +183,7 @@ class Session {
         std::fprintf(stderr, "lintrova-cli: standard output was closed; the session ends\n");
         break;
       }
-      if (!inputOpen_ && !deadline_ && (NothingHeld() || HeldTooLong())) break;  // the end of input ends an untimed run
+      if (!inputOpen_ && !deadline_ && !script_ && (NothingHeld() || HeldTooLong())) break;  // the end of input ends an untimed run
       const bool readMore = inputOpen_ && held_.size() < kMaxHeldInput;
       pollfd p[3] = {{readMore ? STDIN_FILENO : -1, POLLIN, 0}, {wake.read, POLLIN, 0}, {signals.read, POLLIN, 0}};
       int waitMs = WaitMilliseconds();
@@ -176,6 +192,7 @@ class Session {
       const int r = ::poll(p, 3, waitMs);
       if (r < 0 && errno != EINTR) break;
       if (p[2].revents & POLLIN) {
+        if (InterruptScript(signals)) continue;
         endNow_ = true;  // a signal: end at once
         break;
       }
@@ -273,11 +290,16 @@ class Session {
     for (size_t pending = app_.requests().Size(); pending > 0; --pending) {
       auto request = app_.requests().TryTake();
       if (!request) break;
-      if (manager_.HandleRequest(*request) || entry_.HandleRequest(*request)) {
+      if (script_ && script_->HandleRequest(*request)) {
+      } else if (manager_.HandleRequest(*request) || entry_.HandleRequest(*request)) {
         if (request->message == UM_CONNECT) AfterConnect();
-      } else if (request->message == UM_CONNECTION_SETUP) {
+      } else if (request->message == UM_CONNECTION_SETUP && !script_) {
         // No dialog here: the message has been shown; the session ends.
         exitCode_ = 1;
+      }
+      if (script_) {
+        WatchScript();
+        continue;
       }
       if (wasConnected_ && manager_.state().disconnected && exitCode_ < 0) {
         std::fprintf(stderr, "lintrova-cli: the connection has ended\n");
@@ -293,6 +315,42 @@ class Session {
     }
     wasConnected_ = true;
     connectedAt_ = Clock::now();
+    if (script_) StartScript();
+  }
+
+  void StartScript() {
+    if (scriptStarted_) return;
+    scriptStarted_ = true;
+    if (!script_->Start()) exitCode_ = *script_->ExitCode();
+  }
+
+  // A script run ends the session when it ends; a connection lost on the
+  // way stops it.
+  void WatchScript() {
+    const ConnectionState& state = manager_.state();
+    if (state.connectionMade && !state.disconnected) {
+      wasConnected_ = true;
+    } else if (wasConnected_ && state.disconnected && !connectionLost_) {
+      connectionLost_ = true;
+      std::fprintf(stderr, "lintrova-cli: the connection has ended\n");
+      script_->ConnectionLost();
+    }
+    if (const auto code = script_->ExitCode(); code && exitCode_ < 0) exitCode_ = *code;
+  }
+
+  // SIGINT during a script run: the run stops (true) and the session ends
+  // with it. A second signal, or one without a run, ends the session at once.
+  bool InterruptScript(const Pipe& signals) {
+    if (!script_) return false;
+    if (interrupted_ || !script_->Running()) {
+      if (!script_->ExitCode()) script_->Interrupt();
+      if (exitCode_ < 0) exitCode_ = ScriptConsole::kInterrupted;
+      return false;
+    }
+    signals.Drain();
+    interrupted_ = true;
+    script_->Interrupt();
+    return true;
   }
 
   // What the ports still hold is read before the connection closes, so an
@@ -346,13 +404,17 @@ class Session {
   std::string held_;        // input not yet typed
   bool endNow_ = false;     // a signal or the user's limit ended the run
   int exitCode_ = -1;
+  std::unique_ptr<ScriptConsole> script_;  // --script
+  bool scriptStarted_ = false;
+  bool connectionLost_ = false;
+  bool interrupted_ = false;
 };
 
 }  // namespace
 
 bool TakeSessionOption(int argc, char** argv, int& i, SessionOptions& options, std::string& error) {
   const std::string arg = argv[i];
-  if (arg != "--send" && arg != "--for" && arg != "--quiet-time") return false;
+  if (arg != "--send" && arg != "--for" && arg != "--quiet-time" && arg != "--script") return false;
   if (i + 1 >= argc) {
     error = arg + " needs a value";
     return true;
@@ -360,6 +422,10 @@ bool TakeSessionOption(int argc, char** argv, int& i, SessionOptions& options, s
   const std::string value = argv[++i];
   if (arg == "--send") {
     options.send = value;
+    return true;
+  }
+  if (arg == "--script") {
+    options.script = value;
     return true;
   }
   char* end = nullptr;
@@ -393,8 +459,8 @@ bool CommandLinePortRefused(CLintrovaApp& app, const std::string& commandLine) {
 }
 
 int RunSession(CLintrovaApp& app, const SessionOptions& options, CLintrovaDoc& doc, WindowStatus& status,
-               const std::function<bool()>& flush) {
-  return Session(app, options, doc, status, flush).Run();
+               const std::function<bool()>& flush, ScriptLog* scriptLog) {
+  return Session(app, options, doc, status, flush, scriptLog).Run();
 }
 
 }  // namespace lintrova

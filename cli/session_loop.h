@@ -31,10 +31,14 @@ struct SessionOptions {
   std::optional<std::string> send;  // --send TEXT: a command string, escapes and all
   std::optional<double> seconds;    // --for SECONDS
   double quietSeconds = 1.0;        // --quiet-time SECONDS
+  std::optional<std::string> script;  // --script FILE ("-": standard input)
 };
 
-// Takes "--send TEXT", "--for SECONDS" and "--quiet-time SECONDS" at argv[i] (advancing i past the
-// value). Returns false when argv[i] is not one of them; sets `error` when
+class ScriptLog;
+
+// Takes "--send TEXT", "--for SECONDS", "--quiet-time SECONDS" and "--script
+// FILE" at argv[i] (advancing i past the value). Returns false when argv[i]
+// is not one of them; sets `error` when
 // it is but its value is missing or wrong.
 bool TakeSessionOption(int argc, char** argv, int& i, SessionOptions& options, std::string& error);
 
@@ -43,10 +47,11 @@ bool TakeSessionOption(int argc, char** argv, int& i, SessionOptions& options, s
 bool CommandLinePortRefused(CLintrovaApp& app, const std::string& commandLine);
 
 // Runs the session; returns the process's exit code (0, or 1 when no
-// connection could be made or it was lost).
-// `flush` pushes the traffic output out; it is called whenever the loop
-// waits, and returns false once standard output is closed.
+// connection could be made or it was lost; with --script the codes of
+// cli/script_console.h). `flush` pushes the traffic output out; it is called
+// whenever the loop waits, and returns false once standard output is closed.
+// `scriptLog` takes a script's LOGFILE.
 int RunSession(CLintrovaApp& app, const SessionOptions& options, CLintrovaDoc& doc, WindowStatus& status,
-               const std::function<bool()>& flush);
+               const std::function<bool()>& flush, ScriptLog* scriptLog = nullptr);
 
 }  // namespace lintrova

@@ -4,13 +4,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "persistence/session_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace lintrova;
-  static const std::string profilePath = "/tmp/lintrova-session-fuzz-" + std::to_string(::getpid()) + ".conf";
+  // A scratch profile in memory when the system has a memory file system:
+  // every applied session writes it once.
+  static const std::string profilePath =
+      std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/lintrova-session-fuzz-" +
+      std::to_string(::getpid()) + ".conf";
+  static const bool cleanup = (std::atexit([] { ::unlink(profilePath.c_str()); }), true);
+  (void)cleanup;
   xml::CMemXMLElement root;
   if (!root.ParseBuffer(std::string_view(reinterpret_cast<const char*>(data), size))) return 0;
   ProfileStore profile(profilePath, [](const std::string&) {});

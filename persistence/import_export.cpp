@@ -52,6 +52,8 @@ ImportExportChoice DefaultImportExportChoice(const std::filesystem::path& dataFo
   const std::string base = (dataFolder / address).string();
   choice.exportHexPath = base + "_HEX.BIN";
   choice.exportSettingsPath = base + "_HEX.LTB";
+  choice.importHexPath = choice.exportHexPath;
+  choice.importSettingsPath = choice.exportSettingsPath;
   return choice;
 }
 

@@ -25,8 +25,9 @@ struct ImportExportChoice {
   std::string importSettingsPath;
 };
 
-// Both export paths: the data folder, the current TCP/IP address and
-// "_HEX.BIN" or "_HEX.LTB"; the import paths start empty.
+// The paths: the data folder, the current TCP/IP address and "_HEX.BIN"
+// or "_HEX.LTB", for export and import alike (what was exported is what one
+// imports again).
 ImportExportChoice DefaultImportExportChoice(const std::filesystem::path& dataFolder, const std::string& address);
 
 enum class BrowseKind { HexFile, SettingsExport, SettingsImport };

@@ -16,6 +16,7 @@ const char* RequestName(unsigned message) {
     case UM_SHOW_SET_COM_PORT: return "UM_SHOW_SET_COM_PORT";
     case UM_SHOW_LOOP_GENERATOR: return "UM_SHOW_LOOP_GENERATOR";
     case UM_SEND_SCRIPT_COMMAND: return "UM_SEND_SCRIPT_COMMAND";
+    case UM_SCRIPT_ACTION: return "UM_SCRIPT_ACTION";
     case WM_HOTKEY: return "WM_HOTKEY";
     case UM_SERIAL_EVENT: return "CSerialWnd_DefaultComMsg";
     default: return "unknown request";

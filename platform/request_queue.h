@@ -33,6 +33,10 @@ enum RequestMessage : unsigned {
   UM_SHOW_SET_COM_PORT = WM_USER + 11,
   UM_SHOW_LOOP_GENERATOR = WM_USER + 12,
   UM_SEND_SCRIPT_COMMAND = WM_USER + 13,
+  // The script runner asks the window thread to change the display or the
+  // log, and reports the end of a run (wParam says which, lParam numbers
+  // the call that the window thread answers).
+  UM_SCRIPT_ACTION = WM_USER + 20,
   // A shortcut code from the panes or the shortcut tool bars (Ctrl+Fn gives
   // 2n-1, Shift+Fn gives 19+2n).
   WM_HOTKEY = 0x0312,

@@ -28,7 +28,7 @@ std::span<const StringSetting* const> AllStringSettings() {
       &Path,        &ComPortNumber, &ComPortNum,  &ComPortNum2, &IPaddress1,
       &IPaddressN,  &UserBreakChar, &StrFilter,   &LastSession, &HexString,
       &SaveFilePath, &LintrovaFont, &LogFile,     &SaveFile,    &SkCtrlF,
-      &SkShiftF,    &SkCtrlFLbl,    &SkShiftFLbl, &LoopCommand1, &LoopFileName, &StateBars};
+      &SkShiftF,    &SkCtrlFLbl,    &SkShiftFLbl, &LoopCommand1, &LoopFileName, &StateBars, &RecentSession};
   return all;
 }
 

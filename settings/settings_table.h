@@ -41,6 +41,7 @@ inline constexpr std::string_view kSaveToFile = "SaveToFile";
 inline constexpr std::string_view kShortcutKey = "ShortcutKey";
 inline constexpr std::string_view kLoopGenerator = "LoopGenerator";
 inline constexpr std::string_view kPorts = "Ports";  // COM name -> device path
+inline constexpr std::string_view kRecentFileList = "Recent File List";
 
 // The install folder, written by the installer, outside any section.
 inline constexpr StringSetting Path{"", "Path", ""};
@@ -93,6 +94,9 @@ inline constexpr IntSetting WindowX{kSettings, "WindowX", 0, 0, 0, true};
 inline constexpr IntSetting WindowY{kSettings, "WindowY", 0, 0, 0, true};
 // Lines each pane keeps before the oldest are dropped (1000 to 1000000).
 inline constexpr IntSetting ScrollbackLines{kSettings, "ScrollbackLines", 20000};
+
+// The "Recent Session" entries of the File menu, newest first.
+inline constexpr StringSetting RecentSession{kRecentFileList, "File%d", "", 1, 4};
 
 // Main window placement.
 inline constexpr IntSetting StateLeft{kState, "LEFT", 100};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/version.h"
+#include "sim/command_recorder.h"
 #include "sim/discovery_responder.h"
 #include "sim/event_log.h"
 #include "sim/event_loop.h"
@@ -31,18 +32,20 @@ void Announce(const std::string& line) {
   std::fflush(stdout);
 }
 
-int RunPty(EventLoop& loop, const EventLog& log) {
+int RunPty(EventLoop& loop, const EventLog& log, CommandRecorder& recorder) {
   PtyDevice device(loop, log);
   if (const std::string error = device.Open(); !error.empty()) return Fail(error);
+  device.SetRecorder(&recorder);
   Announce("pty device " + device.Path());
   Announce("ready");
   loop.Run();
   return 0;
 }
 
-int RunInterface(EventLoop& loop, const SimOptions& options, const EventLog& log) {
+int RunInterface(EventLoop& loop, const SimOptions& options, const EventLog& log, CommandRecorder& recorder) {
   TelnetInterface telnet(loop, options, log);
   if (const std::string error = telnet.Open(); !error.empty()) return Fail(error);
+  telnet.SetRecorder(&recorder);
   Announce("telnet listening on " + options.address + ":" + std::to_string(telnet.Port()));
   std::unique_ptr<RaruraPorts> rarura;
   if (options.rarura) {
@@ -95,7 +98,11 @@ int main(int argc, char** argv) {
   try {
     EventLoop loop;
     const EventLog log(parsed.options->quiet);
-    const int code = parsed.options->pty ? RunPty(loop, log) : RunInterface(loop, *parsed.options, log);
+    CommandRecorder recorder;
+    if (!parsed.options->recordCommands.empty())
+      if (const std::string error = recorder.Open(parsed.options->recordCommands); !error.empty()) return Fail(error);
+    const int code = parsed.options->pty ? RunPty(loop, log, recorder)
+                                         : RunInterface(loop, *parsed.options, log, recorder);
     if (code == 0) log.Line("stopped");
     return code;
   } catch (const std::exception& error) {

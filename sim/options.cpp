@@ -79,6 +79,12 @@ const std::map<std::string, Setter>& ValueOptions() {
       {"--discovery-answer-port", NumberSetter(&SimOptions::discoveryAnswerPort, 1, 65535)},
       {"--discovery-delay", NumberSetter(&SimOptions::discoveryDelayMs, 0, 60'000)},
       {"--discovery-flood", NumberSetter(&SimOptions::discoveryFlood, 0, 100'000)},
+      {"--record-commands",
+       [](SimOptions& o, const std::string& v) -> std::string {
+         if (v.empty()) return "a file name, or - for standard output";
+         o.recordCommands = v;
+         return {};
+       }},
   };
   return options;
 }
@@ -194,6 +200,12 @@ std::string HelpText() {
       "  --discovery-garbage  a malformed datagram before every answer\n"
       "  --discovery-single-lines  the single-line answers after the identity\n"
       "  --discovery-flood N  N further distinct devices per interface and request\n"
+      "\n"
+      "Measuring:\n"
+      "  --record-commands F  write every command line a client sends, with the\n"
+      "                       time it arrived, to file F ('-': standard output):\n"
+      "                       '<microseconds> telnet|pty <command>', monotonic\n"
+      "                       clock, control bytes as <XX>\n"
       "\n"
       "Other:\n"
       "  --quiet              no event log on standard error\n"

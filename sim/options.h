@@ -30,6 +30,7 @@ struct SimOptions {
   int resetAfterMs = 0;                // 0: never
   int maxSessions = 0;                 // 0: unlimited; then the listener closes
   bool quiet = false;
+  std::string recordCommands;          // --record-commands FILE ("-": standard output)
   // Discovery: simulated interfaces 127.0.0.(discoveryFirstHost + i) that
   // answer discovery requests; 0 is none.
   int discoveryInterfaces = 0;

@@ -40,6 +40,7 @@ std::string PtyDevice::Open() {
 // The device command set, and of the control commands those that make sense
 // on a serial line: stall, garbage and flood.
 void PtyDevice::OnLine(const std::string& line) {
+  if (recorder_ != nullptr) recorder_->Record("pty", line);
   if (line.starts_with('~')) {
     const auto fault = ParseControlCommand(line);
     if (fault && fault->kind == FaultKind::Stall) {

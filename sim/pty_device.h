@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "sim/command_recorder.h"
 #include "sim/command_reader.h"
 #include "sim/device_model.h"
 #include "sim/event_log.h"
@@ -25,6 +26,8 @@ class PtyDevice {
   // Empty on success, else the reason.
   std::string Open();
   const std::string& Path() const { return path_; }
+  // Every command line goes here as well.
+  void SetRecorder(CommandRecorder* recorder) { recorder_ = recorder; }
 
  private:
   void OnLine(const std::string& line);
@@ -36,6 +39,7 @@ class PtyDevice {
   std::string path_;
   DeviceModel device_;
   CommandReader reader_;
+  CommandRecorder* recorder_ = nullptr;
 };
 
 }  // namespace lintrova::sim

@@ -73,6 +73,8 @@ void TelnetInterface::OnAccept(int fd, const std::string& peer) {
 
 void TelnetInterface::OnBytes(Session& session, std::string_view bytes) {
   const SessionOutput out = session.telnet->OnBytes(bytes);
+  if (recorder_ != nullptr)
+    for (const std::string& command : out.commands) recorder_->Record("telnet", command);
   RestartIdleTimer(session);
   Carry(session, out);
   if (session.floodPending && out.commandsSeen) StartFlood(session);

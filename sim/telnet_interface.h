@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "sim/command_recorder.h"
 #include "sim/device_model.h"
 #include "sim/event_log.h"
 #include "sim/event_loop.h"
@@ -29,6 +30,8 @@ class TelnetInterface {
 
   // SIGUSR1: every open session ends with a TCP reset.
   void ResetAll();
+  // Every command line of a logged-in client goes here as well.
+  void SetRecorder(CommandRecorder* recorder) { recorder_ = recorder; }
 
  private:
   struct Session;
@@ -47,6 +50,7 @@ class TelnetInterface {
   DeviceModel device_;
   Listener listener_;
   std::map<int, std::unique_ptr<Session>> sessions_;
+  CommandRecorder* recorder_ = nullptr;
   int nextSession_ = 1;
   int acceptedSessions_ = 0;
 };

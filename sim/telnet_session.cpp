@@ -66,6 +66,7 @@ void TelnetSession::OnPasswordBytes(std::string_view bytes, SessionOutput& out, 
 
 void TelnetSession::OnCommand(const std::string& line, SessionOutput& out) {
   out.commandsSeen = true;
+  out.commands.push_back(line);
   if (line.starts_with('~')) {
     if (const auto fault = ParseControlCommand(line)) out.faults.push_back(*fault);
     else out.bytes += "E10\r\n";

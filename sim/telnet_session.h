@@ -32,6 +32,7 @@ struct SessionOutput {
   std::vector<SessionEvent> events;  // for the simulator's log
   std::optional<int> connTimeoutTens;
   bool commandsSeen = false;  // a logged-in client sent a command
+  std::vector<std::string> commands;  // the command lines a logged-in client sent, in order
 };
 
 class TelnetSession {

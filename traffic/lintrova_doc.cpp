@@ -57,12 +57,12 @@ void CLintrovaDoc::EchoCommand(const char* data, size_t length) {
 
 void CLintrovaDoc::ShowResponse(const char* data, size_t length) {
   if (data == nullptr || length == 0) return;
-  std::function<void()> observer;
+  ResponseObserver observer;
   {
     std::lock_guard lock(mutex_);
     observer = responseObserver_;
   }
-  if (observer) observer();
+  if (observer) observer(std::string_view(data, length));
   std::lock_guard lock(mutex_);
   ForEachPiece({data, length}, [this](std::string_view piece) { ShowResponseLocked(piece); });
 }
@@ -485,7 +485,7 @@ void CLintrovaDoc::SetScriptHexLogging(bool on) {
   scriptHexLogging_ = on;
 }
 
-void CLintrovaDoc::SetResponseObserver(std::function<void()> observer) {
+void CLintrovaDoc::SetResponseObserver(ResponseObserver observer) {
   std::lock_guard lock(mutex_);
   responseObserver_ = std::move(observer);
 }

@@ -119,9 +119,10 @@ class CLintrovaDoc final : public TrafficSink {
   void SetLogging(const LogOptions& options);
   void SetScriptHexLogging(bool on);
 
-  // Called on the calling thread before each response chunk is taken in,
-  // outside the lock (the script runner's wait for a response).
-  void SetResponseObserver(std::function<void()> observer);
+  // Called with each response chunk on the calling thread before the chunk
+  // is taken in, outside the lock (a script's wait for the device's login).
+  using ResponseObserver = std::function<void(std::string_view chunk)>;
+  void SetResponseObserver(ResponseObserver observer);
   void SetTimeStampSource(TimeStampSource source);
 
   // State, for menus and tests. The first three never wait for the lock.
@@ -197,7 +198,7 @@ class CLintrovaDoc final : public TrafficSink {
   WindowStatus* windowStatus_ = nullptr;
   ConnectionParameters connection_;
   TimeStampSource timeStampSource_;
-  std::function<void()> responseObserver_;  // called outside the lock; set before traffic flows
+  ResponseObserver responseObserver_;  // called outside the lock; set before traffic flows
 };
 
 // True when a command chunk is a script line shown in green: its upper-cased

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "app/lintrova_app.h"
+#include "app/session_commands.h"
 #include "app/qt/main_frame.h"
 #include "app/qt/terminal_session.h"
 #include "app/window_commands.h"
@@ -15,16 +16,20 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName("Quoril");
   QApplication::setWindowIcon(lintrova::DrawnCommandIcon(lintrova::cmd::kConnect));
 
-  // The program's command line is its arguments joined with single blanks.
+  // The program's command line is its arguments joined with single blanks;
+  // a session file among them (from the desktop or typed) is opened.
   QStringList arguments = QApplication::arguments();
   arguments.removeFirst();
-  const std::string commandLine = arguments.join(' ').toStdString();
+  std::vector<std::string> words;
+  for (const QString& a : arguments) words.push_back(a.toStdString());
+  const lintrova::ProgramArguments split = lintrova::SplitProgramArguments(words);
 
   lintrova::ProfileStore profile(lintrova::ProfileStore::DefaultPath());
   lintrova::QtUserPrompt prompt;
   lintrova::RequestQueue requests;
   lintrova::CLintrovaApp app(profile, prompt, requests);
-  if (!app.InitInstance(commandLine)) return app.commandLine.help ? 0 : 2;
+  app.sessionPath = split.sessionPath;
+  if (!app.InitInstance(split.switches)) return app.commandLine.help ? 0 : 2;
   app.CreateDiscoveryControl();
 
   lintrova::CMainFrame frame(app);

@@ -78,6 +78,8 @@ class CMainFrame : public QMainWindow, public WindowStatus {
   bool AutoScroll() const;
   // Applies the pane font and the colours after a dialog changed them.
   void ApplyPaneFont();
+  // Relabels the shortcut buttons from the stored labels.
+  void LoadShortcutLabels();
   // The pane context menu (Clear Pane, clipboard, Last Commands), for tests.
   QMenu* BuildPaneMenu(int pane);
   QString CopyBuffer() const { return copyBuffer_; }
@@ -107,7 +109,7 @@ class CMainFrame : public QMainWindow, public WindowStatus {
   void SavePlacement();
   void RestoreBarLayout();
   void SaveBarLayout();
-  void LoadShortcutLabels();
+
   void OnFirstPaint();
   void OnTab();
   void OnCharacter(char ch);

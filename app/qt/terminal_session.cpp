@@ -1,6 +1,7 @@
 #include "app/qt/terminal_session.h"
 
 #include "app/qt/main_frame.h"
+#include "app/qt/session_menu.h"
 #include "app/window_commands.h"
 #include "connections/qt/dialog_connection_setup.h"
 #include "connections/qt/dialog_connection_timeout.h"
@@ -8,6 +9,21 @@
 #include "connections/serial_port_list.h"
 #include "connections/set_com_port.h"
 #include "connections/serial_port.h"
+#include "connections/messages.h"
+
+#include <QClipboard>
+#include <QFileDialog>
+#include <QApplication>
+#include <QGuiApplication>
+
+#include "scripting/create_script.h"
+#include "scripting/qt/dialog_create_script.h"
+#include "scripting/qt/dialog_loop_generator.h"
+#include "scripting/qt/open_in_editor.h"
+#include "scripting/script_file.h"
+#include "traffic/qt/pane_views.h"
+#include "traffic/qt/rich_edit_comm.h"
+#include <filesystem>
 
 namespace lintrova {
 
@@ -19,7 +35,11 @@ TerminalSession::TerminalSession(CLintrovaApp& app, CMainFrame& frame)
       manager_(app.connection, {app.profile(), doc_, frame, app.prompt(), app.requests()}),
       entry_(manager_, doc_, app.prompt(), doc_.lastCommands()),
       password_(app.prompt(), &frame),
-      telnet_(app.connection, {app.profile(), doc_, frame, app.prompt(), password_, app.requests(), manager_.state()}) {
+      telnet_(app.connection, {app.profile(), doc_, frame, app.prompt(), password_, app.requests(), manager_.state()}),
+      logFile_(app.prompt()),
+      scriptLog_(doc_, logFile_),
+      script_({app.connection, manager_, entry_, doc_, app.settings, scriptLog_, app.prompt(), app.requests(),
+               app.profile(), [this](int kind) { Connect(Request{UM_CONNECT, kind, 0, {}}); }}) {
   doc_.WatchDisconnectedFlag(manager_.state().disconnected);
   doc_.SetWindowStatus(&frame);
   doc_.SetConnection(app.connection);
@@ -33,6 +53,9 @@ TerminalSession::TerminalSession(CLintrovaApp& app, CMainFrame& frame)
     const ConnectionState& state = manager_.state();
     s.connected = state.connectionMade && !state.disconnected;
     s.scriptRunning = state.scriptRunning;
+    s.scriptPaused = script_.Paused();
+    s.scriptStepping = script_.Stepping();
+    s.commandPaneSelection = frame_.view(0)->edit()->textCursor().hasSelection();
     s.commType = app_.connection.type;
     s.handshakeIndex = app_.connection.line.handshakeIndex;
     s.canReconnect = manager_.CanReconnect();
@@ -40,6 +63,8 @@ TerminalSession::TerminalSession(CLintrovaApp& app, CMainFrame& frame)
   frame.SetFeatureHandler(cmd::kSetComPort, [this] { app_.requests().Post(UM_SHOW_SET_COM_PORT); });
   frame.SetFeatureHandler(cmd::kConnectionTimeout, [this] { app_.requests().Post(UM_SHOW_CONNECTION_TIMEOUT); });
   frame.SetFeatureHandler(cmd::kRtsLow, [this] { manager_.ToggleRtsLow(); });
+  sessions_ = std::make_unique<SessionMenu>(app, frame, doc_);
+  AttachScriptCommands();
   doc_.ReLayout();
 }
 
@@ -50,8 +75,30 @@ TerminalSession::~TerminalSession() {
   manager_.state().connectionMade = false;
 }
 
+void TerminalSession::AttachScriptCommands() {
+  frame_.SetFeatureHandler(cmd::kSendScriptFile, [this] { app_.requests().Post(UM_SEND_SCRIPT_FILE); });
+  frame_.SetFeatureHandler(cmd::kPlay, [this] { script_.Play(); });
+  frame_.SetFeatureHandler(cmd::kPause, [this] { script_.Pause(); });
+  frame_.SetFeatureHandler(cmd::kSingleStep, [this] { script_.SingleStep(); });
+  frame_.SetFeatureHandler(cmd::kStopScript, [this] { script_.Stop(); });
+  frame_.SetFeatureHandler(cmd::kCreateNewScript, [this] { CreateNewScript(); });
+  frame_.SetFeatureHandler(cmd::kExportAsScript, [this] { ExportAsScript(); });
+  frame_.SetFeatureHandler(cmd::kLoopGenerator, [this] { app_.requests().Post(UM_SHOW_LOOP_GENERATOR); });
+  script_.SetEndedHandler([this](ScriptOutcome) { frame_.UpdateCommandUi(); });
+}
+
 bool TerminalSession::HandleRequest(const Request& request) {
+  if (script_.HandleRequest(request)) {
+    frame_.UpdateCommandUi();
+    return true;
+  }
   switch (request.message) {
+    case UM_SEND_SCRIPT_FILE:
+      ChooseAndSendScript();
+      return true;
+    case UM_SHOW_LOOP_GENERATOR:
+      ShowLoopGenerator();
+      return true;
     case UM_CONNECT:
       Connect(request);
       return true;
@@ -84,6 +131,121 @@ void TerminalSession::Connect(const Request& request) {
   doc_.SetConnection(app_.connection);
   doc_.ReLayout();  // the captions name the ports of a two-port connection
   frame_.UpdateCommandUi();
+}
+
+// Send Script File: the open dialog, then validation and the run.
+void TerminalSession::ChooseAndSendScript() {
+  if (script_.Running()) {
+    app_.prompt().Show(MakePrompt(messages::kScriptRunning, std::string(messages::kScriptRunning.text),
+                                  PromptIcon::Warning));
+    return;
+  }
+  QFileDialog dialog(&frame_, QStringLiteral("Send Script File"));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters({QStringLiteral("Text (*.txt)"), QStringLiteral("All Files (*)")});
+  dialog.selectFile(QStringLiteral("*.txt"));
+  if (!script_.ScriptPath().empty())
+    dialog.setDirectory(QString::fromStdString(std::filesystem::path(script_.ScriptPath()).parent_path().string()));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  script_.Start(dialog.selectedFiles().first().toStdString());
+  frame_.UpdateCommandUi();
+}
+
+std::string TerminalSession::DataFolder() const {
+  std::string folder = app_.folders.data.string();
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// Create New Script: the maker's question first, then the dialog; the file
+// written opens in the text editor.
+void TerminalSession::CreateNewScript() {
+  CreateScriptContext context{app_.folders.install.string(), DataFolder(), doc_.lastCommands().NewestFirst(), false};
+  if (app_.commandLine.maker) {
+    PromptMessage ask;
+    ask.text = "Will the script be used in Lintrova prior to v1.1.1.4?";
+    ask.icon = PromptIcon::Question;
+    ask.buttons = PromptButtons::YesNo;
+    ask.defaultAnswer = PromptAnswer::No;
+    context.oldTemplate = app_.prompt().Show(ask) == PromptAnswer::Yes;
+  }
+  const Settings& st = app_.settings;
+  CreateScriptForm form = NewCreateScriptForm(context.dataFolder, st.lowCharMap, st.stdCharMap, st.highCharMap);
+  form.filePath = scriptFolder_;
+  CDialogCreateScript dialog(form, context, app_.prompt(), app_.commandLine.maker,
+                             [this](int globalWait) { ShowLoopGenerator(globalWait); }, &frame_);
+  if (dialog.exec() != QDialog::Accepted || !dialog.Written()) return;
+  const CreateScriptForm chosen = dialog.Form();
+  scriptFolder_ = chosen.filePath;
+  if (chosen.dataFormat == CreateScriptForm::DataFormat::Mapping)
+    doc_.ApplySettings([&](Settings& s) {
+      s.lowCharMap = chosen.low;
+      s.stdCharMap = chosen.standard;
+      s.highCharMap = chosen.high;
+    });
+  OpenInEditor(*dialog.Written(), app_.prompt());
+}
+
+// Export as Script: the selected lines of the command pane as QIRC lines.
+void TerminalSession::ExportAsScript() {
+  QString selection = frame_.view(0)->edit()->textCursor().selectedText();
+  selection.replace(QChar(0x2029), QLatin1Char('\n'));
+  if (selection.isEmpty()) return;
+  QFileDialog dialog(&frame_, QStringLiteral("Export As Script"), QString::fromStdString(DataFolder()));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setNameFilters({QStringLiteral("Text (*.txt)"), QStringLiteral("All Files (*)")});
+  dialog.selectFile(QStringLiteral("*.txt"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const std::string path = ExportPath(dialog.selectedFiles().first().toStdString());
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) {
+    PromptMessage ask;
+    ask.text = "File " + path + " already exists.  Do you want to replace it?";
+    ask.icon = PromptIcon::Question;
+    ask.buttons = PromptButtons::YesNo;
+    ask.defaultAnswer = PromptAnswer::Yes;
+    if (app_.prompt().Show(ask) != PromptAnswer::Yes) return;
+  }
+  QGuiApplication::clipboard()->setText(selection);
+  if (const std::string reason = WriteScriptFile(path, ExportScriptText(path, selection.toStdString()));
+      !reason.empty()) {
+    app_.prompt().Show(MakePrompt(MessageText{0, ""},
+                                  path + "\n\nCannot be created.  Please try again.\n\n(" + reason + ")",
+                                  PromptIcon::Error));
+    return;
+  }
+  OpenInEditor(path, app_.prompt());
+}
+
+// The loop generator: one window at most.
+void TerminalSession::ShowLoopGenerator(std::optional<int> globalWait) {
+  LoopGeneratorHooks hooks;
+  hooks.scriptRunning = [this] { return script_.Running(); };
+  hooks.startLines = [this](std::vector<std::string> lines) {
+    const bool started = script_.StartLines(std::move(lines));
+    frame_.UpdateCommandUi();
+    return started;
+  };
+  hooks.hexView = [this] { return app_.settings.viewType == 1; };
+  hooks.timeStamps = [this] { return doc_.TimeStampOn(); };
+  hooks.openFile = [this](const std::string& path) { OpenInEditor(path, app_.prompt()); };
+  if (globalWait) {
+    // Over the modal Create New Script dialog, so it takes input; Start Loop
+    // writes the loop section and closes it.
+    CDialogLoopGenerator section(app_.profile(), DataFolder(), app_.prompt(), std::move(hooks),
+                                 QApplication::activeModalWidget());
+    section.SetScriptSectionMode(*globalWait);
+    section.exec();
+    return;
+  }
+  if (!loopGenerator_) {
+    loopGenerator_ = new CDialogLoopGenerator(app_.profile(), DataFolder(), app_.prompt(), std::move(hooks), &frame_);
+    loopGenerator_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  loopGenerator_->show();
+  loopGenerator_->raise();
+  loopGenerator_->activateWindow();
 }
 
 void TerminalSession::RunConnectionSetup() {

@@ -2,13 +2,15 @@
 // connection (serial ports and telnet sockets), command entry and the
 // windows that set a connection up. It answers the terminal view's requests
 // on the window thread (connect, serial data, disconnect, the set-up dialog,
-// Set Com Port, the connection time-out window), takes what is typed into
-// the panes, and tells the window which commands the connection allows.
+// Set Com Port, the connection time-out window, scripts), takes what is
+// typed into the panes, and tells the window which commands the connection
+// and a running script allow.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 #include "app/lintrova_app.h"
 #include "commands/command_entry.h"
@@ -16,6 +18,9 @@
 #include "connections/connection_manager.h"
 #include "connections/qt/qt_password_prompt.h"
 #include "connections/telnet_link.h"
+#include "capture/log_file.h"
+#include "scripting/script_controller.h"
+#include "scripting/script_log.h"
 #include "traffic/document_commands_of_doc.h"
 #include "traffic/lintrova_doc.h"
 
@@ -24,6 +29,8 @@ namespace lintrova {
 class CMainFrame;
 class CDialogSetComPort;
 class CDialogConnectionTimeout;
+class SessionMenu;
+class CDialogLoopGenerator;
 
 class TerminalSession final : public QObject, public TerminalInput {
   Q_OBJECT
@@ -34,6 +41,8 @@ class TerminalSession final : public QObject, public TerminalInput {
 
   CLintrovaDoc& doc() { return doc_; }
   ConnectionManager& connection() { return manager_; }
+  SessionMenu& sessions() { return *sessions_; }
+  ScriptController& script() { return script_; }
 
   // TerminalInput.
   void TypedChar(char ch) override;
@@ -50,6 +59,13 @@ class TerminalSession final : public QObject, public TerminalInput {
   void ShowSetComPort();
   void ShowConnectionTimeout();
   void Connect(const Request& request);
+  void ChooseAndSendScript();
+  void AttachScriptCommands();
+  void CreateNewScript();
+  void ExportAsScript();
+  // `globalWait` set: opened by "Edit..." of Create New Script.
+  void ShowLoopGenerator(std::optional<int> globalWait = std::nullopt);
+  std::string DataFolder() const;
 
   CLintrovaApp& app_;
   CMainFrame& frame_;
@@ -59,9 +75,15 @@ class TerminalSession final : public QObject, public TerminalInput {
   CommandEntry entry_;
   QtPasswordPrompt password_;
   TelnetLink telnet_;
+  CFileUtil logFile_;
+  DocumentScriptLog scriptLog_;
+  ScriptController script_;  // after the connection: its runner stops first
   QPointer<CDialogSetComPort> setComPort_;
+  QPointer<CDialogLoopGenerator> loopGenerator_;
+  std::string scriptFolder_;  // the folder last chosen in Create New Script
   QPointer<CDialogConnectionTimeout> timeoutWindow_;
   bool settingUp_ = false;
+  std::unique_ptr<SessionMenu> sessions_;  // session files and Import/Export
 };
 
 }  // namespace lintrova

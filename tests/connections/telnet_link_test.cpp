@@ -476,6 +476,7 @@ TEST_F(TelnetLinkTest, ARaruraDeviceThatDiesGivesOneMessageAfterTheStatus) {
   parameters_.raruraTelnetPort = sim->Port("rarura port 2");
   manager.Connect(static_cast<int>(CommType::RaruraTcpIp));
   ASSERT_TRUE(ResponseShows("Pwr1"));
+  ASSERT_TRUE(WaitFor([&] { return traffic_.Joined(TrafficCall::Command).find("POWR1") != std::string::npos; }));
   ::kill(sim->Pid(), SIGKILL);
   sim.reset();
   // The window thread's loop, until the drop was handled and a while after.

@@ -119,5 +119,39 @@ TEST(CommandRules, CheckMarks) {
   EXPECT_TRUE(IsCommandChecked(cmd::kTimeStamp, s));
 }
 
+// Play, Pause, Single step and Stop: enabled and ticked by the run's state
+// (idle, running, paused, stepping).
+TEST(CommandRules, ScriptCommands) {
+  struct Row {
+    const char* state;
+    bool running, paused, stepping;
+    bool sendEnabled, pauseEnabled, stepEnabled, stopEnabled;
+    bool playTicked, pauseTicked, stepTicked, stopTicked;
+  };
+  const Row rows[] = {
+      {"idle", false, false, false, true, false, false, false, false, false, false, true},
+      {"running", true, false, false, false, true, false, true, true, false, false, false},
+      {"paused", true, true, false, false, true, true, true, false, true, false, false},
+      {"stepping", true, true, true, false, true, true, true, false, true, true, false},
+  };
+  for (const Row& r : rows) {
+    WindowState s;
+    s.featureAttached = [](int) { return true; };
+    s.scriptRunning = r.running;
+    s.scriptPaused = r.paused;
+    s.scriptStepping = r.stepping;
+    EXPECT_TRUE(IsCommandEnabled(cmd::kPlay, s)) << r.state;
+    EXPECT_EQ(IsCommandEnabled(cmd::kSendScriptFile, s), r.sendEnabled) << r.state;
+    EXPECT_EQ(IsCommandEnabled(cmd::kPause, s), r.pauseEnabled) << r.state;
+    EXPECT_EQ(IsCommandEnabled(cmd::kSingleStep, s), r.stepEnabled) << r.state;
+    EXPECT_EQ(IsCommandEnabled(cmd::kStopScript, s), r.stopEnabled) << r.state;
+    EXPECT_EQ(IsCommandChecked(cmd::kPlay, s), r.playTicked) << r.state;
+    EXPECT_EQ(IsCommandChecked(cmd::kPause, s), r.pauseTicked) << r.state;
+    EXPECT_EQ(IsCommandChecked(cmd::kSingleStep, s), r.stepTicked) << r.state;
+    EXPECT_EQ(IsCommandChecked(cmd::kStopScript, s), r.stopTicked) << r.state;
+    EXPECT_EQ(IsCommandEnabled(cmd::kClearAll, s), !r.paused) << r.state;
+  }
+}
+
 }  // namespace
 }  // namespace lintrova

@@ -1,0 +1,138 @@
+#include "app/session_commands.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+#include "persistence/persistence_messages.h"
+#include "persistence/session_file.h"
+#include "platform/request_queue.h"
+#include "platform/text_compare.h"
+#include "settings/settings_table.h"
+
+namespace lintrova {
+
+namespace s = settings;
+
+namespace {
+
+PromptMessage Unreadable(const std::string& path, const std::string& reason) {
+  const std::string text = FormatMessage(FormatMessage(messages::kSessionUnreadable.text, path), reason);
+  return MakePrompt(messages::kSessionUnreadable, text, PromptIcon::Error);
+}
+
+}  // namespace
+
+std::vector<std::string> LoadRecentSessions(const ProfileStore& profile) {
+  std::vector<std::string> recent;
+  for (int n = 1; n <= kRecentSessionCount; ++n)
+    if (std::string path = GetSetting(profile, s::RecentSession, n); !path.empty()) recent.push_back(std::move(path));
+  return recent;
+}
+
+void AddRecentSession(ProfileStore& profile, const std::string& path) {
+  std::vector<std::string> recent = LoadRecentSessions(profile);
+  std::erase(recent, path);
+  recent.insert(recent.begin(), path);
+  recent.resize(std::min<std::size_t>(recent.size(), kRecentSessionCount));
+  ProfileBatch batch(profile);
+  for (int n = 1; n <= kRecentSessionCount; ++n)
+    PutSetting(profile, s::RecentSession, n <= static_cast<int>(recent.size()) ? recent[n - 1] : std::string(), n);
+}
+
+bool LoadSessionIntoApp(CLintrovaApp& app, const std::string& path,
+                        const std::function<void(const std::function<void(Settings&)>&)>& changeSettings,
+                        std::optional<bool>& timeStamp) {
+  std::string error;
+  const auto root = ReadSessionFile(path, error);
+  if (!root) {
+    app.prompt().Show(Unreadable(path, error));
+    return false;
+  }
+  SessionApplied applied;
+  const auto apply = [&](Settings& settings) {
+    SessionTargets targets{settings, app.connection, app.profile(), app.commandLine.maker};
+    applied = ApplySession(*root, targets, SessionScope::Whole);
+  };
+  if (changeSettings)
+    changeSettings(apply);
+  else
+    apply(app.settings);
+  timeStamp = applied.timeStamp;
+  app.connection.label = SessionNameFromPath(path);
+  return true;
+}
+
+SessionCommands::SessionCommands(CLintrovaApp& app, SessionHooks hooks) : app_(app), hooks_(std::move(hooks)) {}
+
+bool SessionCommands::Save(const std::string& chosenPath) {
+  const std::string path = WithSessionExtension(chosenPath);
+  const SessionSources sources{app_.settings, app_.connection, app_.profile(),
+                               hooks_.timeStamp ? hooks_.timeStamp() : false};
+  std::string error;
+  if (!SaveSessionFile(path, sources, SessionScope::Whole, error)) {
+    app_.prompt().Show(MakePrompt(messages::kSessionNotSaved, FormatMessage(messages::kSessionNotSaved.text, error),
+                                  PromptIcon::Error));
+    return false;
+  }
+  Remember(path);
+  PutSetting(app_.profile(), s::LastSession, path);
+  if (hooks_.opened) hooks_.opened();
+  return true;
+}
+
+bool SessionCommands::Open(const std::string& path, bool checkExtension) {
+  if (checkExtension && path.find(".qts") == std::string::npos) {
+    app_.prompt().Show(MakePrompt(messages::kNotASessionFile, FormatMessage(messages::kNotASessionFile.text, path),
+                                  PromptIcon::Warning));
+    return false;
+  }
+  // Read before closing anything: a file that cannot be read changes nothing.
+  std::string error;
+  const auto root = ReadSessionFile(path, error);
+  if (!root) {
+    app_.prompt().Show(Unreadable(path, error));
+    return false;
+  }
+  if (hooks_.disconnect) hooks_.disconnect();
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  SessionApplied applied;
+  const auto apply = [&](Settings& settings) {
+    SessionTargets targets{settings, app_.connection, app_.profile(), app_.commandLine.maker};
+    applied = ApplySession(*root, targets, SessionScope::Whole);
+  };
+  if (hooks_.changeSettings)
+    hooks_.changeSettings(apply);
+  else
+    apply(app_.settings);
+  if (applied.timeStamp && hooks_.setTimeStamp) hooks_.setTimeStamp(*applied.timeStamp);
+  Remember(path);
+  if (hooks_.opened) hooks_.opened();
+  app_.requests().Post(UM_CONNECT, static_cast<int>(app_.connection.type));
+  return true;
+}
+
+void SessionCommands::Remember(const std::string& path) {
+  AddRecentSession(app_.profile(), path);
+  app_.settings.lastSession = path;
+  app_.connection.label = SessionNameFromPath(path);
+}
+
+std::vector<std::string> SessionCommands::RecentSessions() const { return LoadRecentSessions(app_.profile()); }
+
+ProgramArguments SplitProgramArguments(const std::vector<std::string>& arguments) {
+  ProgramArguments result;
+  for (const std::string& argument : arguments) {
+    const bool named = argument.size() > 4 && EqualsIgnoringCase(argument.substr(argument.size() - 4), ".qts");
+    std::error_code ec;
+    const bool existingFile = !argument.empty() && std::filesystem::is_regular_file(argument, ec);
+    if (result.sessionPath.empty() && (named || existingFile)) {
+      result.sessionPath = argument;
+      continue;
+    }
+    result.switches += (result.switches.empty() ? "" : " ") + argument;
+  }
+  return result;
+}
+
+}  // namespace lintrova

@@ -1,0 +1,112 @@
+// The terminal view's side of scripts, on the window thread: Send Script
+// File (validate, then start the runner), Play, Pause, Single step and Stop
+// with the state the menus show, and the requests the runner posts: the
+// QIRC sends (UM_SEND_SCRIPT_COMMAND), its connects (UM_CONNECT with the
+// CONNECT line), its display and log changes and the end of a run
+// (UM_SCRIPT_ACTION), and Stop (UM_VIEW_NOTIFY 768).
+//
+// While a script runs, shortcut keys (WM_HOTKEY) are refused with the
+// script message, as typed characters are by command entry.
+//
+// Both front ends use it: the window with its dialogs, lintrova-cli for
+// --script. Everything here runs on the window thread, except what the
+// runner and the document's response observer call.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands/command_entry.h"
+#include "connections/connection_manager.h"
+#include "platform/profile_store.h"
+#include "platform/request_queue.h"
+#include "platform/user_prompt.h"
+#include "scripting/script_flags.h"
+#include "scripting/script_log.h"
+#include "scripting/script_login_wait.h"
+#include "scripting/script_runner.h"
+#include "scripting/script_validator.h"
+#include "traffic/lintrova_doc.h"
+
+namespace lintrova {
+
+class ScriptController final : private ScriptRunnerHost {
+ public:
+  struct Collaborators {
+    ConnectionParameters& connection;  // a CONNECT line's target goes here
+    ConnectionManager& manager;
+    CommandEntry& entry;
+    CLintrovaDoc& doc;
+    const Settings& settings;  // the document's (read on the window thread)
+    ScriptLog& log;
+    UserPrompt& prompt;
+    RequestQueue& requests;
+    ProfileStore& profile;
+    // The front end's connect (UM_CONNECT with a kind), run after the
+    // controller has closed the old connection and set the new target.
+    std::function<void(int kind)> connect;
+  };
+
+  explicit ScriptController(const Collaborators& with);
+  ~ScriptController() override;
+  ScriptController(const ScriptController&) = delete;
+  ScriptController& operator=(const ScriptController&) = delete;
+
+  // Send Script File after the file was chosen: validates and starts the
+  // run, or shows why not (false).
+  bool Start(const std::string& path, const ScriptFiles& files = DiskScriptFiles());
+  // Runs lines made by the program itself (the loop generator's Start Loop)
+  // without validation; false while a script runs.
+  bool StartLines(std::vector<std::string> lines);
+  // A connection is being made outside a script (lintrova-cli's switches):
+  // a run started meanwhile holds until the device's login is over.
+  void ExpectLogin() { loginWait_.Arm(); }
+  // The script requests and Stop; false for any other request.
+  bool HandleRequest(const Request& request);
+
+  // The Script menu and tool bar.
+  void Play();
+  void Pause();
+  void SingleStep();
+  void Stop();
+  bool Running() const { return flags_.running; }
+  bool Paused() const { return flags_.paused; }
+  bool Stepping() const { return flags_.singleStep; }
+
+  // Called on the window thread when a run has ended, with its outcome.
+  void SetEndedHandler(std::function<void(ScriptOutcome)> ended) { ended_ = std::move(ended); }
+  // Commands of the last run that could not be sent (the incomplete-command
+  // message was shown).
+  int FailedCommands() const { return failedCommands_; }
+  // The validated lines of the last run and its script path.
+  const std::vector<std::string>& Lines() const { return lines_; }
+  const std::string& ScriptPath() const { return scriptPath_; }
+
+ private:
+  // ScriptRunnerHost, on the runner thread.
+  void Echo(std::string_view text) override;
+  void ClearAll() override;
+  bool ConnectionMade() const override;
+
+  void SendCommand(const Request& request);
+  void Act(const Request& request);
+  void ScriptConnect(const Request& request);
+  bool OpenLog(const std::string& line, bool raw);
+  void Ended();
+  void Show(const PromptMessage& message);
+
+  Collaborators with_;
+  ScriptFlags flags_;
+  ScriptLoginWait loginWait_;
+  ScriptRunner runner_;
+  std::function<void(ScriptOutcome)> ended_;
+  std::vector<std::string> lines_;
+  std::string scriptPath_;
+  bool scriptOpenedLog_ = false;
+  bool endPending_ = false;  // a run was started and its end not taken yet
+  int failedCommands_ = 0;
+};
+
+}  // namespace lintrova

@@ -1,0 +1,44 @@
+// The log as a script's LOGFILE and LOGBFILE lines use it: start logging
+// both sides to a file, say whether a log is active, stop it. The window
+// logs through the document into the program's log file object
+// (DocumentScriptLog); the console front end keeps its printed lines as
+// they are and only adds the file.
+//
+// Called on the window thread.
+#pragma once
+
+#include <string>
+
+#include "capture/log_file.h"
+#include "traffic/lintrova_doc.h"
+
+namespace lintrova {
+
+class ScriptLog {
+ public:
+  virtual ~ScriptLog() = default;
+  // Logs both sides to `path` from now on; `raw`: the data alone, without
+  // the "CMD >>"/"RES >>" marks. False when the file cannot be opened (the
+  // log file object has said why).
+  virtual bool Start(const std::string& path, bool raw) = 0;
+  virtual bool Active() const = 0;
+  // Stops logging and closes the file.
+  virtual void Stop() = 0;
+  // The file being written (the newest continuation file).
+  virtual std::string Path() const = 0;
+};
+
+class DocumentScriptLog final : public ScriptLog {
+ public:
+  DocumentScriptLog(CLintrovaDoc& doc, CFileUtil& file) : doc_(doc), file_(file) {}
+  bool Start(const std::string& path, bool raw) override;
+  bool Active() const override;
+  void Stop() override;
+  std::string Path() const override { return file_.Path(0); }
+
+ private:
+  CLintrovaDoc& doc_;
+  CFileUtil& file_;
+};
+
+}  // namespace lintrova

@@ -1,0 +1,58 @@
+// How a script's CONNECT:IP knows that the device is ready for commands.
+//
+// The run holds at its pause gate after a CONNECT:IP until the device has
+// answered. An Ovalis interface greets with its banner, may ask for the
+// password, and announces the end of its login with "Login ..."; a command
+// sent before that would be taken as a password. So the wait ends when:
+// - "Login" has arrived (the login step has already answered the prompt and
+//   exchanged "**q" by the time the document sees the chunk), or
+// - the first answer is not an interface's greeting (neither the banner
+//   words nor a password prompt): a plain device that is ready at once, or
+// - nothing at all has arrived for kSilentDevice: a device that never
+//   speaks first.
+//
+// The document's response observer feeds it from the reader threads; the
+// window thread arms it; the runner checks the silence. A mutex guards it.
+#pragma once
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "scripting/script_flags.h"
+
+namespace lintrova {
+
+class ScriptLoginWait {
+ public:
+  static constexpr std::chrono::milliseconds kSilentDevice{3000};
+
+  explicit ScriptLoginWait(ScriptFlags& flags) : flags_(flags) {}
+
+  // Before the script's TCP/IP connect (window thread).
+  void Arm();
+  // The connect failed or the run ended.
+  void Disarm();
+  // Each response chunk, on the thread that delivers it.
+  void OnResponse(std::string_view chunk);
+  // The runner, while it holds for the connection.
+  void CheckSilence();
+  // A run that starts while the wait is armed (a connection just made
+  // outside the script) holds at its pause gate until the wait ends.
+  void HoldIfArmed();
+  bool Armed() const;
+
+ private:
+  void ReleaseLocked();
+
+  ScriptFlags& flags_;
+  mutable std::mutex mutex_;
+  // Guarded by mutex_.
+  bool armed_ = false;
+  bool answered_ = false;
+  std::string seen_;  // the end of what arrived since the connect
+  ScriptFlags::Clock::time_point armedAt_{};
+};
+
+}  // namespace lintrova

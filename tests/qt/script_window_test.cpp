@@ -1,0 +1,120 @@
+// Scripts in the window against ovalis-sim on loopback: Send Script File
+// through its open dialog, then Pause (by the script), Single step, Play and
+// Stop from the menu actions, with their enabling and ticks; typed
+// characters refused while the run holds.
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+#include <QtTest>
+
+#include "app/lintrova_app.h"
+#include "app/qt/main_frame.h"
+#include "app/qt/terminal_session.h"
+#include "app/window_commands.h"
+#include "tests/sim/sim_process.h"
+#include "tests/support/script_bench.h"
+#include "tests/support/temp_dir.h"
+
+using namespace lintrova;
+
+namespace {
+
+// Chooses `path` in the next "Send Script File" dialog.
+class FileDialogAnswerer : public QObject {
+ public:
+  std::string path;
+  int seen = 0;
+  FileDialogAnswerer() {
+    timer_.setInterval(20);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || dialog == handled_) return;
+      handled_ = dialog;
+      ++seen;
+      QCOMPARE(dialog->windowTitle(), QStringLiteral("Send Script File"));
+      dialog->selectFile(QString::fromStdString(path));
+      static_cast<QDialog*>(dialog)->accept();  // accept() is protected in QFileDialog
+    });
+    timer_.start();
+  }
+
+ private:
+  QTimer timer_;
+  QPointer<QWidget> handled_;
+};
+
+}  // namespace
+
+class ScriptWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void playPauseStepStop() {
+    testing::TempDir dir;
+    const auto arrivals = dir / "arrivals";
+    testing::SimProcess sim({"--telnet-port", "0", "--no-rarura", "--quiet", "--record-commands", arrivals.string()});
+    QVERIFY(sim.Ready());
+    ProfileStore store(dir / "p.conf");
+    RecordingPrompt prompt;
+    RequestQueue requests;
+    CLintrovaApp app(store, prompt, requests);
+    QVERIFY(app.InitInstance("/IP=127.0.0.1," + std::to_string(sim.Port("telnet"))));
+    CMainFrame frame(app);
+    TerminalSession session(app, frame);
+    frame.show();
+    QVERIFY(QTest::qWaitFor([&] { return session.connection().state().connectionMade.load(); }, 10000));
+
+    const auto arrived = [&] { return testing::Commands(testing::ReadArrivals(arrivals)); };
+    const auto enabled = [&](int id) { frame.UpdateCommandUi(); return frame.action(id)->isEnabled(); };
+    const auto ticked = [&](int id) { frame.UpdateCommandUi(); return frame.action(id)->isChecked(); };
+
+    // Idle.
+    QVERIFY(enabled(cmd::kPlay) && enabled(cmd::kSendScriptFile));
+    QVERIFY(!enabled(cmd::kPause) && !enabled(cmd::kSingleStep) && !enabled(cmd::kStopScript));
+    QVERIFY(ticked(cmd::kStopScript) && !ticked(cmd::kPlay));
+
+    const auto script = dir / "pause.txt";
+    testing::WriteFile(script, "BEGIN\nQIRC=POWR1\\r\nPAUSE\nCOMMENT=held\nQIRC=POWR?\\r\nQIRC=POWR0\\r\nEND\n");
+    FileDialogAnswerer files;
+    files.path = script.string();
+    frame.action(cmd::kSendScriptFile)->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return arrived() == "POWR1" && session.script().Paused(); }, 10000));
+    QCOMPARE(files.seen, 1);
+
+    // Held by PAUSE.
+    QVERIFY(ticked(cmd::kPause) && !ticked(cmd::kPlay) && !ticked(cmd::kStopScript));
+    QVERIFY(enabled(cmd::kSingleStep) && enabled(cmd::kStopScript) && !enabled(cmd::kSendScriptFile));
+    QVERIFY(!enabled(cmd::kClearAll));
+    session.TypedChar('x');
+    QVERIFY(!prompt.Messages().empty());
+    QCOMPARE(QString::fromStdString(prompt.Messages().back().text),
+             QStringLiteral("A script is actively running at this moment.  Please stop the script now or wait until "
+                            "the script is finished and try again."));
+
+    frame.action(cmd::kSingleStep)->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return arrived() == "POWR1 POWR?"; }, 10000));
+    QTest::qWait(200);
+    QCOMPARE(QString::fromStdString(arrived()), QStringLiteral("POWR1 POWR?"));
+    QVERIFY(session.script().Paused());
+
+    frame.action(cmd::kPlay)->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return !session.script().Running(); }, 10000));
+    QCOMPARE(QString::fromStdString(arrived()), QStringLiteral("POWR1 POWR? POWR0"));
+    QVERIFY(ticked(cmd::kStopScript) && enabled(cmd::kSendScriptFile));
+
+    // Stop during a long WAIT: the run ends at once and the waiting command
+    // is not sent.
+    const auto longWait = dir / "wait.txt";
+    testing::WriteFile(longWait, "BEGIN\nQIRC=MUTE1\\r\nWAIT=30000\nQIRC=MUTE0\\r\nEND\n");
+    QVERIFY(session.script().Start(longWait.string()));
+    QVERIFY(QTest::qWaitFor([&] { return arrived().ends_with("MUTE1"); }, 10000));
+    QVERIFY(ticked(cmd::kPlay));
+    frame.action(cmd::kStopScript)->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return !session.script().Running(); }, 5000));
+    QTest::qWait(200);
+    QVERIFY(arrived().ends_with("MUTE1"));
+  }
+};
+
+QTEST_MAIN(ScriptWindowTest)
+#include "script_window_test.moc"
