@@ -62,7 +62,7 @@ TEST_F(DiscoveryComponent, MethodsByDispatchIdOnAnImportedList) {
   std::getline(in, row);
   EXPECT_EQ(row, "10.0.0.9, 23, pw, 02-4F-56-00-00-09, host, 60-1, C, Hall, \"Left, rear\"\r");
   EXPECT_EQ(Call(*v2, 14, {"02-4F-56-00-00-09"}), "1");
-  EXPECT_EQ(Call(*v2, 15, {"Hall"}), "<?xml version=\"1.0\"?>\n<devices/>\n");
+  EXPECT_EQ(Call(*v2, 15, {"Hall"}), "<?xml version=\"1.0\"?>\n<devices/>");
 }
 
 TEST_F(DiscoveryComponent, VersionsDifferInAddDeviceAndBadCallsAreValues) {

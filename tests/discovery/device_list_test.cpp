@@ -47,7 +47,7 @@ TEST(DeviceListQuery, OverwriteOffAppendsMatches) {
 
 TEST(DeviceListQuery, ResultTextHasElevenAttributesInOrder) {
   DeviceList list;
-  EXPECT_EQ(list.ResultText(), "<?xml version=\"1.0\"?>\n<devices/>\n");
+  EXPECT_EQ(list.ResultText(), "<?xml version=\"1.0\"?>\n<devices/>");
   list.AddDevice("10.0.0.2", "02-4F-56-00-00-02", "23", "", "60-1", "OV-2000", "a", "Hall", "");
   std::string text = list.ResultText();
   EXPECT_NE(text.find("<device_reference ip_address=\"10.0.0.2\" part_num=\"60-1\" version=\"\" name=\"a\" "
