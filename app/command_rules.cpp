@@ -42,6 +42,9 @@ bool IsCommandEnabled(int id, const WindowState& s) {
       // horizontal layout, and only from the ASCII view.
       case cmd::kExportAsScript: return s.splitType != 1 && s.commandPaneSelection && s.viewType == 0;
       case cmd::kLoopGenerator: return !s.scriptRunning;
+      case cmd::kOpenLastLog: return !s.logging && s.lastLogPath;
+      case cmd::kOpenLastHtml: return s.lastHtmlPath;
+      case cmd::kOpenLastText: return s.lastTextPath;
       default: return true;
     }
   }
@@ -63,6 +66,22 @@ bool IsCommandEnabled(int id, const WindowState& s) {
   }
 }
 
+std::string_view DisabledReason(int id, const WindowState& s) {
+  if (IsCommandEnabled(id, s)) return {};
+  switch (id) {
+    case cmd::kHexadecimal:
+    case cmd::kAsciiView:
+    case cmd::kHexView:
+    case cmd::kOptions:
+      if (s.scriptRunning) return "not available while a script runs";
+      if (s.splitType == kFourViews)
+        return "not available in 4 Views, where the upper panes always show text; choose No Split, Horizontal "
+               "or Vertical first";
+      return {};
+    default: return {};
+  }
+}
+
 bool IsCommandChecked(int id, const WindowState& s) {
   switch (id) {
     case cmd::kVertical: return s.splitType == 0;
@@ -75,6 +94,7 @@ bool IsCommandChecked(int id, const WindowState& s) {
     case cmd::kLineBreakInHex: return s.lineBreakCharMap;
     case cmd::kCrToCrLf: return s.crToCrLf;
     case cmd::kAlwaysOnTop: return s.alwaysOnTop;
+    case cmd::kLog: return s.logging;
     case cmd::kToolBarControl: return s.controlBarVisible;
     case cmd::kToolBarShift: return s.shiftBarVisible;
     case cmd::kPlay: return s.scriptRunning && !s.scriptPaused;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "settings/connection_parameters.h"
 
@@ -39,6 +40,11 @@ struct WindowState {
   bool commandPaneSelection = false;  // the terminal (command) pane has a selection
   bool clipboardHasText = false;
   int lastCommandCount = 0;
+  // Logging and saving.
+  bool logging = false;
+  bool lastLogPath = false;   // a log path is known
+  bool lastHtmlPath = false;  // an HTML page was saved
+  bool lastTextPath = false;  // a text file was saved
   // Which later features have their handlers attached (by command number).
   std::function<bool(int)> featureAttached;
 };
@@ -46,6 +52,10 @@ struct WindowState {
 // A command that is unknown, or whose feature is not attached yet, is
 // disabled.
 bool IsCommandEnabled(int id, const WindowState& state);
+// Why a command is disabled when the reason is not plain from the window
+// (the layout or a running script), for its tool tip and status tip; empty
+// when it is enabled or no reason needs saying.
+std::string_view DisabledReason(int id, const WindowState& state);
 // False for commands without a check mark.
 bool IsCommandChecked(int id, const WindowState& state);
 

@@ -117,7 +117,13 @@ class DrawWatch : public QObject {
     }
     return true;
   }
-  QString LastLine(int pane) const { return views_[pane]->edit()->document()->lastBlock().text(); }
+  // The pane's last line of traffic: marker lines ("--- ... ---", the end of
+  // the session) and empty lines after it are passed over.
+  QString LastTrafficLine(int pane) const {
+    for (QTextBlock b = views_[pane]->edit()->document()->lastBlock(); b.isValid(); b = b.previous())
+      if (!b.text().isEmpty() && !b.text().startsWith(QStringLiteral("---"))) return b.text();
+    return {};
+  }
 
  private:
   std::array<CPaneView*, kPaneCount> views_;
@@ -236,7 +242,7 @@ void BM_WindowFlood(benchmark::State& state) {
     const double windowCpu = bench::ThreadCpuSeconds() - windowCpuBefore;
     const double processCpu = bench::ProcessCpuSeconds() - processCpuBefore;
     ReportKeys(state, typist.Stop(), relay.KeyArrivals());
-    const bool lastByteShown = draw.LastLine(3).endsWith(QStringLiteral("[FF]"));
+    const bool lastByteShown = draw.LastTrafficLine(3).endsWith(QStringLiteral("[FF]"));
 
     frame.Dispatch(cmd::kClearAll);
     const auto cleared = Clock::now() + std::chrono::milliseconds(500);

@@ -4,18 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 
+#include "capture/capture_messages.h"
 #include "settings/messages.h"
 #include "platform/version.h"
 
 namespace lintrova {
 namespace {
-
-constexpr std::string_view kAccessDenied = "Access denied.\n\nCannot open %s.\n\nAnother process is using it.";
 
 std::string TodayText() {
   const std::time_t now = std::time(nullptr);
@@ -45,7 +45,27 @@ std::string CFileUtil::ContinuationName(const std::string& logPath, int number) 
   return (path.parent_path() / name).string();
 }
 
-bool CFileUtil::LogOpen(const std::string& path) {
+int CFileUtil::HighestContinuation(const std::string& logPath) {
+  const std::filesystem::path path(logPath);
+  std::filesystem::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  const std::string prefix = path.stem().string() + "_";
+  int highest = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - 4, 4, ".log") != 0)
+      continue;
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    highest = std::max(highest, std::stoi(digits));
+  }
+  return highest;
+}
+
+bool CFileUtil::LogOpen(const std::string& path, bool appending) {
+  int error = 0;
   {
     std::lock_guard lock(mutex_);
     if (fd_ >= 0) ::close(fd_);
@@ -53,23 +73,29 @@ bool CFileUtil::LogOpen(const std::string& path) {
     if (OpenFile(path)) {
       basePath_ = path;
       paths_[0] = path;
-      rollOver_ = 0;
+      // Continuation files of an earlier run are never written into.
+      rollOver_ = HighestContinuation(path);
       rollOverFailed_ = false;
-      writeErrorReported_ = false;
-      WriteAll(Header(TodayText()));
+      // The old content ends where it ends; a line feed keeps the new
+      // header on a line of its own.
+      if (appending && size_ > 0) WriteAll("\n");
+      if (fd_ >= 0) WriteAll(Header(TodayText()));
       return true;
     }
+    error = errno;
   }
   PromptMessage message;
-  message.text = FormatMessage(kAccessDenied, path);
+  message.text = FormatMessage(capture_texts::kLogAccessDenied, path) +
+                 FormatMessage(capture_texts::kSystemReason, std::strerror(error));
   message.icon = PromptIcon::Error;
   prompt_.Show(message);
   return false;
 }
 
-// Opens for appending; the caller has closed the previous file.
-bool CFileUtil::OpenFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+// Opens for appending; the caller has closed the previous file. With
+// `mustBeNew` an existing file is refused (EEXIST).
+bool CFileUtil::OpenFile(const std::string& path, bool mustBeNew) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (mustBeNew ? O_EXCL : 0), 0644);
   if (fd < 0) return false;
   struct stat info {};
   size_ = (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) ? static_cast<std::uintmax_t>(info.st_size) : 0;
@@ -80,16 +106,43 @@ bool CFileUtil::OpenFile(const std::string& path) {
 void CFileUtil::LogWrite(std::string_view text) {
   std::lock_guard lock(mutex_);
   if (fd_ < 0) return;
-  if (size_ > kRollOverSize && !rollOverFailed_) RollOver();
-  WriteAll(text);
+  RestartIfDeleted();
+  if (fd_ >= 0 && size_ > rollOverSize_ && !rollOverFailed_) RollOver();
+  if (fd_ >= 0) WriteAll(text);
 }
 
-// Continues in the next numbered file; keeps the current one when the next
-// cannot be opened.
+// A file deleted while it is open takes every later line with it. One
+// fstat per line is cheap beside the write itself.
+void CFileUtil::RestartIfDeleted() {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0 || info.st_nlink > 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  const std::string path = paths_[0];
+  if (!OpenFile(path)) {
+    const std::string reason = std::strerror(errno);
+    warn_("the log file " + path + " was deleted while logging and cannot be made again: " + reason +
+          "; logging stopped");
+    if (stopped_) stopped_("the log file " + path + " was deleted and cannot be made again: " + reason);
+    return;
+  }
+  warn_("the log file " + path + " was deleted while logging; it is started again");
+  WriteAll(Header(TodayText()));
+}
+
+// Continues in the next numbered file that does not exist yet; keeps the
+// current one when none can be made.
 void CFileUtil::RollOver() {
-  const std::string next = ContinuationName(basePath_, ++rollOver_);
   const int previous = fd_;
-  if (!OpenFile(next)) {
+  std::string next;
+  bool opened = false;
+  for (int attempt = 0; attempt < 1000 && !opened; ++attempt) {
+    next = ContinuationName(basePath_, ++rollOver_);
+    opened = OpenFile(next, true);
+    if (!opened && errno != EEXIST) break;
+  }
+  if (!opened) {
+    fd_ = previous;
     rollOverFailed_ = true;
     warn_("cannot open the log continuation file " + next + ": " + std::strerror(errno) +
           "; logging goes on in " + paths_[0]);
@@ -105,7 +158,7 @@ void CFileUtil::WriteAll(std::string_view text) {
     const ssize_t written = ::write(fd_, text.data(), text.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      ReportWriteError(errno);
+      StopOnWriteError(errno);
       return;
     }
     size_ += static_cast<std::uintmax_t>(written);
@@ -113,11 +166,29 @@ void CFileUtil::WriteAll(std::string_view text) {
   }
 }
 
-void CFileUtil::ReportWriteError(int error) {
-  if (writeErrorReported_) return;
-  writeErrorReported_ = true;
-  warn_("cannot write the log file " + paths_[0] + ": " + std::strerror(error) +
-        "; the traffic goes on, further write errors of this log are not reported");
+// A log with holes would mislead more than a log that ends: the first write
+// error closes the file, and the user is told once.
+void CFileUtil::StopOnWriteError(int error) {
+  ::close(fd_);
+  fd_ = -1;
+  const std::string reason = "cannot write the log file " + paths_[0] + ": " + std::strerror(error);
+  warn_(reason + "; logging stopped");
+  if (stopped_) stopped_(reason);
+}
+
+void CFileUtil::SetRollOverSize(std::uintmax_t bytes) {
+  std::lock_guard lock(mutex_);
+  rollOverSize_ = std::max<std::uintmax_t>(bytes, 1);
+}
+
+std::uintmax_t CFileUtil::RollOverSize() const {
+  std::lock_guard lock(mutex_);
+  return rollOverSize_;
+}
+
+void CFileUtil::SetStopSink(WarningSink stopped) {
+  std::lock_guard lock(mutex_);
+  stopped_ = std::move(stopped);
 }
 
 void CFileUtil::LogClose() {

@@ -1,12 +1,17 @@
 #include "cli/console_traffic.h"
 
+#include "capture/save_job.h"
+
 namespace lintrova {
 
 const char* const kTrafficUsage =
     "  --log FILE   also write the traffic (both sides) to the log file FILE\n"
     "  --timestamps put a time stamp before each command and response\n"
     "  --hex        show every byte as a hexadecimal group, e.g. [0D]\n"
-    "  --data-only  print the data without the CMD >> and RES >> marks\n";
+    "  --data-only  print the data without the CMD >> and RES >> marks\n"
+    "  --save FILE  when the session ends (also after SIGTERM), save the record as text into FILE\n"
+    "  --save-html FILE\n"
+    "               the same as the HTML page of the current layout (the \"SplitType\" setting)\n";
 
 OptionTaken TakeTrafficOption(int argc, char** argv, int& i, ConsoleTrafficOptions& options) {
   const std::string arg = argv[i];
@@ -22,6 +27,14 @@ OptionTaken TakeTrafficOption(int argc, char** argv, int& i, ConsoleTrafficOptio
   } else {
     return OptionTaken::No;
   }
+  return OptionTaken::Yes;
+}
+
+OptionTaken TakeSaveOption(int argc, char** argv, int& i, ConsoleSaveOptions& options) {
+  const std::string arg = argv[i];
+  if (arg != "--save" && arg != "--save-html") return OptionTaken::No;
+  if (i + 1 >= argc || argv[i + 1][0] == '\0') return OptionTaken::MissingValue;
+  (arg == "--save" ? options.text : options.html) = argv[++i];
   return OptionTaken::Yes;
 }
 
@@ -49,5 +62,27 @@ ConsoleTraffic::~ConsoleTraffic() {
 }
 
 bool ConsoleTraffic::Start() { return options_.logFile.empty() || logFile_.LogOpen(options_.logFile); }
+
+bool ConsoleTraffic::SaveAtEnd(const ConsoleSaveOptions& files, UserPrompt& prompt) {
+  const SaveRecord record{doc_->CommandRecords(), doc_->ResponseRecords(), doc_->AllRecords()};
+  bool allSaved = true;
+  for (const bool html : {false, true}) {
+    const std::string& path = html ? files.html : files.text;
+    if (path.empty()) continue;
+    SaveRequest request;
+    request.content = SaveContent::Both;
+    request.html = html;
+    request.pathShown = path;
+    request.settings = settings_;
+    const SaveOutcome outcome = SaveCapture(request, record, path, false);
+    if (outcome.ok) continue;
+    allSaved = false;
+    PromptMessage message;
+    message.text = SaveFailureText(path, outcome.reason);
+    message.icon = PromptIcon::Error;
+    prompt.Show(message);
+  }
+  return allSaved;
+}
 
 }  // namespace lintrova

@@ -4,7 +4,9 @@
 // log file through the program's log file object.
 //
 // Its options: --log FILE, --timestamps, --hex (all classes shown as
-// hexadecimal groups) and --data-only (no "CMD >> "/"RES >> " decorations).
+// hexadecimal groups), --data-only (no "CMD >> "/"RES >> " decorations), and
+// --save FILE / --save-html FILE, which save the record as text or as the
+// HTML page of the current layout when the session ends.
 #pragma once
 
 #include <memory>
@@ -25,10 +27,18 @@ struct ConsoleTrafficOptions {
   bool dataOnly = false;
 };
 
+// What the session leaves behind in files besides the log.
+struct ConsoleSaveOptions {
+  std::string text;  // --save: empty for none
+  std::string html;  // --save-html: empty for none
+};
+
 enum class OptionTaken { No, Yes, MissingValue };
 // Takes argv[i] when it is one of the traffic options; --log also takes the
-// next argument (and advances i).
+// next argument (and advances i), as do --save and --save-html.
 OptionTaken TakeTrafficOption(int argc, char** argv, int& i, ConsoleTrafficOptions& options);
+// The same for --save FILE and --save-html FILE.
+OptionTaken TakeSaveOption(int argc, char** argv, int& i, ConsoleSaveOptions& options);
 extern const char* const kTrafficUsage;
 
 // Panes that show nothing: the console prints log lines instead.
@@ -63,6 +73,11 @@ class ConsoleTraffic {
   CLintrovaDoc& doc() { return *doc_; }
   // The log file object: --log FILE, or a script's LOGFILE.
   CFileUtil& logFile() { return logFile_; }
+  // The log's roll-over size (the "LfRollOverMB" setting); before Start.
+  void SetLogRollOverSize(std::uintmax_t bytes) { logFile_.SetRollOverSize(bytes); }
+  // Saves the record into the files --save and --save-html named; false
+  // (after the message, the old files kept) when one could not be written.
+  bool SaveAtEnd(const ConsoleSaveOptions& files, UserPrompt& prompt);
 
  private:
   ConsoleTrafficOptions options_;

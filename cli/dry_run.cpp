@@ -2,34 +2,55 @@
 
 #include <sstream>
 
+#include "cli/json_text.h"
+
 namespace lintrova {
+
+namespace {
+
+std::string Source(const CLintrovaApp& app) {
+  if (!app.connection.label.empty()) return "session " + app.connection.label;
+  return app.commandLine.tcpip || app.commandLine.rs232 ? "command line" : "settings";
+}
+
+bool IsTelnet(CommType type) { return type == CommType::TcpIp || type == CommType::RaruraTcpIp; }
+bool IsSerial(CommType type) { return type == CommType::Rs232 || type == CommType::RaruraRs232; }
+
+}  // namespace
 
 std::string DescribeConnection(const CLintrovaApp& app) {
   const ConnectionParameters& c = app.connection;
   std::ostringstream out;
   out << "connection: " << CommTypeName(c.type) << " (" << static_cast<int>(c.type) << ")\n";
-  out << "source: ";
-  if (!app.connection.label.empty())
-    out << "session " << app.connection.label << "\n";
-  else
-    out << (app.commandLine.tcpip || app.commandLine.rs232 ? "command line" : "settings") << "\n";
-  switch (c.type) {
-    case CommType::TcpIp:
-    case CommType::RaruraTcpIp:
-      out << "address: " << c.address << "\n";
-      out << "telnet port: " << c.telnetPort;
-      if (c.type == CommType::RaruraTcpIp) out << ", " << c.raruraTelnetPort;
-      out << "\npassword: " << (c.password.empty() ? "none" : "given") << "\n";
-      break;
-    case CommType::Rs232:
-    case CommType::RaruraRs232:
-      out << "serial port: " << c.comPort;
-      if (c.type == CommType::RaruraRs232) out << ", " << c.comPort2;
-      out << "\nline settings: " << LineSettingsText(c.line) << "\n";
-      break;
-    case CommType::Usb:
-      break;
+  out << "source: " << Source(app) << "\n";
+  if (IsTelnet(c.type)) {
+    out << "address: " << c.address << "\n";
+    out << "telnet port: " << c.telnetPort;
+    if (c.type == CommType::RaruraTcpIp) out << ", " << c.raruraTelnetPort;
+    out << "\npassword: " << (c.password.empty() ? "none" : "given") << "\n";
+  } else if (IsSerial(c.type)) {
+    out << "serial port: " << c.comPort;
+    if (c.type == CommType::RaruraRs232) out << ", " << c.comPort2;
+    out << "\nline settings: " << LineSettingsText(c.line) << "\n";
   }
+  return out.str();
+}
+
+std::string DescribeConnectionJson(const CLintrovaApp& app) {
+  const ConnectionParameters& c = app.connection;
+  std::ostringstream out;
+  out << "{\"connection\": " << JsonString(CommTypeName(c.type)) << ", \"type\": " << static_cast<int>(c.type)
+      << ", \"source\": " << JsonString(Source(app));
+  if (IsTelnet(c.type)) {
+    out << ", \"address\": " << JsonString(c.address) << ", \"telnetPorts\": [" << c.telnetPort;
+    if (c.type == CommType::RaruraTcpIp) out << ", " << c.raruraTelnetPort;
+    out << "], \"password\": " << (c.password.empty() ? "false" : "true");
+  } else if (IsSerial(c.type)) {
+    out << ", \"serialPorts\": [" << JsonString(c.comPort);
+    if (c.type == CommType::RaruraRs232) out << ", " << JsonString(c.comPort2);
+    out << "], \"lineSettings\": " << JsonString(LineSettingsText(c.line));
+  }
+  out << "}\n";
   return out.str();
 }
 

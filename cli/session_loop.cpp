@@ -45,9 +45,14 @@ constexpr auto kLoginWaitAfterInput = 10s;
 // The signal handler's only way out: one byte into a pipe the loop polls.
 std::atomic<int> signalPipeWrite{-1};
 
-void OnStopSignal(int) {
+// The byte says which signal came: Ctrl+C ends with the shell's exit code
+// for an interrupt.
+constexpr char kInterruptByte = 'i';
+constexpr int kInterruptedExit = 130;
+
+void OnStopSignal(int signal) {
   const int fd = signalPipeWrite.load();
-  if (fd >= 0) (void)!::write(fd, "s", 1);
+  if (fd >= 0) (void)!::write(fd, signal == SIGINT ? &kInterruptByte : "s", 1);
 }
 
 struct Pipe {
@@ -192,7 +197,10 @@ class Session {
       const int r = ::poll(p, 3, waitMs);
       if (r < 0 && errno != EINTR) break;
       if (p[2].revents & POLLIN) {
+        char which = 0;
+        const bool ctrlC = ::read(signals.read, &which, 1) == 1 && which == kInterruptByte;
         if (InterruptScript(signals)) continue;
+        interrupted_ = interrupted_ || ctrlC;
         endNow_ = true;  // a signal: end at once
         break;
       }
@@ -212,11 +220,13 @@ class Session {
                    static_cast<unsigned long long>(unwritten));
       if (exitCode_ <= 0) exitCode_ = 1;
     }
+    if (interrupted_) return kInterruptedExit;
     return exitCode_ < 0 ? 0 : exitCode_;
   }
 
  private:
   using Clock = std::chrono::steady_clock;
+  bool interrupted_ = false;  // Ctrl+C (SIGINT) ended the session
 
   int WaitMilliseconds() const {
     if (!deadline_) return -1;
@@ -342,13 +352,13 @@ class Session {
   // with it. A second signal, or one without a run, ends the session at once.
   bool InterruptScript(const Pipe& signals) {
     if (!script_) return false;
-    if (interrupted_ || !script_->Running()) {
+    if (scriptInterrupted_ || !script_->Running()) {
       if (!script_->ExitCode()) script_->Interrupt();
       if (exitCode_ < 0) exitCode_ = ScriptConsole::kInterrupted;
       return false;
     }
     signals.Drain();
-    interrupted_ = true;
+    scriptInterrupted_ = true;
     script_->Interrupt();
     return true;
   }
@@ -407,7 +417,7 @@ class Session {
   std::unique_ptr<ScriptConsole> script_;  // --script
   bool scriptStarted_ = false;
   bool connectionLost_ = false;
-  bool interrupted_ = false;
+  bool scriptInterrupted_ = false;  // the first Ctrl+C asked the script to stop
 };
 
 }  // namespace

@@ -12,9 +12,10 @@
 // ends the session unless --for gave it a length: once the device has been
 // quiet for the quiet time (1 s, --quiet-time) and what was sent has been
 // delivered. --for is the user's limit: the session ends on time and says
-// what could not be delivered. SIGINT, SIGTERM and SIGHUP end it cleanly:
-// what the port still holds is read and everything printed is flushed; so
-// does a standard output that was closed (the log file stays complete).
+// what could not be delivered. SIGINT, SIGTERM and SIGHUP end it cleanly
+// (SIGINT with exit code 130): what the port still holds is read and
+// everything printed is flushed; so does a standard output that was closed
+// (the log file stays complete).
 #pragma once
 
 #include <functional>

@@ -40,8 +40,11 @@ TcpipPageFields LoadTcpipPage(const ProfileStore& store, const std::string& pass
   TcpipPageFields f;
   f.rarura = GetSetting(store, s::CommType) == static_cast<int>(CommType::RaruraTcpIp);
   for (int n = 5; n >= 2; --n) f.history.AddToList(GetSetting(store, s::IPaddressN, n));
-  f.history.AddToList(GetSetting(store, s::IPaddress1));
-  f.address = f.history.Entries().empty() ? std::string() : f.history.Entries().front();
+  // The history holds addresses that were used; the interface's factory
+  // address is only the field's starting text until one was.
+  const auto used = store.Read(std::string(s::IPaddress1.section), std::string(s::IPaddress1.key));
+  if (used) f.history.AddToList(*used);
+  f.address = f.history.Entries().empty() ? GetSetting(store, s::IPaddress1) : f.history.Entries().front();
   f.port = std::to_string(GetSetting(store, s::IPportnum1));
   f.raruraPort = std::to_string(GetSetting(store, s::IPportRarura));
   f.password = passwordInMemory;
@@ -100,7 +103,9 @@ TcpipStoreResult StoreTcpipPage(TcpipPageFields& f, bool quiet, ProfileStore& st
   result.passwordAccepted = true;
   SaveHistory(f, store);
   PutSetting(store, s::IPportnum1, *ParsePort(f.port));
-  if (auto rarura = ParsePort(f.raruraPort)) PutSetting(store, s::IPportRarura, *rarura);
+  // The hidden Rarura field of a plain TCP/IP page is stored only when it
+  // holds a port at all.
+  if (InRange(f.raruraPort, 1, 65535)) PutSetting(store, s::IPportRarura, *ParsePort(f.raruraPort));
   return result;
 }
 

@@ -30,8 +30,10 @@ struct TcpipPageFields {
 
 enum class TcpipField { None, Address, Port, RaruraPort, Password };
 
-// Loads the page: history from "IPaddress5" down to "IPaddress1", the top
-// entry shown; the ports; the password held in memory.
+// Loads the page: history from "IPaddress5" down to the stored
+// "IPaddress1", the top entry shown (the factory address when none was
+// used yet, without entering the history); the ports; the password held in
+// memory.
 TcpipPageFields LoadTcpipPage(const ProfileStore& store, const std::string& passwordInMemory);
 
 // "Rarura Mode" clicked: checking moves ports outside 2001..2006 into that

@@ -39,6 +39,7 @@ bool TelnetLink::Connect(CommType kind) {
   takenConfirmed_ = parameters_.passwordConfirmed;
   login_.Reset();
   loginAnnounced_ = false;
+  timeoutSettingRead_ = false;
   passwordSent_ = false;
   loginOver_ = kind == CommType::RaruraTcpIp;  // the Rarura ports carry no login
   ending_ = false;
@@ -202,7 +203,7 @@ void TelnetLink::LoginStepAndShow(const char* data, size_t length) {
         std::lock_guard lock(passwordMutex_);
         return passwordConfirmed_;
       }(),
-      .timeoutAtStartup = GetSetting(with_.profile, settings::ConnTOStartup) == 1,
+      .timeoutAtStartup = TimeoutAtStartup(),
   };
   const LoginStep step = login_.OnChunk(std::string_view(data, length), context);
   with_.state.bannerSeen = login_.BannerSeen();
@@ -242,10 +243,22 @@ void TelnetLink::LoginStepAndShow(const char* data, size_t length) {
 // Sent at most once per connection, and only once the interface has
 // announced the login: before that the command would arrive at a password
 // prompt and count as a wrong password.
-bool TelnetLink::AutomaticTimeoutDue() const {
-  return loginAnnounced_ &&
-         lintrova::AutomaticTimeoutDue(GetSetting(with_.profile, settings::ConnTOStartup) == 1,
-                                       with_.state.timeoutCommandSent, with_.state.telnetConnectionMade);
+bool TelnetLink::AutomaticTimeoutDue() {
+  return loginAnnounced_ && lintrova::AutomaticTimeoutDue(TimeoutAtStartup(), with_.state.timeoutCommandSent,
+                                                          with_.state.telnetConnectionMade);
+}
+
+// "ConnTOStartup", read at most every kSettingReadInterval: a flood brings
+// thousands of chunks a second, each would otherwise search the profile,
+// and the setting changes only by the user's hand.
+bool TelnetLink::TimeoutAtStartup() {
+  const auto now = std::chrono::steady_clock::now();
+  if (!timeoutSettingRead_ || now - timeoutSettingReadAt_ >= kSettingReadInterval) {
+    timeoutAtStartup_ = GetSetting(with_.profile, settings::ConnTOStartup) == 1;
+    timeoutSettingReadAt_ = now;
+    timeoutSettingRead_ = true;
+  }
+  return timeoutAtStartup_;
 }
 
 bool TelnetLink::SendPassword() {
@@ -333,11 +346,12 @@ void TelnetLink::ExchangeQuit() {
   char reply[telnet::kQuitReplyMax];
   const ssize_t got = first_.ReceiveReply(reply, sizeof reply, kQuitReplyWait);
   if (got > 0 || got == -2) return;
-  EndFromReader({{},
-                 MakePrompt(messages::kConnectionTimeoutFrom,
-                            FormatAddressMessage(messages::kConnectionTimeoutFrom.text, address_, {ports_[0]}),
-                            PromptIcon::Error)},
-                false);
+  EndReport report;
+  if (!popupsOff_)
+    report.message = MakePrompt(messages::kConnectionTimeoutFrom,
+                                FormatAddressMessage(messages::kConnectionTimeoutFrom.text, address_, {ports_[0]}),
+                                PromptIcon::Error);
+  EndFromReader(std::move(report), false);
 }
 
 void TelnetLink::SendTimeoutCommand() {
@@ -366,6 +380,7 @@ int TelnetLink::OnReset(int slot, int stopFd) {
       if (slot == 0) {
         login_.Reset();  // a new session greets and logs in again
         loginAnnounced_ = false;
+        timeoutSettingRead_ = false;
         passwordSent_ = false;
         std::lock_guard lock(passwordMutex_);
         if (!reusablePassword_.empty()) {

@@ -118,7 +118,8 @@ class TelnetLink final : public SocketLink, private SocketReaderEvents {
   bool SendPassword();
   void PasswordCancelled();
   void ExchangeQuit();
-  bool AutomaticTimeoutDue() const;
+  bool AutomaticTimeoutDue();
+  bool TimeoutAtStartup();
 
   void SetStatusAndTitle(const std::string& text);
   void Show(const MessageText& message, std::string text, PromptIcon icon);
@@ -169,6 +170,10 @@ class TelnetLink final : public SocketLink, private SocketReaderEvents {
 
   TelnetLogin login_;                          // reader 1's thread
   bool loginAnnounced_ = false;                // reader 1's thread: "Login" came, the login is over
+  static constexpr std::chrono::milliseconds kSettingReadInterval{100};
+  bool timeoutAtStartup_ = false;              // reader 1's thread: "ConnTOStartup" is 1, as last read
+  bool timeoutSettingRead_ = false;            // reader 1's thread; false: read it at the next chunk
+  std::chrono::steady_clock::time_point timeoutSettingReadAt_{};  // reader 1's thread
   bool passwordSent_ = false;                  // reader 1's thread: sent in this session, no login yet
   std::string sentPassword_;                   // reader 1's thread: what was sent
   std::atomic<bool> loginOver_{false};         // reader 1 sets, the console loop reads

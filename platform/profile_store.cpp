@@ -1,6 +1,7 @@
 #include "platform/profile_store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "platform/text_compare.h"
 
@@ -125,69 +124,235 @@ std::filesystem::path ProfileStore::DefaultPath() {
   return base / "Quoril" / "Lintrova.conf";
 }
 
-void ProfileStore::Load() {
-  std::ifstream in(file_, std::ios::binary);
+void ProfileStore::KeepChangesInMemory() {
+  std::lock_guard lock(mutex_);
+  memoryOnly_ = true;
+}
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+enum class LineRead { Line, TooLong, End, Error };
+
+// One line without its newline, at most kMaxProfileLine bytes; a longer line
+// is skipped to its end without being kept in memory.
+LineRead ReadBoundedLine(std::FILE* in, std::string& line) {
+  line.clear();
+  bool any = false;
+  bool tooLong = false;
+  for (;;) {
+    const int c = std::getc(in);
+    if (c == EOF) {
+      if (std::ferror(in)) return LineRead::Error;
+      if (!any) return LineRead::End;
+      break;
+    }
+    any = true;
+    if (c == '\n') break;
+    if (line.size() >= kMaxProfileLine) {
+      tooLong = true;
+      continue;
+    }
+    line += static_cast<char>(c);
+  }
+  return tooLong ? LineRead::TooLong : LineRead::Line;
+}
+
+// The file a symbolic link finally names (the path itself when it is none),
+// so that a write replaces the real file and keeps the link.
+std::filesystem::path ResolveLinks(std::filesystem::path path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(path, ec)) return path;
+    const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+    if (ec) return path;
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return path;
+}
+
+// An exclusive lock on the profile's folder for the time of one write, so
+// that two copies of the program do not merge over each other. Waits a few
+// seconds at most: a copy that hangs must not hang this one.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::filesystem::path& folder) {
+    fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) {
+      error_ = std::strerror(errno);
+      return;
+    }
+    for (int attempt = 0; attempt < 250; ++attempt) {
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        locked_ = true;
+        return;
+      }
+      if (errno != EWOULDBLOCK && errno != EINTR) break;
+      ::usleep(20'000);
+    }
+    error_ = errno == EWOULDBLOCK ? "another program holds the profile's lock" : std::strerror(errno);
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  bool Locked() const { return locked_; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  bool locked_ = false;
+  std::string error_;
+};
+
+std::string SeenKey(const std::string& section, const std::string& key) {
+  std::string out = section + '\n' + key;
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+ProfileStore::ReadOutcome ProfileStore::ReadFile(std::vector<Line>& lines,
+                                                 std::vector<std::string>& lineWarnings,
+                                                 std::string& refusal) const {
+  std::FILE* in = std::fopen(file_.c_str(), "rb");
   if (!in) {
     const int error = errno;
     std::error_code ec;
-    if (error != ENOENT && std::filesystem::exists(file_, ec)) {
-      readOnly_ = true;
-      warn_("cannot read the profile " + file_.string() + ": " + ErrnoText(error) +
-            "; using defaults, and the file will not be changed");
-    }
-    return;
+    if (error == ENOENT || !std::filesystem::exists(file_, ec)) return ReadOutcome::Missing;
+    refusal = "cannot read the profile " + file_.string() + ": " + ErrnoText(error);
+    return ReadOutcome::Refused;
+  }
+  struct stat info {};
+  if (::fstat(::fileno(in), &info) == 0 && S_ISREG(info.st_mode) &&
+      static_cast<std::uintmax_t>(info.st_size) > kMaxProfileSize) {
+    std::fclose(in);
+    refusal = "the profile " + file_.string() + " is larger than " + std::to_string(kMaxProfileSize >> 20) +
+              " MB, too large to be a profile";
+    return ReadOutcome::Refused;
   }
   std::string section;
   std::string raw;
   int number = 0;
-  while (std::getline(in, raw)) {
+  for (;;) {
+    const LineRead got = ReadBoundedLine(in, raw);
+    if (got == LineRead::End) break;
     ++number;
+    const std::string where = file_.string() + ":" + std::to_string(number) + ": ";
+    if (got == LineRead::Error) {
+      refusal = "error while reading the profile " + file_.string() + " at line " + std::to_string(number) +
+                ": " + ErrnoText(errno);
+      break;
+    }
+    if (got == LineRead::TooLong) {
+      refusal = where + "line " + std::to_string(number) + " is longer than " +
+                std::to_string(kMaxProfileLine) + " bytes, so this is not a profile the program wrote";
+      break;
+    }
     Line line;
     line.raw = raw;
-    const std::string t = Trim(raw);
+    std::string text = raw;
+    if (number == 1 && text.rfind(kByteOrderMark, 0) == 0) text.erase(0, kByteOrderMark.size());
+    const std::string t = Trim(text);
+    line.section = section;
     if (t.empty() || t[0] == ';' || t[0] == '#') {
-      line.section = section;
+      // a blank line or a comment
     } else if (t.front() == '[' && t.back() == ']' && t.size() >= 2) {
       section = Trim(t.substr(1, t.size() - 2));
       line.kind = Line::Kind::Section;
       line.section = section;
     } else if (const auto eq = t.find('='); eq != std::string::npos && eq > 0) {
-      line.section = section;
       line.key = Trim(t.substr(0, eq));
       if (auto value = DecodeProfileValue(t.substr(eq + 1))) {
         line.kind = Line::Kind::Entry;
         line.value = *value;
       } else {
-        warn_(file_.string() + ":" + std::to_string(number) +
-              ": cannot read the value of \"" + line.key + "\"; it is ignored and kept in the file");
+        lineWarnings.push_back(where + "cannot read the value of \"" + line.key +
+                               "\"; it is ignored and kept in the file");
       }
     } else {
-      line.section = section;
-      warn_(file_.string() + ":" + std::to_string(number) +
-            ": not a section or a key=value line; it is ignored and kept in the file");
+      lineWarnings.push_back(where + "not a section or a key=value line; it is ignored and kept in the file");
     }
-    lines_.push_back(std::move(line));
+    lines.push_back(std::move(line));
   }
-  if (in.bad()) {
+  std::fclose(in);
+  return refusal.empty() ? ReadOutcome::Read : ReadOutcome::Refused;
+}
+
+void ProfileStore::Load() {
+  std::vector<std::string> lineWarnings;
+  std::string refusal;
+  const ReadOutcome outcome = ReadFile(lines_, lineWarnings, refusal);
+  for (const auto& w : lineWarnings) warn_(w);
+  if (outcome == ReadOutcome::Refused) {
     readOnly_ = true;
-    warn_("error while reading the profile " + file_.string() +
-          "; the file will not be changed during this run");
+    warn_(refusal + "; using what could be read, and the file will not be changed during this run");
   }
 }
 
-std::vector<ProfileStore::Line>::const_iterator ProfileStore::Find(const std::string& section,
-                                                                   const std::string& key) const {
-  return std::find_if(lines_.begin(), lines_.end(), [&](const Line& l) {
+std::optional<std::string> ProfileStore::ValueIn(const std::vector<Line>& lines, const std::string& section,
+                                                 const std::string& key) {
+  const auto it = std::find_if(lines.begin(), lines.end(), [&](const Line& l) {
     return l.kind == Line::Kind::Entry && EqualsIgnoringCase(l.section, section) && EqualsIgnoringCase(l.key, key);
   });
+  if (it == lines.end()) return std::nullopt;
+  return it->value;
+}
+
+std::optional<std::string> ProfileStore::ReadAndRemember(const std::string& section, const std::string& key,
+                                                         const std::optional<std::string>& defaultText) const {
+  std::lock_guard lock(mutex_);
+  auto value = ValueIn(lines_, section, key);
+  // A value this copy's open batch wrote is its own, not one read from the
+  // file: what was read before it stays the measure of other copies' changes.
+  const bool ownPending = std::any_of(pending_.begin(), pending_.end(), [&](const Change& c) {
+    return EqualsIgnoringCase(c.section, section) && EqualsIgnoringCase(c.key, key);
+  });
+  if (!ownPending) seen_[SeenKey(section, key)] = Seen{value, value ? value : defaultText};
+  return value;
 }
 
 std::optional<std::string> ProfileStore::Read(const std::string& section,
                                               const std::string& key) const {
-  std::lock_guard lock(mutex_);
-  const auto it = Find(section, key);
-  if (it == lines_.end()) return std::nullopt;
-  return it->value;
+  return ReadAndRemember(section, key, std::nullopt);
+}
+
+void ProfileStore::Apply(std::vector<Line>& lines, const std::string& section, const std::string& key,
+                         const std::string& value) {
+  Line entry{Line::Kind::Entry, section, key, value, key + "=" + EncodeProfileValue(value)};
+  const auto found = std::find_if(lines.begin(), lines.end(), [&](const Line& l) {
+    return l.kind == Line::Kind::Entry && EqualsIgnoringCase(l.section, section) && EqualsIgnoringCase(l.key, key);
+  });
+  if (found != lines.end()) {
+    entry.section = found->section;
+    entry.key = found->key;  // keep the spelling the file already uses
+    entry.raw = entry.key + "=" + EncodeProfileValue(value);
+    if (found == lines.begin() && found->raw.rfind(kByteOrderMark, 0) == 0) entry.raw.insert(0, kByteOrderMark);
+    *found = std::move(entry);
+  } else if (section.empty()) {
+    // Values outside any section go before the first section header.
+    const auto header = std::find_if(lines.begin(), lines.end(),
+                                     [](const Line& l) { return l.kind == Line::Kind::Section; });
+    lines.insert(header, std::move(entry));
+  } else {
+    // After the last entry of the first block of this section, or a new block at the end.
+    auto header = std::find_if(lines.begin(), lines.end(), [&](const Line& l) {
+      return l.kind == Line::Kind::Section && EqualsIgnoringCase(l.section, section);
+    });
+    if (header == lines.end()) {
+      lines.push_back(Line{Line::Kind::Section, section, {}, {}, "[" + section + "]"});
+      lines.push_back(std::move(entry));
+    } else {
+      auto insertAt = header + 1;
+      for (auto it = header + 1; it != lines.end() && it->kind != Line::Kind::Section; ++it)
+        if (it->kind == Line::Kind::Entry) insertAt = it + 1;
+      entry.section = header->section;
+      lines.insert(insertAt, std::move(entry));
+    }
+  }
 }
 
 bool ProfileStore::Write(const std::string& section, const std::string& key,
@@ -198,46 +363,18 @@ bool ProfileStore::Write(const std::string& section, const std::string& key,
           " could not be read, so it is left untouched");
     return false;
   }
-  const auto found = Find(section, key);
-  // The same value again changes nothing on the disk.
-  if (found != lines_.end() && found->value == value) return true;
-  const std::vector<Line> before = batchDepth_ > 0 ? std::vector<Line>() : lines_;
-  Line entry{Line::Kind::Entry, section, key, value, key + "=" + EncodeProfileValue(value)};
-  if (found != lines_.end()) {
-    auto index = found - lines_.begin();
-    entry.key = found->key;  // keep the spelling the file already uses
-    entry.raw = entry.key + "=" + EncodeProfileValue(value);
-    lines_[index] = std::move(entry);
-  } else if (section.empty()) {
-    // Values outside any section go before the first section header.
-    const auto header = std::find_if(lines_.begin(), lines_.end(),
-                                     [](const Line& l) { return l.kind == Line::Kind::Section; });
-    lines_.insert(header, std::move(entry));
-  } else {
-    // After the last entry of the first block of this section, or a new block at the end.
-    auto header = std::find_if(lines_.begin(), lines_.end(), [&](const Line& l) {
-      return l.kind == Line::Kind::Section && EqualsIgnoringCase(l.section, section);
-    });
-    if (header == lines_.end()) {
-      lines_.push_back(Line{Line::Kind::Section, section, {}, {}, "[" + section + "]"});
-      lines_.push_back(std::move(entry));
-    } else {
-      auto insertAt = header + 1;
-      for (auto it = header + 1; it != lines_.end() && it->kind != Line::Kind::Section; ++it)
-        if (it->kind == Line::Kind::Entry) insertAt = it + 1;
-      entry.section = header->section;
-      lines_.insert(insertAt, std::move(entry));
-    }
-  }
-  if (batchDepth_ > 0) {
-    batchDirty_ = true;
+  if (memoryOnly_) {
+    Apply(lines_, section, key, value);
+    seen_[SeenKey(section, key)] = Seen{value, value};
     return true;
   }
-  if (!Save()) {
-    lines_ = before;
-    return false;
+  if (batchDepth_ > 0) {
+    // Readers see the value at once; the file gets it at the batch's end.
+    Apply(lines_, section, key, value);
+    pending_.push_back(Change{section, key, value});
+    return true;
   }
-  return true;
+  return MergeAndSave({Change{section, key, value}});
 }
 
 void ProfileStore::BeginBatch() {
@@ -247,18 +384,59 @@ void ProfileStore::BeginBatch() {
 
 bool ProfileStore::EndBatch() {
   std::lock_guard lock(mutex_);
-  if (batchDepth_ == 0 || --batchDepth_ > 0 || !batchDirty_) return true;
-  batchDirty_ = false;
-  return Save();
+  if (batchDepth_ == 0 || --batchDepth_ > 0 || pending_.empty()) return true;
+  const std::vector<Change> changes = std::move(pending_);
+  pending_.clear();
+  // On failure the values stay in memory as the batch wrote them.
+  return MergeAndSave(changes);
 }
 
-bool ProfileStore::Save() {
+bool ProfileStore::MergeAndSave(const std::vector<Change>& changes) {
+  const std::string& firstKey = changes.front().key;
+  const std::filesystem::path target = ResolveLinks(file_);
   std::error_code ec;
-  if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
-  std::string text;
-  for (const Line& l : lines_) text += l.raw + "\n";
+  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+  FolderLock folderLock(target.parent_path());
+  if (!folderLock.Locked()) {
+    warn_("\"" + firstKey + "\" was not stored: cannot lock the profile " + file_.string() + ": " +
+          folderLock.Error());
+    return false;
+  }
+  std::vector<Line> current;
+  std::vector<std::string> ignored;  // reported when the file was first read
+  std::string refusal;
+  if (ReadFile(current, ignored, refusal) == ReadOutcome::Refused) {
+    warn_("\"" + firstKey + "\" was not stored: " + refusal + "; the file is left untouched");
+    return false;
+  }
+  std::vector<const Change*> written;
+  for (const Change& c : changes) {
+    const auto inFile = ValueIn(current, c.section, c.key);
+    const auto seen = seen_.find(SeenKey(c.section, c.key));
+    const bool changedElsewhere = seen != seen_.end() && inFile != seen->second.inFile;
+    const bool unchangedHere = seen != seen_.end() && seen->second.given == c.value;
+    // Another copy's newer value stays, and a value the file already holds
+    // needs no write.
+    if ((changedElsewhere && unchangedHere) || inFile == c.value) continue;
+    Apply(current, c.section, c.key, c.value);
+    written.push_back(&c);
+  }
+  if (!written.empty() && !Save(current)) return false;
+  lines_ = std::move(current);
+  for (const Change* c : written) seen_[SeenKey(c->section, c->key)] = Seen{c->value, c->value};
+  return true;
+}
 
-  std::string temp = file_.string() + ".XXXXXX";
+bool ProfileStore::Save(const std::vector<Line>& lines) {
+  const std::filesystem::path target = ResolveLinks(file_);
+  std::string text;
+  for (const Line& l : lines) text += l.raw + "\n";
+
+  // The file keeps the permissions it has; a new one is the user's alone.
+  mode_t mode = 0600;
+  if (struct stat info {}; ::stat(target.c_str(), &info) == 0) mode = info.st_mode & 07777;
+
+  std::string temp = target.string() + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) {
     warn_("cannot write the profile " + file_.string() + ": " + ErrnoText(errno));
@@ -266,23 +444,30 @@ bool ProfileStore::Save() {
   }
   size_t done = 0;
   bool ok = true;
+  int writeError = 0;
   while (done < text.size()) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      writeError = n < 0 ? errno : ENOSPC;
       ok = false;
       break;
     }
     done += static_cast<size_t>(n);
   }
-  const int writeError = errno;
-  if (ok && ::fsync(fd) != 0) ok = false;
-  ::fchmod(fd, 0600);
+  if (ok && ::fsync(fd) != 0) {
+    writeError = errno;
+    ok = false;
+  }
+  ::fchmod(fd, mode);
   ::close(fd);
-  if (ok && ::rename(temp.c_str(), file_.c_str()) != 0) ok = false;
+  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+    writeError = errno;
+    ok = false;
+  }
   if (!ok) {
-    warn_("cannot write the profile " + file_.string() + ": " +
-          ErrnoText(writeError ? writeError : errno) + "; the previous file is unchanged");
+    warn_("cannot write the profile " + file_.string() + ": " + ErrnoText(writeError) +
+          "; the previous file is unchanged");
     ::unlink(temp.c_str());
   }
   return ok;
@@ -290,7 +475,7 @@ bool ProfileStore::Save() {
 
 int ProfileStore::GetProfileInt(const std::string& section, const std::string& key,
                                 int defaultValue) const {
-  const auto text = Read(section, key);
+  const auto text = ReadAndRemember(section, key, std::to_string(defaultValue));
   if (!text) return defaultValue;
   if (auto value = ParseInt(*text)) return *value;
   warn_("the value of \"" + key + "\" in [" + section + "] is not a number (\"" + *text +
@@ -300,7 +485,7 @@ int ProfileStore::GetProfileInt(const std::string& section, const std::string& k
 
 std::string ProfileStore::GetProfileString(const std::string& section, const std::string& key,
                                            const std::string& defaultValue) const {
-  return Read(section, key).value_or(defaultValue);
+  return ReadAndRemember(section, key, defaultValue).value_or(defaultValue);
 }
 
 bool ProfileStore::WriteProfileInt(const std::string& section, const std::string& key, int value) {

@@ -3,17 +3,28 @@
 // first section.
 //
 // The file is the user's: lines we do not understand (comments, garbage,
-// a section written twice) are kept as they are when we rewrite it, and every
-// write reaches the disk atomically (temporary file, then rename), so a failed
-// write leaves the previous file whole. A file that exists but cannot be read
-// is never overwritten during the run. Problems are reported through the
-// warning sink (standard error by default); the store itself never throws.
+// a section written twice, a leading UTF-8 byte-order mark) are kept as they
+// are when we rewrite it, and every write reaches the disk atomically
+// (temporary file, then rename), so a failed write leaves the previous file
+// whole. A profile that is a symbolic link is written through to the file it
+// names. A file that exists but cannot be read, or that holds a line longer
+// than kMaxProfileLine bytes, is never overwritten during the run. Problems
+// are reported through the warning sink (standard error by default); the
+// store itself never throws.
+//
+// Several copies of the program share one file. A write therefore merges:
+// under a lock on the file's folder it reads the file again, changes only the
+// one value and keeps everything else another copy stored meanwhile. A value
+// this copy read and writes back unchanged does not undo another copy's
+// newer value.
 //
 // Thread-safe: every member takes the store's own lock.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,6 +36,12 @@ using WarningSink = std::function<void(const std::string&)>;
 
 // Writes "lintrova: <text>" to standard error.
 void WarnOnStandardError(const std::string& text);
+
+// The longest line the profile may hold; a longer one makes the file
+// read-only for the run (it cannot be the program's own).
+inline constexpr size_t kMaxProfileLine = 64 * 1024;
+// The largest profile file read at all.
+inline constexpr std::uintmax_t kMaxProfileSize = 16 * 1024 * 1024;
 
 class ProfileStore {
  public:
@@ -53,10 +70,17 @@ class ProfileStore {
 
   const std::filesystem::path& File() const { return file_; }
 
+  // From now on writes change only the values in memory, never the file (a
+  // dry run that must leave everything as it was).
+  void KeepChangesInMemory();
+
+  // Reports a problem with the profile's content through the warning sink.
+  void Warn(const std::string& text) const { warn_(text); }
+
   // Between BeginBatch and EndBatch writes change the values at once but the
-  // file is written only once, by EndBatch (false when that fails; the
-  // values then stay as written for the rest of the run). Loading a session
-  // stores dozens of values; one write keeps that fast. Batches nest.
+  // file is merged and written only once, by EndBatch (false when that fails;
+  // the values then stay as written for the rest of the run). Loading a
+  // session stores dozens of values; one write keeps that fast. Batches nest.
   void BeginBatch();
   bool EndBatch();
 
@@ -69,17 +93,43 @@ class ProfileStore {
     std::string raw;      // the line as it stands in the file
   };
 
+  enum class ReadOutcome { Missing, Read, Refused };
+  // Reads the file into `lines`; `lineWarnings` gets the lines that are kept
+  // but not understood, `refusal` why the file must not be rewritten.
+  ReadOutcome ReadFile(std::vector<Line>& lines, std::vector<std::string>& lineWarnings,
+                       std::string& refusal) const;
   void Load();
-  bool Save();
-  std::vector<Line>::const_iterator Find(const std::string& section, const std::string& key) const;
+  struct Change {
+    std::string section, key, value;
+  };
+  // Under the folder lock: reads the file again, applies `changes` to it
+  // (keeping another copy's newer values) and writes it once.
+  bool MergeAndSave(const std::vector<Change>& changes);
+  bool Save(const std::vector<Line>& lines);
+  static std::optional<std::string> ValueIn(const std::vector<Line>& lines, const std::string& section,
+                                            const std::string& key);
+  static void Apply(std::vector<Line>& lines, const std::string& section, const std::string& key,
+                    const std::string& value);
+  std::optional<std::string> ReadAndRemember(const std::string& section, const std::string& key,
+                                             const std::optional<std::string>& defaultText) const;
 
   std::filesystem::path file_;
   WarningSink warn_;
   mutable std::mutex mutex_;
-  std::vector<Line> lines_;  // guarded by mutex_
-  bool readOnly_ = false;    // set when an existing file could not be read
-  int batchDepth_ = 0;       // guarded by mutex_
-  bool batchDirty_ = false;  // guarded by mutex_
+  std::vector<Line> lines_;  // guarded by mutex_: the file as this copy last saw it
+  // For each value this copy's readers asked for (keyed by lower-case section
+  // and key): what the file held then, and what the reader was given (the
+  // value or the default). A write of the value given, over a file value that
+  // changed since, is another copy's newer value and is kept. Guarded by mutex_.
+  struct Seen {
+    std::optional<std::string> inFile;
+    std::optional<std::string> given;
+  };
+  mutable std::map<std::string, Seen> seen_;
+  bool readOnly_ = false;     // set when an existing file could not be read
+  bool memoryOnly_ = false;   // KeepChangesInMemory()
+  int batchDepth_ = 0;          // guarded by mutex_
+  std::vector<Change> pending_;  // a batch's writes, in order; guarded by mutex_
 };
 
 // Holds a batch open for its lifetime.

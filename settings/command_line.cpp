@@ -36,6 +36,10 @@ int LeadingNumber(std::string_view text) {
   return static_cast<int>(value);
 }
 
+// A TCP port is a number from 1 to 65535; anything else would only fail
+// when the connection is made.
+bool IsTcpPort(int port) { return port >= 1 && port <= 65535; }
+
 std::string_view Trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -130,6 +134,7 @@ std::optional<CommandLineError> ParseIpSpec(const std::string& line, const std::
     if (o.telnetPort == 0) o.telnetPort = 23;
     if (portComma != std::string::npos) work.resize(portComma);
   }
+  if (!IsTcpPort(o.telnetPort)) return MakeError(messages::kPortOutOfRange, PromptIcon::Warning, line);
   const auto eq = work.rfind('=');
   if (eq == std::string::npos) return MakeError(messages::kIncompleteCommand, PromptIcon::Warning, line);
   std::string address = work.substr(eq + 1);
@@ -144,6 +149,8 @@ std::optional<CommandLineError> ParseIpSpec(const std::string& line, const std::
     const auto eq2 = s.rfind('=');
     if (eq2 == std::string::npos) return MakeError(messages::kIncompleteCommand, PromptIcon::Warning, line);
     o.raruraTelnetPort = LeadingNumber(std::string_view(s).substr(eq2 + 1));
+    if (!IsTcpPort(o.raruraTelnetPort))
+      return MakeError(messages::kPortOutOfRange, PromptIcon::Warning, line);
     o.raruraTcpip = true;
   }
   return std::nullopt;

@@ -33,6 +33,8 @@ std::optional<std::string> Expand(std::string_view text, bool strict) {
       const bool twoFollow = i + 2 < text.size();
       if (!twoFollow && strict) return std::nullopt;
       if (twoFollow && IsAlnum(text[i + 1]) && IsAlnum(text[i + 2])) {
+        // "%ZZ" names no byte: strict readers refuse it instead of a NUL.
+        if (strict && (HexValue(text[i + 1]) < 0 || HexValue(text[i + 2]) < 0)) return std::nullopt;
         out += HexPair(text[i + 1], text[i + 2]);
         i += 2;
         continue;

@@ -15,7 +15,8 @@ namespace lintrova {
 std::string ExpandEscapes(std::string_view text);
 
 // The same rules for stored filters: a "%" with fewer than two characters
-// after it makes the conversion fail (nullopt).
+// after it, or with two that are not hexadecimal digits ("%ZZ"), makes the
+// conversion fail (nullopt).
 std::optional<std::string> ExpandEscapesStrict(std::string_view text);
 
 }  // namespace lintrova

@@ -23,6 +23,8 @@ inline constexpr MessageText kInvalidRs232Format{
     61525, "'%s'\nis not a valid format for RS-232.\n\nPlease ensure that you have entered a valid format and try again."};
 inline constexpr MessageText kIncompleteHexNumber{
     61523, "Incomplete HEX number.\n\nIf you are trying to print \"%\", it must be represented in hexadecimal format.\n\nPlease try again."};
+inline constexpr MessageText kPortOutOfRange{
+    0, "'%s'\n\nholds a port number outside 1 to 65535.  Please give a port from 1 to 65535 and try again."};
 inline constexpr MessageText kTitleFormat{61491, "Lintrova - %s"};
 inline constexpr MessageText kNewInstanceFailed{0, "A new Lintrova session cannot be started."};
 // Typing, sending and disconnecting are refused while a script runs.

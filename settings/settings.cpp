@@ -46,8 +46,19 @@ PaneFont LoadFont(const ProfileStore& store) {
   return font;
 }
 
+// A stored connection type the program does not know is read as RS-232, and
+// the user is told once, at start-up, rather than left guessing.
+CommType LoadCommType(const ProfileStore& store) {
+  const int stored = GetSetting(store, s::CommType);
+  const CommType type = CommTypeFromInt(stored);
+  if (static_cast<int>(type) != stored)
+    store.Warn("the stored connection type \"CommType\"=" + std::to_string(stored) +
+               " is not one of 0 to 4; using " + CommTypeName(type) + " (0)");
+  return type;
+}
+
 void LoadConnection(const ProfileStore& store, ConnectionParameters& c) {
-  c.type = CommTypeFromInt(GetSetting(store, s::CommType));
+  c.type = LoadCommType(store);
   // The RS-232 page stores its port under "ComPortNum" (and, since it keeps
   // both, "ComPortNumber"); a session writes "ComPortNumber". A profile that
   // has only the page's key still starts on the port the user chose.

@@ -124,6 +124,8 @@ inline constexpr IntSetting LfRcvBuff{kLogToFile, "LfRcvBuff", 0};
 inline constexpr IntSetting LfOptApndFile{kLogToFile, "LfOptApndFile", 0};
 inline constexpr IntSetting DataOnly{kLogToFile, "DataOnly", 0};
 inline constexpr StringSetting LogFile{kLogToFile, "File #%d", "", 1, 5};
+// The size in megabytes past which a log continues in its next numbered file.
+inline constexpr IntSetting LfRollOverMB{kLogToFile, "LfRollOverMB", 64};
 
 // Save to file.
 inline constexpr IntSetting SfSndBuff{kSaveToFile, "SfSndBuff", 0};

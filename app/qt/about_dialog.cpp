@@ -1,6 +1,7 @@
 #include "app/qt/about_dialog.h"
 
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -14,7 +15,8 @@ CAboutDialog::CAboutDialog(const std::string& versionText, const std::string& co
     : QDialog(parent) {
   setWindowTitle(tr("About Lintrova"));
   auto* icon = new QLabel;
-  icon->setPixmap(DrawnCommandIcon(cmd::kConnect).pixmap(48, 48));
+  const QIcon programIcon = QGuiApplication::windowIcon();
+  icon->setPixmap((programIcon.isNull() ? DrawnCommandIcon(cmd::kConnect) : programIcon).pixmap(48, 48));
   auto* texts = new QVBoxLayout;
   auto* version = new QLabel(QString::fromStdString(versionText));
   QFont bold = version->font();

@@ -74,6 +74,8 @@ void CommandActions::BuildMenus(bool maker) {
   for (const CommandGroup& group : MenuBar(maker)) {
     QMenu* menu = window_.menuBar()->addMenu(
         QString::fromUtf8(group.title.data(), static_cast<int>(group.title.size())));
+    // A disabled item cannot show its status tip; its tool tip says why.
+    menu->setToolTipsVisible(true);
     for (int id : group.commands) {
       if (id == 0) menu->addSeparator();
       else if (QAction* a = action(id)) menu->addAction(a);

@@ -9,12 +9,17 @@
 #include "app/window_commands.h"
 #include "platform/qt/qt_user_prompt.h"
 #include "app/qt/command_icons.h"
+#include "ui/qt/application_icon.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("Lintrova");
   QApplication::setOrganizationName("Quoril");
-  QApplication::setWindowIcon(lintrova::DrawnCommandIcon(lintrova::cmd::kConnect));
+  // The desktop entry's name, so that the desktop matches the windows to
+  // the menu entry and its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("com.quoril.Lintrova"));
+  const QIcon icon = lintrova::ApplicationIcon();
+  QApplication::setWindowIcon(icon.isNull() ? lintrova::DrawnCommandIcon(lintrova::cmd::kConnect) : icon);
 
   // The program's command line is its arguments joined with single blanks;
   // a session file among them (from the desktop or typed) is opened.

@@ -24,6 +24,7 @@
 #include "commands/terminal_input.h"
 #include "traffic/document_commands.h"
 #include "traffic/pane_output.h"
+#include "ui/qt/help.h"
 
 namespace lintrova {
 
@@ -97,6 +98,11 @@ class CMainFrame : public QMainWindow, public WindowStatus {
   QDialog* OpenStringFilters(bool modal = true);
   QDialog* OpenAbout(bool modal = true);
   QDialog* OpenAsciiChart();
+  // The help page of a context number (0: the contents) for the window or
+  // the dialog `from`; returns our own help window when no browser took it.
+  QDialog* OpenHelpPage(int context, QWidget* from = nullptr);
+  // How help pages reach the browser (tests replace it).
+  void SetHelpBrowser(BrowserFn browser) { helpBrowser_ = std::move(browser); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -124,7 +130,6 @@ class CMainFrame : public QMainWindow, public WindowStatus {
   void ToggleAlwaysOnTop();
   void UpdateIndicators();
   void OpenHelp();
-  void OpenHelpPage(int context);
   void AddHelpKey(QDialog* dialog, int context);
   DocumentCommands& document() const;
 
@@ -148,6 +153,7 @@ class CMainFrame : public QMainWindow, public WindowStatus {
   bool clipboardHasText_ = false;
   QTimer uiTimer_;
   QPointer<CDialogAsciiChart> asciiChart_;
+  BrowserFn helpBrowser_ = DesktopBrowser();
 };
 
 }  // namespace lintrova

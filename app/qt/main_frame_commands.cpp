@@ -2,14 +2,11 @@
 // menu, the clipboard and the dialogs.
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QShortcut>
-#include <filesystem>
 #include <QToolBar>
-#include <QUrl>
 
 #include "app/qt/about_dialog.h"
 #include "app/qt/command_actions.h"
@@ -29,6 +26,7 @@
 #include "traffic/string_filters_model.h"
 #include "traffic/view_options_model.h"
 #include "ui/qt/ascii_chart_dialog.h"
+#include "ui/qt/help.h"
 
 namespace lintrova {
 
@@ -59,6 +57,20 @@ QString CommandLabel(const std::string& command) {
     else label += QChar(c);
   }
   return label.left(60);
+}
+
+// The command's tip, followed by why it is disabled when that needs saying:
+// on a line of its own in the tool tip (menus and tool bars), after a colon
+// in the status tip.
+void ShowDisabledReason(QAction& action, int id, std::string_view reason) {
+  const CommandInfo* info = FindCommand(id);
+  if (info == nullptr) return;
+  const QString tip = QString::fromUtf8(info->toolTip.data(), static_cast<int>(info->toolTip.size()));
+  const QString why = QString::fromUtf8(reason.data(), static_cast<int>(reason.size()));
+  const QString toolTip = why.isEmpty() ? tip : tip + QLatin1Char('\n') + why.left(1).toUpper() + why.mid(1);
+  if (action.toolTip() == toolTip) return;
+  action.setToolTip(toolTip);
+  action.setStatusTip(why.isEmpty() ? tip : tip + QStringLiteral(": ") + why);
 }
 
 }  // namespace
@@ -100,6 +112,7 @@ void CMainFrame::UpdateCommandUi() {
       continue;
     }
     action->setEnabled(IsCommandEnabled(id, state));
+    ShowDisabledReason(*action, id, DisabledReason(id, state));
     if (action->isCheckable()) action->setChecked(IsCommandChecked(id, state));
   }
   UpdateIndicators();
@@ -206,27 +219,22 @@ void CMainFrame::ToggleAlwaysOnTop() {
 
 void CMainFrame::OpenHelp() { OpenHelpPage(0); }
 
-// The page of a help context number ("82.html"), else the contents page.
-void CMainFrame::OpenHelpPage(int context) {
-  auto page = app_.folders.help / (std::to_string(context) + ".html");
-  if (context == 0 || !std::filesystem::exists(page)) page = app_.folders.help / "index.html";
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.string())));
+// The page of a help context number ("82.html"), else the contents page; in
+// our own help window when no browser opens. `from` is the dialog that asked,
+// so that the window stays usable beside a modal dialog.
+QDialog* CMainFrame::OpenHelpPage(int context, QWidget* from) {
+  return OpenHelpContext(app_.folders.help, context, from != nullptr ? from : this, helpBrowser_);
 }
 
 void CMainFrame::AddHelpKey(QDialog* dialog, int context) {
   auto* help = new QShortcut(QKeySequence::HelpContents, dialog);
-  connect(help, &QShortcut::activated, this, [this, context] { OpenHelpPage(context); });
+  connect(help, &QShortcut::activated, this, [this, dialog, context] { OpenHelpPage(context, dialog); });
 }
 
 // --- Panes -------------------------------------------------------------------
 
 void CMainFrame::ConnectPane(CPaneView* view) {
   CRichEditComm* edit = view->edit();
-  QPalette pal = edit->palette();
-  // The stored colours (red, blue, black) are chosen for a light page.
-  pal.setColor(QPalette::Base, Qt::white);
-  pal.setColor(QPalette::Text, Qt::black);
-  edit->setPalette(pal);
   connect(edit, &CRichEditComm::characterTyped, this, &CMainFrame::OnCharacter);
   connect(edit, &CRichEditComm::tabPressed, this, &CMainFrame::OnTab);
   connect(edit, &CRichEditComm::userScrolled, this, [this] {

@@ -1,11 +1,18 @@
 #include "app/qt/status_panes.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QSizeGrip>
 #include <QStatusBar>
 
 namespace lintrova {
 
-StatusPanes::StatusPanes(QStatusBar& bar) : QObject(&bar) {
+namespace {
+// Room the bar's layout puts around each pane.
+constexpr int kPaneSpacing = 8;
+}  // namespace
+
+StatusPanes::StatusPanes(QStatusBar& bar) : QObject(&bar), bar_(bar) {
   const QString initial[kCount] = {QString(), QStringLiteral("Break on %0D%0A"), QStringLiteral("CAP"),
                                    QStringLiteral("NUM"), QStringLiteral("QUORIL"), QStringLiteral("PAUSE")};
   for (int pane = 0; pane < kCount; ++pane) {
@@ -13,6 +20,10 @@ StatusPanes::StatusPanes(QStatusBar& bar) : QObject(&bar) {
     label->setContentsMargins(6, 0, 6, 0);
     labels_[pane] = label;
     if (pane == kMessage) {
+      // The message never widens the window; what it needs is made room for
+      // by Arrange.
+      label->setMinimumWidth(1);
+      label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
       bar.addWidget(label, 1);
     } else {
       label->setAlignment(Qt::AlignCenter);
@@ -22,11 +33,45 @@ StatusPanes::StatusPanes(QStatusBar& bar) : QObject(&bar) {
       bar.addPermanentWidget(label);
     }
   }
+  bar.installEventFilter(this);
+  Arrange();
 }
 
-void StatusPanes::SetText(int pane, const QString& text) { labels_[pane]->setText(text); }
-void StatusPanes::SetLit(int pane, bool lit) { labels_[pane]->setEnabled(lit); }
+void StatusPanes::SetText(int pane, const QString& text) {
+  labels_[pane]->setText(text);
+  Arrange();
+}
+
+void StatusPanes::SetLit(int pane, bool lit) {
+  labels_[pane]->setEnabled(lit);
+  Arrange();
+}
+
 QString StatusPanes::Text(int pane) const { return labels_[pane]->text(); }
 bool StatusPanes::Lit(int pane) const { return labels_[pane]->isEnabled(); }
+
+bool StatusPanes::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &bar_ && event->type() == QEvent::Resize) Arrange();
+  return QObject::eventFilter(watched, event);
+}
+
+int StatusPanes::WidthNeeded(int pane) const {
+  const QLabel* label = labels_[pane];
+  const QMargins margins = label->contentsMargins();
+  return label->fontMetrics().horizontalAdvance(label->text()) + margins.left() + margins.right() +
+         2 * label->frameWidth() + kPaneSpacing;
+}
+
+void StatusPanes::Arrange() {
+  QLabel* message = labels_[kMessage];
+  message->setToolTip(message->text());
+  int needed = WidthNeeded(kMessage);
+  int greyed = 0;
+  for (int pane = kMessage + 1; pane < kCount; ++pane) (Lit(pane) ? needed : greyed) += WidthNeeded(pane);
+  if (const auto* grip = bar_.findChild<QSizeGrip*>(); grip != nullptr && bar_.isSizeGripEnabled())
+    needed += grip->sizeHint().width();
+  const bool roomForAll = bar_.width() >= needed + greyed;
+  for (int pane = kMessage + 1; pane < kCount; ++pane) labels_[pane]->setVisible(Lit(pane) || roomForAll);
+}
 
 }  // namespace lintrova

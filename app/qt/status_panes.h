@@ -1,6 +1,9 @@
 // The status bar's six panes, in order: the message pane, the break
 // indicator ("Break on ..."), caps lock, num lock, the maker indicator
-// "QUORIL" and "PAUSE". An indicator that is off is shown greyed.
+// "QUORIL" and "PAUSE". An indicator that is off is shown greyed; when the
+// bar is too narrow for the message and every indicator, the greyed ones
+// make way for the message (a lit one always stays). The message pane's
+// tool tip holds its whole text.
 #pragma once
 
 #include <QObject>
@@ -23,8 +26,16 @@ class StatusPanes : public QObject {
   void SetLit(int pane, bool lit);
   QString Text(int pane) const;
   bool Lit(int pane) const;
+  QLabel* label(int pane) const { return labels_[pane]; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void Arrange();
+  int WidthNeeded(int pane) const;
+
+  QStatusBar& bar_;
   std::array<QLabel*, kCount> labels_;
 };
 

@@ -36,8 +36,7 @@ TerminalSession::TerminalSession(CLintrovaApp& app, CMainFrame& frame)
       entry_(manager_, doc_, app.prompt(), doc_.lastCommands()),
       password_(app.prompt(), &frame),
       telnet_(app.connection, {app.profile(), doc_, frame, app.prompt(), password_, app.requests(), manager_.state()}),
-      logFile_(app.prompt()),
-      scriptLog_(doc_, logFile_),
+      scriptLog_(capture_),
       script_({app.connection, manager_, entry_, doc_, app.settings, scriptLog_, app.prompt(), app.requests(),
                app.profile(), [this](int kind) { Connect(Request{UM_CONNECT, kind, 0, {}}); }}) {
   doc_.WatchDisconnectedFlag(manager_.state().disconnected);
@@ -59,13 +58,33 @@ TerminalSession::TerminalSession(CLintrovaApp& app, CMainFrame& frame)
     s.commType = app_.connection.type;
     s.handshakeIndex = app_.connection.line.handshakeIndex;
     s.canReconnect = manager_.CanReconnect();
+    if (!capture_) return;
+    s.logging = capture_->Logging();
+    s.lastLogPath = capture_->HasLastLog();
+    s.lastHtmlPath = capture_->HasLastHtml();
+    s.lastTextPath = capture_->HasLastText();
   });
+  AttachCapture();
   frame.SetFeatureHandler(cmd::kSetComPort, [this] { app_.requests().Post(UM_SHOW_SET_COM_PORT); });
   frame.SetFeatureHandler(cmd::kConnectionTimeout, [this] { app_.requests().Post(UM_SHOW_CONNECTION_TIMEOUT); });
   frame.SetFeatureHandler(cmd::kRtsLow, [this] { manager_.ToggleRtsLow(); });
   sessions_ = std::make_unique<SessionMenu>(app, frame, doc_);
   AttachScriptCommands();
   doc_.ReLayout();
+}
+
+void TerminalSession::AttachCapture() {
+  capture_ = std::make_unique<CaptureCommands>(CaptureContext{app_.profile(), app_.prompt(), doc_, frame_,
+                                                              app_.settings, app_.folders.data,
+                                                              app_.commandLine.maker, &frame_,
+                                                              [this] { frame_.UpdateCommandUi(); }});
+  CaptureCommands& c = *capture_;
+  frame_.SetFeatureHandler(cmd::kLogToFile, [&c] { c.LogToFile(); });
+  frame_.SetFeatureHandler(cmd::kLog, [&c] { c.ToggleLog(); });
+  frame_.SetFeatureHandler(cmd::kOpenLastLog, [&c] { c.OpenLastLog(); });
+  frame_.SetFeatureHandler(cmd::kSave, [&c] { c.Save(); });
+  frame_.SetFeatureHandler(cmd::kOpenLastHtml, [&c] { c.OpenLastHtml(); });
+  frame_.SetFeatureHandler(cmd::kOpenLastText, [&c] { c.OpenLastText(); });
 }
 
 TerminalSession::~TerminalSession() {
@@ -269,8 +288,11 @@ void TerminalSession::ShowSetComPort() {
     return;
   }
   const auto ports = ProbeComPorts(14, [this](const std::string& n) { return CSerial::CheckPort(n, &app_.profile()); });
+  // What was sent is shown in the command pane like every other command.
   setComPort_ = new CDialogSetComPort(app_.profile(), ports, [this](const std::string& bytes) {
-    return manager_.WriteBytes(bytes.data(), bytes.size());
+    if (!manager_.WriteBytes(bytes.data(), bytes.size())) return false;
+    doc_.EchoCommand(bytes.data(), bytes.size());
+    return true;
   }, &frame_);
   setComPort_->show();
 }

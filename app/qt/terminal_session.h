@@ -13,6 +13,8 @@
 #include <optional>
 
 #include "app/lintrova_app.h"
+#include "app/qt/window_script_log.h"
+#include "capture/qt/capture_commands.h"
 #include "commands/command_entry.h"
 #include "commands/terminal_input.h"
 #include "connections/connection_manager.h"
@@ -40,6 +42,7 @@ class TerminalSession final : public QObject, public TerminalInput {
   ~TerminalSession() override;
 
   CLintrovaDoc& doc() { return doc_; }
+  CaptureCommands& capture() { return *capture_; }
   ConnectionManager& connection() { return manager_; }
   SessionMenu& sessions() { return *sessions_; }
   ScriptController& script() { return script_; }
@@ -55,6 +58,7 @@ class TerminalSession final : public QObject, public TerminalInput {
 
  private:
   bool HandleRequest(const Request& request);
+  void AttachCapture();
   void RunConnectionSetup();
   void ShowSetComPort();
   void ShowConnectionTimeout();
@@ -75,8 +79,7 @@ class TerminalSession final : public QObject, public TerminalInput {
   CommandEntry entry_;
   QtPasswordPrompt password_;
   TelnetLink telnet_;
-  CFileUtil logFile_;
-  DocumentScriptLog scriptLog_;
+  WindowScriptLog scriptLog_;  // the Log to File dialog's log, through capture_
   ScriptController script_;  // after the connection: its runner stops first
   QPointer<CDialogSetComPort> setComPort_;
   QPointer<CDialogLoopGenerator> loopGenerator_;
@@ -84,6 +87,7 @@ class TerminalSession final : public QObject, public TerminalInput {
   QPointer<CDialogConnectionTimeout> timeoutWindow_;
   bool settingUp_ = false;
   std::unique_ptr<SessionMenu> sessions_;  // session files and Import/Export
+  std::unique_ptr<CaptureCommands> capture_;  // goes first: it detaches the log from the document
 };
 
 }  // namespace lintrova

@@ -22,7 +22,7 @@ CDialogConnectionSetup::CDialogConnectionSetup(ConnectionSetupContext context, P
       rs232_(new CDialogSerialRS232(app_.prompt, this)),
       tcpip_(new CDialogSerialTcpip(app_.prompt, this)),
       usb_(new CDialogSerialUSB(this)),
-      connectOnStartup_(new QCheckBox(tr("Connect on Startup"), this)) {
+      connectOnStartup_(new QCheckBox(tr("Co&nnect on Startup"), this)) {
   setWindowTitle(tr("Communication Setup"));
   setMinimumWidth(440);
   tabs_->addTab(rs232_, tr("RS-232"));
@@ -106,7 +106,7 @@ bool CDialogConnectionSetup::eventFilter(QObject* watched, QEvent* event) {
 
 void CDialogConnectionSetup::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F1) {
-    OpenHelpContext(app_.helpFolder, HelpContextForPage(CurrentPage()));
+    OpenHelpContext(app_.helpFolder, HelpContextForPage(CurrentPage()), this);
     return;
   }
   QDialog::keyPressEvent(event);

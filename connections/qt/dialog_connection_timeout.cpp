@@ -47,7 +47,7 @@ CDialogConnectionTimeout::CDialogConnectionTimeout(ProfileStore& store, SendComm
 
 void CDialogConnectionTimeout::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F1) {
-    OpenHelpContext(helpFolder_, kHelpContext);
+    OpenHelpContext(helpFolder_, kHelpContext, this);
     return;
   }
   QDialog::keyPressEvent(event);

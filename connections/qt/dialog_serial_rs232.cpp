@@ -37,17 +37,19 @@ CDialogSerialRS232::CDialogSerialRS232(UserPrompt& prompt, QWidget* parent)
       dataBits_(MakeCombo(DataBitsEntries(), this)),
       stopBits_(MakeCombo(StopBitsEntries(), this)),
       handshake_(MakeCombo(HandshakeEntries(), this)),
-      rarura_(new QCheckBox(tr("Rarura Mode"), this)),
+      rarura_(new QCheckBox(tr("&Rarura Mode"), this)),
       port2_(MakeCombo({}, this)) {
+  // Each field has its Alt key; the letters differ from those of the
+  // set-up dialog around the page ("Co&nnect on Startup", the tabs, OK).
   auto* form = new QFormLayout(this);
-  form->addRow(tr("Com Port:"), port_);
-  form->addRow(tr("Baud Rate:"), baud_);
-  form->addRow(tr("Parity Bit:"), parity_);
-  form->addRow(tr("Data Bit:"), dataBits_);
-  form->addRow(tr("Stop Bit:"), stopBits_);
-  form->addRow(tr("Handshake:"), handshake_);
+  form->addRow(tr("&Com Port:"), port_);
+  form->addRow(tr("&Baud Rate:"), baud_);
+  form->addRow(tr("&Parity Bit:"), parity_);
+  form->addRow(tr("&Data Bit:"), dataBits_);
+  form->addRow(tr("&Stop Bit:"), stopBits_);
+  form->addRow(tr("&Handshake:"), handshake_);
   form->addRow(rarura_);
-  form->addRow(tr("Com Port:"), port2_);
+  form->addRow(tr("Com P&ort:"), port2_);
   port2_->setEnabled(false);
   connect(rarura_, &QCheckBox::toggled, port2_, &QWidget::setEnabled);
 }

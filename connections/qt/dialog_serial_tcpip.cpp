@@ -17,8 +17,8 @@ CDialogSerialTcpip::CDialogSerialTcpip(UserPrompt& prompt, QWidget* parent)
       address_(new CComboBoxCus(this)),
       port_(new QLineEdit(this)),
       password_(new QLineEdit(this)),
-      launch_(new QPushButton(tr("Launch Ovalis Device Manager..."), this)),
-      rarura_(new QCheckBox(tr("Rarura Mode"), this)),
+      launch_(new QPushButton(tr("&Launch Ovalis Device Manager..."), this)),
+      rarura_(new QCheckBox(tr("&Rarura Mode"), this)),
       raruraPort_(new QLineEdit(this)) {
   password_->setEchoMode(QLineEdit::Password);
   password_->setMaxLength(static_cast<int>(kPasswordFieldLength));
@@ -26,12 +26,13 @@ CDialogSerialTcpip::CDialogSerialTcpip(UserPrompt& prompt, QWidget* parent)
   raruraPort_->setMaxLength(5);
   SetDeviceManager({}, "The Ovalis Device Manager is not available");
   auto* form = new QFormLayout(this);
-  form->addRow(tr("Hostname/IP Address:"), address_);
-  form->addRow(tr("Telnet Port:"), port_);
-  form->addRow(tr("Password:"), password_);
+  // Each field has its Alt key (see the RS-232 page).
+  form->addRow(tr("Hostname/IP &Address:"), address_);
+  form->addRow(tr("&Telnet Port:"), port_);
+  form->addRow(tr("Pass&word:"), password_);
   form->addRow(QString(), launch_);
   form->addRow(rarura_);
-  form->addRow(tr("Telnet Port:"), raruraPort_);
+  form->addRow(tr("Telnet P&ort:"), raruraPort_);
   raruraPort_->setEnabled(false);
   connect(rarura_, &QCheckBox::clicked, this, &CDialogSerialTcpip::RaruraClicked);
   connect(launch_, &QPushButton::clicked, this, &CDialogSerialTcpip::LaunchDeviceManager);

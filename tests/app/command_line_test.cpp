@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         IpCase{"/IP=127.0.0.1,2001,Secret /RARURA=2002", "127.0.0.1", 2001, true, "Secret", true, 2002},
         IpCase{"/ip=127.0.0.1,2001,Secret /rarura=2002", "127.0.0.1", 2001, true, "Secret", true, 2002},
         IpCase{"/IP=127.0.0.1,0,pw", "127.0.0.1", 23, true, "pw", false, 0},
-        IpCase{"/IP=127.0.0.1,abc", "127.0.0.1", 0, false, "", false, 0},
+        IpCase{"/IP=127.0.0.1,65535 /RARURA=1", "127.0.0.1", 65535, false, "", true, 1},
         IpCase{"/IP=127.0.0.1,2001 /RARURA=2003", "127.0.0.1", 2001, false, "", true, 2003},
         IpCase{"/IP = 127.0.0.1 , 2001 , MiXed", "127.0.0.1", 2001, true, "MiXed", false, 0},
         IpCase{"/nopopup /ip=my-host", "MY-HOST", 23, false, "", false, 0},
@@ -84,7 +84,23 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"/COM1,9600,N,8,1,N/RARURA=COM2", 61525, PromptIcon::Error},
                       ErrorCase{"/COM1,9600,X,8,1,N", 61525, PromptIcon::Error},
                       ErrorCase{"/COM1,9600,N,8,1,N /RARURA=", 61525, PromptIcon::Error},
-                      ErrorCase{"/COM1,9600,N,8,1,N /RARURA", 61528, PromptIcon::Warning}));
+                      ErrorCase{"/COM1,9600,N,8,1,N /RARURA", 61528, PromptIcon::Warning},
+                      // Ports outside 1 to 65535 are refused where they are given,
+                      // not left to fail when the connection is made.
+                      ErrorCase{"/IP=127.0.0.1,abc", 0, PromptIcon::Warning},
+                      ErrorCase{"/IP=127.0.0.1,65536", 0, PromptIcon::Warning},
+                      ErrorCase{"/IP=127.0.0.1,9999999,pw", 0, PromptIcon::Warning},
+                      ErrorCase{"/IP=127.0.0.1,2001 /RARURA=99999", 0, PromptIcon::Warning},
+                      ErrorCase{"/IP=127.0.0.1,2001 /RARURA=0", 0, PromptIcon::Warning}));
+
+TEST(CommandLine, APortOutOfRangeSaysWhichRangeIsValid) {
+  const auto r = ParseCommandLine("/IP=127.0.0.1,0");
+  ASSERT_TRUE(r.error);
+  EXPECT_EQ(r.error->text,
+            "'/IP=127.0.0.1,0'\n\nholds a port number outside 1 to 65535.  Please give a port from 1 to 65535 "
+            "and try again.");
+  EXPECT_FALSE(r.options.tcpip);
+}
 
 struct ComCase {
   const char* line;

@@ -71,6 +71,42 @@ TEST_F(LintrovaCli, DryRunWithoutSwitchesShowsTheStoredConnection) {
             "connection: TCP/IP (1)\nsource: settings\naddress: 127.0.0.5\ntelnet port: 2001\npassword: none\n");
 }
 
+TEST_F(LintrovaCli, ADryRunChangesNothing) {
+  const std::string before =
+      "[Settings]\nIPaddress1=127.0.0.2\nIPaddress2=127.0.0.3\nIPaddress3=127.0.0.4\n"
+      "IPaddress4=127.0.0.5\nIPaddress5=127.0.0.6\n";
+  testing::WriteFile(dir_ / "Lintrova.conf", before);
+  auto run = Run({"--dry-run", "/IP=127.0.0.4,2005"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("telnet port: 2005"), std::string::npos) << run.out;
+  EXPECT_EQ(testing::ReadFile(dir_ / "Lintrova.conf"), before);
+
+  std::filesystem::remove(dir_ / "Lintrova.conf");
+  run = Run({"--dry-run", "/IP=127.0.0.9,2001"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "Lintrova.conf")) << "no profile is created";
+}
+
+TEST_F(LintrovaCli, HelpIsPrintedOnceInEachSpelling) {
+  for (const char* help : {"/help", "/?", "/HELP"}) {
+    const auto run = Run({help});
+    EXPECT_EQ(run.exitCode, 0) << help;
+    EXPECT_EQ(run.out, HelpText()) << help;
+    EXPECT_EQ(run.err, "") << help;
+  }
+}
+
+TEST_F(LintrovaCli, PortsOutsideTheRangeAreRefusedWithTheLine) {
+  for (const char* line : {"/IP=127.0.0.1,0", "/IP=127.0.0.1,65536", "/IP=127.0.0.1,9999999",
+                           "/IP=127.0.0.1,2001 /RARURA=99999"}) {
+    const auto run = Run({line});
+    EXPECT_EQ(run.exitCode, 2) << line;
+    EXPECT_EQ(run.err, "'" + std::string(line) +
+                           "'\n\nholds a port number outside 1 to 65535.  Please give a port from 1 to 65535 "
+                           "and try again.\n");
+  }
+}
+
 TEST_F(LintrovaCli, AStartUpConnectionOpensThePortTheSetUpPageStored) {
   testing::WriteFile(dir_ / "Lintrova.conf", "[Settings]\nCommType=0\nConnectStartup=1\nComPortNum=COM5\n");
   const auto run = Run({"--dry-run"});
@@ -92,19 +128,6 @@ TEST_F(LintrovaCli, SwitchesAfterAPasswordAreSwitchesAndTcpIpWinsOverRs232) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out,
             "connection: TCP/IP (1)\nsource: command line\naddress: 127.0.0.5\ntelnet port: 23\npassword: none\n");
-}
-
-TEST_F(LintrovaCli, TheCommandLineAddressBecomesTheNewestRecentAddress) {
-  testing::WriteFile(dir_ / "Lintrova.conf",
-                     "[Settings]\nIPaddress1=127.0.0.2\nIPaddress2=127.0.0.3\nIPaddress3=127.0.0.4\n"
-                     "IPaddress4=127.0.0.5\nIPaddress5=127.0.0.6\n");
-  const auto run = Run({"--dry-run", "/IP=127.0.0.4,2005"});
-  EXPECT_EQ(run.exitCode, 0);
-  const std::string text = testing::ReadFile(dir_ / "Lintrova.conf");
-  EXPECT_NE(text.find("IPaddress1=127.0.0.4\nIPaddress2=127.0.0.2\nIPaddress3=127.0.0.3\n"
-                      "IPaddress4=127.0.0.5\nIPaddress5=127.0.0.6\nIPportnum1=2005\n"),
-            std::string::npos)
-      << text;
 }
 
 TEST_F(LintrovaCli, UnknownOptionsAreRefused) {

@@ -63,6 +63,42 @@ TEST(Settings, StartUpPortComesFromComPortNumberNotTheDialogsKey) {
   EXPECT_EQ(c.type, CommType::Rs232) << "an unknown connection type reads as RS-232";
 }
 
+TEST(Settings, AnUnknownConnectionTypeIsReportedOnce) {
+  TempDir dir;
+  for (const char* stored : {"9", "-1"}) {
+    WriteFile(dir / "p.conf", std::string("[Settings]\nCommType=") + stored + "\n");
+    std::vector<std::string> warnings;
+    ProfileStore store(dir / "p.conf", [&](const std::string& w) { warnings.push_back(w); });
+    RecordingPrompt prompt;
+    ConnectionParameters c;
+    LoadSettings(store, false, c, prompt);
+    EXPECT_EQ(c.type, CommType::Rs232);
+    ASSERT_EQ(warnings.size(), 1u) << stored;
+    EXPECT_EQ(warnings[0], std::string("the stored connection type \"CommType\"=") + stored +
+                               " is not one of 0 to 4; using RS-232 (0)");
+  }
+  WriteFile(dir / "p.conf", "[Settings]\nCommType=4\n");
+  std::vector<std::string> warnings;
+  ProfileStore store(dir / "p.conf", [&](const std::string& w) { warnings.push_back(w); });
+  RecordingPrompt prompt;
+  ConnectionParameters c;
+  LoadSettings(store, false, c, prompt);
+  EXPECT_EQ(c.type, CommType::Usb);
+  EXPECT_TRUE(warnings.empty());
+}
+
+TEST(Settings, AFilterWithLettersThatAreNoHexNumberIsRefused) {
+  RecordingPrompt prompt;
+  for (const char* text : {"%ZZ", "ab%G1", "%0z"}) {
+    const StringFilter f = ConvertStringFilter(text, true, prompt);
+    EXPECT_FALSE(f.valid) << text;
+    EXPECT_TRUE(f.bytes.empty()) << text;
+  }
+  ASSERT_EQ(prompt.Messages().size(), 3u);
+  EXPECT_EQ(prompt.Messages()[0].stringId, 61523);
+  EXPECT_EQ(ConvertStringFilter("%0d%0A%25", true, prompt).bytes, "\r\n%");
+}
+
 TEST(Settings, StringFiltersAreConvertedAndIncompleteEscapesReported) {
   TempDir dir;
   WriteFile(dir / "p.conf",

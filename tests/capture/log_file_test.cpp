@@ -2,11 +2,18 @@
 // threshold, and the failures (cannot open, cannot write).
 #include "capture/log_file.h"
 
+#include "settings/settings_table.h"
+
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
 #include <regex>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/without_root_powers.h"
 
 namespace lintrova {
 namespace {
@@ -15,6 +22,9 @@ using testing::ReadFile;
 using testing::TempDir;
 
 const std::regex kHeader(R"(Lintrova \d+\.\d+\.\d+\.\d+ logged on \d\d-\d\d-\d{4}\r\n\r\n)");
+
+// The long-standing threshold, small enough to make continuation files quickly.
+constexpr std::uintmax_t kSmallRollOver = 131072;
 
 class LogFileTest : public ::testing::Test {
  protected:
@@ -57,12 +67,14 @@ TEST_F(LogFileTest, AFileThatCannotBeOpenedIsReported) {
   EXPECT_FALSE(log_.LogOpen(missing));
   EXPECT_FALSE(log_.IsOpen());
   ASSERT_EQ(prompt_.Messages().size(), 1u);
-  EXPECT_EQ(prompt_.Messages()[0].text, "Access denied.\n\nCannot open " + missing + ".\n\nAnother process is using it.");
+  EXPECT_EQ(prompt_.Messages()[0].text, "Access denied.\n\nCannot open " + missing +
+                                            ".\n\nAnother process is using it.\n\nThe system says: No such file or directory.");
   EXPECT_EQ(prompt_.Messages()[0].icon, PromptIcon::Error);
   log_.LogWrite("nowhere");  // harmless
 }
 
 TEST_F(LogFileTest, ContinuesInNumberedFilesWithoutLosingAByte) {
+  log_.SetRollOverSize(kSmallRollOver);
   ASSERT_TRUE(log_.LogOpen(path("site.log")));
   std::string written;
   for (int n = 0; n < 3000; ++n) {  // about 300 KB: two continuation files
@@ -74,7 +86,7 @@ TEST_F(LogFileTest, ContinuesInNumberedFilesWithoutLosingAByte) {
   std::string read;
   for (const char* name : {"site.log", "site_1.log", "site_2.log"}) {
     const std::string text = ReadFile(path(name));
-    EXPECT_LE(text.size(), CFileUtil::kRollOverSize + 200) << name;
+    EXPECT_LE(text.size(), kSmallRollOver + 200) << name;
     read += StripHeader(text);
   }
   EXPECT_EQ(read, written);
@@ -89,14 +101,86 @@ TEST_F(LogFileTest, ContinuationNames) {
   EXPECT_EQ(CFileUtil::ContinuationName("/tmp/x", 1), "/tmp/x_1.log");
 }
 
-TEST_F(LogFileTest, WriteErrorsAreReportedOnceAndNeverStopTheCaller) {
+// A write error stops logging (a log with holes misleads) and is told once;
+// the callers go on as before.
+TEST_F(LogFileTest, AWriteErrorStopsLoggingAndIsReportedOnce) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  std::vector<std::string> stops;
+  log_.SetStopSink([&stops](const std::string& reason) { stops.push_back(reason); });
   ASSERT_TRUE(log_.LogOpen("/dev/full"));
   for (int n = 0; n < 100; ++n) log_.LogWrite("chunk");
   ASSERT_EQ(warnings_.size(), 1u);
   EXPECT_NE(warnings_[0].find("/dev/full"), std::string::npos);
   EXPECT_NE(warnings_[0].find("No space left on device"), std::string::npos);
+  EXPECT_NE(warnings_[0].find("logging stopped"), std::string::npos);
+  ASSERT_EQ(stops.size(), 1u);
+  EXPECT_NE(stops[0].find("No space left on device"), std::string::npos);
+  EXPECT_FALSE(log_.IsOpen());
   EXPECT_TRUE(prompt_.Messages().empty());
+}
+
+TEST_F(LogFileTest, AppendingPutsALineFeedBeforeTheNewHeader) {
+  testing::WriteFile(path("a.log"), "old content");
+  ASSERT_TRUE(log_.LogOpen(path("a.log"), true));
+  log_.LogWrite("new");
+  log_.LogClose();
+  const std::string text = ReadFile(path("a.log"));
+  ASSERT_EQ(text.substr(0, 12), "old content\n");
+  EXPECT_EQ(StripHeader(text.substr(12)), "new");
+}
+
+TEST_F(LogFileTest, TheRollOverSizeSuitsADayOfLogging) {
+  EXPECT_EQ(log_.RollOverSize(), std::uintmax_t{64} << 20);
+  ProfileStore profile(dir_ / "p.conf");
+  EXPECT_EQ(GetSetting(profile, settings::LfRollOverMB), 64);
+}
+
+// Two runs of the same log: the second never writes into a continuation
+// file of the first, so reading the files in order never mixes two runs.
+TEST_F(LogFileTest, ANewRunStartsAfterTheHighestContinuationFile) {
+  log_.SetRollOverSize(kSmallRollOver);
+  const std::string line(1000, 'x');
+  std::map<std::string, std::string> firstRun;
+  ASSERT_TRUE(log_.LogOpen(path("site.log")));
+  for (int n = 0; n < 300; ++n) log_.LogWrite(line);  // about 300 KB: site_1 and site_2
+  log_.LogClose();
+  for (const char* name : {"site_1.log", "site_2.log"}) firstRun[name] = ReadFile(path(name));
+  testing::WriteFile(path("site_7.log"), "kept");
+
+  ASSERT_TRUE(log_.LogOpen(path("site.log")));  // full already: the first line rolls over
+  for (int n = 0; n < 100; ++n) log_.LogWrite(line);
+  log_.LogClose();
+  for (const auto& [name, text] : firstRun) EXPECT_TRUE(ReadFile(path(name)) == text) << name << " was written again";
+  EXPECT_EQ(ReadFile(path("site_7.log")), "kept");
+  EXPECT_TRUE(std::filesystem::exists(path("site_8.log")));
+  EXPECT_EQ(log_.Path(0), path("site_8.log"));
+  EXPECT_EQ(CFileUtil::HighestContinuation(path("site.log")), 8);
+}
+
+TEST_F(LogFileTest, AFileDeletedWhileLoggingIsStartedAgainAndReportedOnce) {
+  ASSERT_TRUE(log_.LogOpen(path("a.log")));
+  log_.LogWrite("before");
+  std::filesystem::remove(path("a.log"));
+  log_.LogWrite("after");
+  log_.LogWrite(" and more");
+  log_.LogClose();
+  EXPECT_EQ(StripHeader(ReadFile(path("a.log"))), "after and more");
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_NE(warnings_[0].find("deleted"), std::string::npos) << warnings_[0];
+  EXPECT_NE(warnings_[0].find(path("a.log")), std::string::npos) << warnings_[0];
+}
+
+TEST_F(LogFileTest, AFolderThatCannotBeWrittenKeepsTheTextAndAddsTheReason) {
+  testing::WithoutRootPowers asAUser;
+  std::filesystem::create_directory(path("locked"));
+  std::filesystem::permissions(path("locked"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const std::string file = path("locked/a.log");
+  EXPECT_FALSE(log_.LogOpen(file));
+  ASSERT_EQ(prompt_.Messages().size(), 1u);
+  const std::string text = prompt_.Messages()[0].text;
+  const std::string specified = "Access denied.\n\nCannot open " + file + ".\n\nAnother process is using it.";
+  EXPECT_EQ(text.substr(0, specified.size()), specified);
+  EXPECT_NE(text.find("Permission denied", specified.size()), std::string::npos) << text;
 }
 
 }  // namespace

@@ -127,6 +127,14 @@ TEST_F(SetupPages, TcpipPortsAndRarura) {
     EXPECT_FALSE(r.check.valid) << bad;
     EXPECT_EQ(r.check.focus, TcpipField::Port);
   }
+
+  // The Rarura field of a plain TCP/IP page never stores a port that is none.
+  f.port = "2001";
+  for (const char* bad : {"0", "99999", "-4"}) {
+    f.raruraPort = bad;
+    EXPECT_TRUE(StoreTcpipPage(f, false, store_).check.valid) << bad;
+    EXPECT_EQ(store_.GetProfileInt("Settings", "IPportRarura", 0), 2006) << bad;
+  }
 }
 
 TEST_F(SetupPages, TcpipPasswordStaysInMemoryAndSymbolsAreRefused) {
@@ -157,6 +165,17 @@ TEST_F(SetupPages, TcpipHistoryKeepsTheLastFiveAddresses) {
   EXPECT_EQ(f.history.Entries(),
             (std::vector<std::string>{"127.0.0.6", "127.0.0.5", "127.0.0.4", "127.0.0.3", "127.0.0.2"}));
   EXPECT_EQ(f.address, "127.0.0.6");
+}
+
+TEST_F(SetupPages, TcpipHistoryOffersOnlyAddressesThatWereUsed) {
+  // A fresh profile: the factory address is shown but was never used.
+  auto fresh = LoadTcpipPage(store_, "");
+  EXPECT_TRUE(fresh.history.Entries().empty());
+  EXPECT_EQ(fresh.address, "192.168.254.254");
+  // Storing another address leaves the factory address out of the list.
+  fresh.address = "127.0.0.7";
+  ASSERT_TRUE(StoreTcpipPage(fresh, false, store_).check.valid);
+  EXPECT_EQ(LoadTcpipPage(store_, "").history.Entries(), std::vector<std::string>{"127.0.0.7"});
 }
 
 TEST_F(SetupPages, OkReloadsTheParametersAndClearsTheLabel) {

@@ -71,8 +71,8 @@ class TelnetLinkTest : public ::testing::Test {
   }
   // Takes the view's requests as the window thread does, until `done`.
   template <typename Done>
-  bool PumpUntil(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+  bool PumpUntil(Done done, std::chrono::seconds limit = 5s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       if (auto r = requests_.WaitTake(20ms)) {
@@ -261,6 +261,30 @@ TEST_F(TelnetLinkTest, QuitIsSentAfterTheLoginLineOnlyOnceTheBannerWasSeen) {
     peer.Send("Ver1.00\r\n");
     ASSERT_TRUE(ResponseShows("Ver1.00"));
     EXPECT_EQ(Responses().find("Qry"), std::string::npos) << Responses();
+    manager_->TearDown();
+  }
+}
+
+TEST_F(TelnetLinkTest, AnUnansweredQuitShowsTheTimeoutMessageUnlessPopupsAreOff) {
+  for (const bool popupsOff : {false, true}) {
+    SCOPED_TRACE(popupsOff ? "/NOPOPUP" : "popups on");
+    testing::ScriptedPeer peer;
+    prompt_.Clear();
+    traffic_.Clear();
+    link_->SetPopupsOff(popupsOff);
+    Connect(CommType::TcpIp, peer.Port());
+    ASSERT_TRUE(peer.Accept());
+    peer.Send("Ovalis Copyright 2026 Quoril\r\n\r\nLogin Administrator\r\n");
+    EXPECT_EQ(peer.Read(3), "**q");
+    // No reply: the login gives up after its wait and ends the connection.
+    ASSERT_TRUE(PumpUntil([&] { return manager_->state().disconnected.load(); }, 30s));
+    const std::string timeout = FormatAddressMessage(messages::kConnectionTimeoutFrom.text, kAddress, {peer.Port()});
+    if (!popupsOff) {
+      EXPECT_TRUE(PromptShows(timeout));
+    } else {
+      PumpUntil([] { return false; }, 1s);  // the window thread's teardown has shown what it shows
+      for (const auto& m : prompt_.Messages()) EXPECT_NE(m.text, timeout);
+    }
     manager_->TearDown();
   }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <csignal>
 #include <unistd.h>
@@ -136,6 +137,142 @@ TEST(ProfileStore, AnUnreadableFileIsNeverOverwritten) {
   EXPECT_FALSE(store.WriteProfileInt("Settings", "SplitType", 3));
   EXPECT_TRUE(std::filesystem::is_directory(file));
   EXPECT_GE(warnings.lines.size(), 2u);
+}
+
+TEST(ProfileStore, TwoCopiesKeepEachOthersSettings) {
+  TempDir dir;
+  const auto file = dir / "Lintrova.conf";
+  WriteFile(file, "[Settings]\nSplitType=0\nSendColor=255\n");
+  ProfileStore first(file);
+  ProfileStore second(file);  // File > New: a second copy reads the same file
+  EXPECT_EQ(first.GetProfileInt("Settings", "SplitType", 0), 0);
+  EXPECT_EQ(first.GetProfileInt("Settings", "RecvColor", 16711680), 16711680);
+
+  ASSERT_TRUE(second.WriteProfileInt("Settings", "SplitType", 2));
+  ASSERT_TRUE(second.WriteProfileInt("Settings", "RecvColor", 0));
+  ASSERT_TRUE(second.WriteProfileString("LogToFile", "File #1", "/tmp/second.log"));
+
+  // The first copy exits later: it stores what it changed and writes back
+  // what it read unchanged, as the exit writer does.
+  ASSERT_TRUE(first.WriteProfileInt("Settings", "SendColor", 128));
+  ASSERT_TRUE(first.WriteProfileInt("Settings", "SplitType", 0));
+  ASSERT_TRUE(first.WriteProfileInt("Settings", "RecvColor", 16711680));
+
+  ProfileStore after(file);
+  EXPECT_EQ(after.GetProfileInt("Settings", "SendColor", 0), 128) << "the first copy's change";
+  EXPECT_EQ(after.GetProfileInt("Settings", "SplitType", 0), 2) << "the second copy's change survives";
+  EXPECT_EQ(after.GetProfileInt("Settings", "RecvColor", 1), 0) << "a value the second copy created survives";
+  EXPECT_EQ(after.GetProfileString("LogToFile", "File #1", ""), "/tmp/second.log");
+
+  // A value the first copy really changes wins, as the last word of the user.
+  ASSERT_TRUE(first.WriteProfileInt("Settings", "SplitType", 3));
+  EXPECT_EQ(ProfileStore(file).GetProfileInt("Settings", "SplitType", 0), 3);
+}
+
+TEST(ProfileStore, ABatchIsMergedOnceAtItsEnd) {
+  TempDir dir;
+  const auto file = dir / "Lintrova.conf";
+  WriteFile(file, "[Settings]\nSplitType=0\n");
+  ProfileStore first(file);
+  ProfileStore second(file);
+  EXPECT_EQ(first.GetProfileInt("Settings", "SplitType", 0), 0);
+  {
+    ProfileBatch batch(first);
+    EXPECT_TRUE(first.WriteProfileInt("Settings", "Baudrate", 12));
+    EXPECT_TRUE(first.WriteProfileString("FontSetup", "LintrovaFont", "Mono"));
+    EXPECT_TRUE(first.WriteProfileInt("Settings", "SplitType", 0));
+    EXPECT_EQ(first.GetProfileInt("Settings", "Baudrate", 8), 12) << "readers see a batch's values at once";
+    EXPECT_EQ(ReadFile(file), "[Settings]\nSplitType=0\n") << "the file waits for the batch's end";
+    ASSERT_TRUE(second.WriteProfileInt("Settings", "SplitType", 2));
+  }
+  ProfileStore after(file);
+  EXPECT_EQ(after.GetProfileInt("Settings", "Baudrate", 8), 12);
+  EXPECT_EQ(after.GetProfileString("FontSetup", "LintrovaFont", ""), "Mono");
+  EXPECT_EQ(after.GetProfileInt("Settings", "SplitType", 0), 2) << "the other copy's change survives the batch";
+}
+
+TEST(ProfileStore, ConcurrentWritersLoseNoValue) {
+  TempDir dir;
+  const auto file = dir / "Lintrova.conf";
+  constexpr int kKeys = 40;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ProfileStore store(file, [](const std::string&) {});
+    bool ok = true;
+    for (int n = 0; n < kKeys; ++n) ok = store.WriteProfileInt("Child", "Key" + std::to_string(n), n) && ok;
+    ::_exit(ok ? 0 : 1);
+  }
+  ProfileStore store(file);
+  for (int n = 0; n < kKeys; ++n) EXPECT_TRUE(store.WriteProfileInt("Parent", "Key" + std::to_string(n), n));
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ProfileStore after(file);
+  for (int n = 0; n < kKeys; ++n) {
+    EXPECT_EQ(after.GetProfileInt("Parent", "Key" + std::to_string(n), -1), n);
+    EXPECT_EQ(after.GetProfileInt("Child", "Key" + std::to_string(n), -1), n);
+  }
+}
+
+TEST(ProfileStore, ASymbolicLinkIsWrittenThroughToItsTarget) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "dotfiles");
+  const auto target = dir / "dotfiles/Lintrova.conf";
+  const auto link = dir / "Lintrova.conf";
+  WriteFile(target, "[Settings]\nCommType=1\n");
+  ::chmod(target.c_str(), 0644);
+  std::filesystem::create_symlink("dotfiles/Lintrova.conf", link);
+  ProfileStore store(link);
+  ASSERT_TRUE(store.WriteProfileInt("Settings", "CommType", 3));
+  EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link stays a link";
+  EXPECT_EQ(ReadFile(target), "[Settings]\nCommType=3\n");
+  EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms(0644))
+      << "the file keeps its permissions";
+}
+
+TEST(ProfileStore, AByteOrderMarkDoesNotHideTheFirstSection) {
+  TempDir dir;
+  const auto file = dir / "Lintrova.conf";
+  WriteFile(file, "\xEF\xBB\xBF[Settings]\nCommType=1\n");
+  Warnings warnings;
+  ProfileStore store(file, warnings.sink());
+  EXPECT_EQ(store.GetProfileInt("Settings", "CommType", 0), 1);
+  EXPECT_TRUE(warnings.lines.empty()) << warnings.lines.front();
+  ASSERT_TRUE(store.WriteProfileInt("Settings", "Parity", 2));
+  EXPECT_EQ(ReadFile(file), "\xEF\xBB\xBF[Settings]\nCommType=1\nParity=2\n") << "the mark is kept";
+}
+
+TEST(ProfileStore, AnOverlongLineIsRefusedByNumberAndTheFileKept) {
+  TempDir dir;
+  const auto file = dir / "Lintrova.conf";
+  const std::string text = "[Settings]\nCommType=1\nLastSession=" + std::string(kMaxProfileLine, 'x') + "\nParity=2\n";
+  WriteFile(file, text);
+  Warnings warnings;
+  ProfileStore store(file, warnings.sink());
+  ASSERT_EQ(warnings.lines.size(), 1u);
+  EXPECT_NE(warnings.lines[0].find("line 3 is longer than 65536 bytes"), std::string::npos) << warnings.lines[0];
+  EXPECT_EQ(store.GetProfileInt("Settings", "CommType", 0), 1) << "what stands before it is read";
+  EXPECT_FALSE(store.WriteProfileInt("Settings", "CommType", 2));
+  EXPECT_EQ(ReadFile(file), text);
+
+  // A line exactly at the limit is still a profile line.
+  WriteFile(file, "[Settings]\nLastSession=" + std::string(kMaxProfileLine - 12, 'y') + "\n");
+  ProfileStore fits(file);
+  EXPECT_EQ(fits.GetProfileString("Settings", "LastSession", "").size(), kMaxProfileLine - 12);
+}
+
+TEST(ProfileStore, ChangesKeptInMemoryNeverReachTheFile) {
+  TempDir dir;
+  const auto file = dir / "Lintrova.conf";
+  WriteFile(file, "[Settings]\nCommType=1\n");
+  ProfileStore store(file);
+  store.KeepChangesInMemory();
+  EXPECT_TRUE(store.WriteProfileInt("Settings", "CommType", 3));
+  EXPECT_TRUE(store.WriteProfileString("Settings", "IPaddress1", "127.0.0.9"));
+  EXPECT_EQ(store.GetProfileInt("Settings", "CommType", 0), 3);
+  EXPECT_EQ(store.GetProfileString("Settings", "IPaddress1", ""), "127.0.0.9");
+  EXPECT_EQ(ReadFile(file), "[Settings]\nCommType=1\n");
 }
 
 TEST(ProfileStore, ValueEncoding) {

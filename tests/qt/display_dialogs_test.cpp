@@ -2,7 +2,10 @@
 // the field concerned, their enabling, the Default buttons of View Options,
 // Character Mapping and String Filters, the 64-character limit, the font
 // dialog's fixed-pitch marking and the ASCII chart.
+#include <QApplication>
 #include <QButtonGroup>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +16,7 @@
 #include "tests/support/temp_dir.h"
 #include "traffic/qt/character_mapping_dialog.h"
 #include "traffic/qt/font_dialog.h"
+#include "traffic/qt/pane_font.h"
 #include "traffic/qt/string_filters_dialog.h"
 #include "traffic/qt/view_options_dialog.h"
 #include "ui/qt/ascii_chart_dialog.h"
@@ -34,6 +38,52 @@ class DisplayDialogsTest : public QObject {
     store_ = std::make_unique<ProfileStore>(*dir_ / "p.conf");
     prompt_.Clear();
     settings_ = Settings{};
+  }
+
+  void viewOptionsFieldsHoldTheirTextAtTwiceTheSize() {
+    // A desktop font of 10 points at a scale factor of 2.
+    const QFont desktop = QApplication::font();
+    QFont scaled = desktop;
+    scaled.setPointSize(20);
+    QApplication::setFont(scaled);
+    settings_.viewType = 1;
+    settings_.font.face = "Terminal";
+    ViewOptionsModel model(settings_, false, false);
+    auto dialog = std::make_unique<CDialogViewOptions>(model, *store_, prompt_);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    for (auto [field, text] : {std::pair{dialog->pattern, "%0D%0A"}, {dialog->count, "512"}, {dialog->fontSize, "72"}}) {
+      field->setEnabled(true);
+      field->setText(QString::fromLatin1(text));
+      field->setCursorPosition(field->text().size());
+      field->grab();  // lays the text out as it is painted
+      // Scrolled to its end, the field still shows the text's first character.
+      const QPoint start(field->contentsRect().left() + 4, field->height() / 2);
+      QVERIFY2(field->cursorPositionAt(start) == 0,
+               qPrintable(QStringLiteral("a field %1 px wide cuts \"%2\"").arg(QString::number(field->width()), field->text())));
+    }
+    dialog.reset();
+    QApplication::setFont(desktop);
+  }
+
+  void fontTypeNamesTheFaceThatIsDrawn() {
+    settings_.font.face = "Terminal";
+    ViewOptionsModel model(settings_, false, false);
+    CDialogViewOptions dialog(model, *store_, prompt_);
+    const QString drawn = QFontInfo(ToQFont(settings_.font)).family();
+    if (drawn == QStringLiteral("Terminal")) QSKIP("this system has a face named Terminal");
+    QVERIFY2(dialog.fontType->text().startsWith(QStringLiteral("Terminal")), qPrintable(dialog.fontType->text()));
+    QVERIFY2(dialog.fontType->text().contains(drawn), qPrintable(dialog.fontType->text() + " is not " + drawn));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY2(dialog.fontType->width() >= dialog.fontType->fontMetrics().horizontalAdvance(dialog.fontType->text()),
+             "the longer text is cut");
+    // A face the system has is shown as it is.
+    const QString fixed = QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
+    settings_.font.face = fixed.toStdString();
+    ViewOptionsModel installed(settings_, false, false);
+    CDialogViewOptions second(installed, *store_, prompt_);
+    QCOMPARE(second.fontType->text(), fixed);
   }
 
   void viewOptionsRefusesWithFocus_data() {
@@ -97,7 +147,7 @@ class DisplayDialogsTest : public QObject {
     CDialogViewOptions dialog(model, *store_, prompt_);
     dialog.defaults->click();
     QVERIFY(dialog.viewAscii->isChecked());
-    QCOMPARE(dialog.fontType->text(), QStringLiteral("Terminal"));
+    QVERIFY(dialog.fontType->text().startsWith(QStringLiteral("Terminal")));  // and the face drawn for it
     QCOMPARE(dialog.fontSize->text(), QStringLiteral("9"));
     QCOMPARE(dialog.pattern->text(), QStringLiteral("%0D%0A"));
     QCOMPARE(dialog.count->text(), QStringLiteral("8"));

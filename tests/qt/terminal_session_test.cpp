@@ -5,6 +5,8 @@
 // dialog offered again; a two-port session whose device dies, with real
 // message boxes, which must neither freeze the window nor lose its traffic.
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTabWidget>
@@ -19,9 +21,11 @@
 #include "app/qt/main_frame.h"
 #include "app/qt/status_panes.h"
 #include "app/qt/terminal_session.h"
+#include "app/window_commands.h"
 #include "connections/qt/dialog_connection_setup.h"
 #include "connections/qt/dialog_enter_password.h"
 #include "connections/qt/dialog_serial_tcpip.h"
+#include "connections/qt/dialog_set_com_port.h"
 #include "platform/qt/qt_user_prompt.h"
 #include "tests/sim/sim_process.h"
 #include "tests/support/temp_dir.h"
@@ -233,6 +237,36 @@ class TerminalSessionTest : public QObject {
     QVERIFY(PaneText(frame, 1).contains("Pwr1"));  // nothing received is lost
     QVERIFY(!prompt.Messages().empty());
     QVERIFY(QTest::qWaitFor([&] { return !frame.action(32807)->isEnabled(); }, 5000));
+  }
+
+  void setComPortCommandIsShownInTheCommandPane() {
+    testing::SimProcess sim({"--telnet-port", "0", "--no-rarura"});
+    QVERIFY(sim.Ready());
+    testing::TempDir dir;
+    ProfileStore store(dir / "p.conf");
+    RecordingPrompt prompt;
+    RequestQueue requests;
+    CLintrovaApp app(store, prompt, requests);
+    QVERIFY(app.InitInstance("/NOPOPUP /IP=127.0.0.1," + std::to_string(sim.Port("telnet"))));
+    CMainFrame frame(app);
+    TerminalSession session(app, frame);
+    frame.show();  // the command line's connection is made at the first paint
+    QVERIFY(QTest::qWaitFor([&] { return PaneText(frame, 1).contains("Login Administrator"); }, 15000));
+
+    frame.Dispatch(cmd::kSetComPort);
+    frame.DrainRequests();
+    auto* window = frame.findChild<CDialogSetComPort*>();
+    QVERIFY(window != nullptr);
+    window->portCombo()->setCurrentIndex(window->portCombo()->findText("COM2") >= 0 ? window->portCombo()->findText("COM2") : 0);
+    window->baudCombo()->setCurrentText("9600");
+    std::string command = window->Command();
+    command.pop_back();  // the carriage return
+    window->setButton()->click();
+    QVERIFY2(QTest::qWaitFor([&] { return PaneText(frame, 0).contains(QString::fromStdString(command)); }, 5000),
+             qPrintable(PaneText(frame, 0)));
+    // The interface's answer arrives as usual.
+    QVERIFY(QTest::qWaitFor([&] { return PaneText(frame, 1).contains("Ccp9600"); }, 10000));
+    window->close();
   }
 };
 

@@ -15,6 +15,7 @@
 #include "app/lintrova_app.h"
 #include "app/qt/main_frame.h"
 #include "app/window_commands.h"
+#include "tests/qt/dark_palette.h"
 #include "tests/qt/fake_terminal_input.h"
 #include "tests/qt/sample_traffic.h"
 #include "tests/qt/window_fixture.h"
@@ -131,6 +132,46 @@ bool ShootDialogs(const QString& folder) {
   return ok;
 }
 
+// The panes under a dark desktop palette: they keep their own light page.
+bool ShootDarkPalette(const QString& folder) {
+  const QPalette desktop = QApplication::palette();
+  QApplication::setPalette(testing::DarkPalette());
+  bool ok = true;
+  {
+    testing::WindowFixture fixture(true);
+    CMainFrame& frame = fixture.frame();
+    frame.resize(1100, 720);
+    frame.show();
+    frame.Dispatch(cmd::kFourViews);
+    testing::FeedSampleTraffic(frame.panes(), 3, false, 8);
+    frame.paneOutput().Flush();
+    ok &= Save(frame, folder, QStringLiteral("dark-palette-4views"));
+    frame.Dispatch(cmd::kVertical);
+    for (int pane = 0; pane < 4; ++pane) frame.panes().ClearPane(pane);
+    testing::FeedSampleTraffic(frame.panes(), 0, false, 8);
+    frame.paneOutput().Flush();
+    frame.view(1)->edit()->selectAll();
+    ok &= Save(frame, folder, QStringLiteral("dark-palette-vertical"));
+  }
+  QApplication::setPalette(desktop);
+  return ok;
+}
+
+// The help window that shows a page when no browser opens.
+bool ShootHelp(const QString& folder) {
+  testing::WindowFixture fixture(false);
+  CMainFrame& frame = fixture.frame();
+  fixture.app().folders.help = LINTROVA_HELP_SOURCE;
+  frame.SetHelpBrowser([](const QUrl&) { return false; });
+  frame.show();
+  bool ok = true;
+  for (const auto& [context, name] : {std::pair{0, "help-contents"}, std::pair{82, "help-view-options"}}) {
+    QDialog* help = frame.OpenHelpPage(context);
+    ok &= help != nullptr && Save(*help, folder, QString::fromLatin1(name));
+  }
+  return ok;
+}
+
 }  // namespace
 }  // namespace lintrova
 
@@ -138,6 +179,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
   QDir().mkpath(folder);
-  const bool ok = lintrova::ShootLayouts(folder) && lintrova::ShootDialogs(folder) && lintrova::ShootFlood(folder);
+  const bool ok = lintrova::ShootLayouts(folder) && lintrova::ShootDialogs(folder) && lintrova::ShootFlood(folder) &&
+                  lintrova::ShootDarkPalette(folder) && lintrova::ShootHelp(folder);
   return ok ? 0 : 1;
 }

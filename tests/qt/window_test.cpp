@@ -4,6 +4,10 @@
 // clipboard; the first paint; the status bar.
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QTextBlock>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -17,6 +21,7 @@
 #include "app/qt/status_panes.h"
 #include "settings/settings_table.h"
 #include "app/window_commands.h"
+#include "tests/qt/dark_palette.h"
 #include "tests/qt/fake_terminal_input.h"
 #include "tests/qt/sample_traffic.h"
 #include "tests/qt/window_fixture.h"
@@ -45,6 +50,20 @@ QAction* FindAction(QMenu& menu, const QString& text) {
   }
   return nullptr;
 }
+
+// A desktop style that hands text widgets a dark palette when it polishes
+// them, as some desktop themes do, after the window has set up its panes.
+class DarkPolishingStyle : public QProxyStyle {
+ public:
+  explicit DarkPolishingStyle(const QString& base) : QProxyStyle(base) {}
+  using QProxyStyle::polish;
+  void polish(QWidget* widget) override {
+    QProxyStyle::polish(widget);
+    const bool textArea = qobject_cast<QAbstractScrollArea*>(widget) != nullptr ||
+                          qobject_cast<QAbstractScrollArea*>(widget->parentWidget()) != nullptr;
+    if (textArea) widget->setPalette(testing::DarkPalette());
+  }
+};
 
 }  // namespace
 
@@ -128,11 +147,18 @@ class WindowTest : public QObject {
     QVERIFY(!w.action(cmd::kHexadecimal)->isEnabled());
     QVERIFY2(!w.action(cmd::kHexadecimal)->isChecked(), "4 Views sets ASCII");
     QVERIFY2(!w.action(cmd::kOptions)->isEnabled(), "standard set: no options in 4 Views");
+    // The greyed commands say why, in the menu's tool tip and the status tip.
+    for (int id : {cmd::kOptions, cmd::kHexadecimal}) {
+      QVERIFY2(w.action(id)->toolTip().contains(QStringLiteral("4 Views")), qPrintable(w.action(id)->toolTip()));
+      QVERIFY(w.action(id)->statusTip().contains(QStringLiteral("choose No Split, Horizontal or Vertical")));
+    }
+    for (QAction* menu : w.menuBar()->actions()) QVERIFY(menu->menu()->toolTipsVisible());
     w.Dispatch(cmd::kHexadecimal);
     QCOMPARE(f.app().settings.viewType, 0);
     w.Dispatch(cmd::kVertical);
     QVERIFY(w.action(cmd::kHexadecimal)->isEnabled());
     QVERIFY(w.action(cmd::kOptions)->isEnabled());
+    QVERIFY(!w.action(cmd::kOptions)->toolTip().contains(QStringLiteral("4 Views")));
   }
 
   void fourViewsGreysViewHexInTheOptions() {
@@ -412,6 +438,71 @@ class WindowTest : public QObject {
     QCOMPARE(f.frame().view(0)->caption()->Text(), QStringLiteral("   COM3:"));
     QCOMPARE(f.frame().view(1)->caption()->Text(), QStringLiteral("   COM4:"));
     QCOMPARE(f.frame().view(0)->caption()->height(), kCaptionBarHeight);
+  }
+
+  void panesStayReadableUnderADarkPalette_data() {
+    QTest::addColumn<bool>("styleSetsPalette");
+    QTest::newRow("dark application palette") << false;
+    QTest::newRow("a style that gives text widgets a dark palette") << true;
+  }
+  void panesStayReadableUnderADarkPalette() {
+    QFETCH(bool, styleSetsPalette);
+    const QPalette desktop = QApplication::palette();
+    const QString desktopStyle = QApplication::style()->name();
+    QApplication::setPalette(testing::DarkPalette());
+    if (styleSetsPalette) QApplication::setStyle(new DarkPolishingStyle(desktopStyle));
+    {
+      WindowFixture f(false, "/NOPOPUP");
+      CMainFrame& w = f.frame();
+      w.resize(900, 600);
+      w.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&w));
+      testing::FeedSampleTraffic(w.panes(), 0, false, 4);
+      w.paneOutput().Flush();
+      for (int pane : {0, 1}) {
+        CRichEditComm* edit = w.view(pane)->edit();
+        const QImage page = edit->viewport()->grab().toImage();
+        const QColor background = page.pixelColor(page.width() - 4, page.height() - 4);
+        // Every colour the pane's text is drawn in stands out from the page:
+        // the time stamps, the commands, the responses.
+        for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next())
+          for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            const QColor ink = format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color()
+                                                                                : edit->palette().color(QPalette::Text);
+            QVERIFY2(testing::ContrastRatio(ink, background) >= 3.0,
+                     qPrintable(QStringLiteral("pane %1: %2 on %3 (\"%4\")")
+                                    .arg(QString::number(pane), ink.name(), background.name(), it.fragment().text())));
+          }
+      }
+    }
+    if (styleSetsPalette) QApplication::setStyle(desktopStyle);
+    QApplication::setPalette(desktop);
+  }
+
+  void narrowWindowKeepsTheStatusMessageWhole() {
+    WindowFixture f;
+    CMainFrame& w = f.frame();
+    w.resize(420, 300);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    StatusPanes& status = w.statusPanes();
+    QLabel* message = status.label(StatusPanes::kMessage);
+    status.SetText(StatusPanes::kMessage, QStringLiteral("For Help, press F1"));
+    auto whole = [message] {
+      return message->contentsRect().width() >= message->fontMetrics().horizontalAdvance(message->text());
+    };
+    QTRY_VERIFY2(whole(), qPrintable(QStringLiteral("%1 px for the message in a window %2 px wide")
+                                         .arg(message->contentsRect().width()).arg(w.width())));
+    QCOMPARE(message->toolTip(), message->text());
+    // A lit indicator is never given up.
+    status.SetLit(StatusPanes::kCaps, true);
+    QTRY_VERIFY(status.label(StatusPanes::kCaps)->isVisible());
+    // With room enough every indicator is shown again, greyed or not.
+    w.resize(1200, 500);
+    QTRY_VERIFY(status.label(StatusPanes::kNum)->isVisible());
+    QVERIFY(status.label(StatusPanes::kPause)->isVisible());
+    QVERIFY(whole());
   }
 
   void breakIndicator() {

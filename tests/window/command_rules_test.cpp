@@ -153,5 +153,22 @@ TEST(CommandRules, ScriptCommands) {
   }
 }
 
+TEST(CommandRules, DisabledViewCommandsSayWhy) {
+  WindowState s;
+  s.splitType = 3;
+  for (int id : {cmd::kOptions, cmd::kHexadecimal}) {
+    EXPECT_NE(DisabledReason(id, s).find("4 Views"), std::string_view::npos) << id;
+  }
+  s.scriptRunning = true;
+  EXPECT_NE(DisabledReason(cmd::kOptions, s).find("script"), std::string_view::npos);
+  // Enabled commands and plain cases have nothing to say.
+  s = WindowState{};
+  EXPECT_TRUE(DisabledReason(cmd::kOptions, s).empty());
+  EXPECT_TRUE(DisabledReason(cmd::kDisconnect, s).empty());
+  s.maker = true;
+  s.splitType = 3;
+  EXPECT_TRUE(DisabledReason(cmd::kOptions, s).empty()) << "the maker set may open it in 4 Views";
+}
+
 }  // namespace
 }  // namespace lintrova

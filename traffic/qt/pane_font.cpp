@@ -1,6 +1,8 @@
 #include "traffic/qt/pane_font.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QObject>
 
 namespace lintrova {
 
@@ -30,5 +32,12 @@ PaneFont FromChoice(const PaneFont& base, const QString& face, int points, bool 
 }
 
 bool IsFixedPitch(const QString& face) { return QFontDatabase::isFixedPitch(face); }
+
+QString DrawnFaceText(const PaneFont& font) {
+  const QString stored = QString::fromStdString(font.face);
+  const QString drawn = QFontInfo(ToQFont(font)).family();
+  if (drawn.compare(stored, Qt::CaseInsensitive) == 0) return stored;
+  return QObject::tr("%1 (drawn as %2)").arg(stored, drawn);
+}
 
 }  // namespace lintrova

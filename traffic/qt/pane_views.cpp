@@ -4,6 +4,8 @@
 #include <QStyleOption>
 #include <QVBoxLayout>
 
+#include "ui/qt/light_page.h"
+
 namespace lintrova {
 
 CaptionBar::CaptionBar(QWidget* parent) : QWidget(parent) {
@@ -47,6 +49,9 @@ CPaneView::CPaneView(int pane, RequestQueue& requests, QWidget* parent)
   layout->setSpacing(0);
   layout->addWidget(caption_);
   layout->addWidget(edit_, 1);
+  // The stored colours (black time stamps, red commands, blue responses) are
+  // chosen for a light page.
+  KeepLightPage(*edit_);
   // The caption bar is always painted when the view is; its first paint is
   // the view's.
   connect(caption_, &CaptionBar::painted, this, [this] {

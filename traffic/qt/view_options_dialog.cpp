@@ -9,9 +9,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
 
 #include "traffic/qt/font_dialog.h"
+#include "traffic/qt/pane_font.h"
 #include "ui/qt/colour_swatch.h"
 #include "ui/qt/dialog_buttons.h"
 
@@ -20,6 +23,27 @@ namespace lintrova {
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// The width a field needs for `sample` in the field's own font, with its
+// frame and margins: it follows the font, so a larger text size (a scale
+// factor, a large desktop font) never cuts the sample.
+int FieldWidthFor(QLineEdit* field, const QString& sample) {
+  QStyleOptionFrame option;
+  option.initFrom(field);
+  option.rect = field->rect();
+  option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+  const QFontMetrics metrics = field->fontMetrics();
+  const QMargins margins = field->textMargins() + field->contentsMargins();
+  // The line edit's own inner margin (two pixels a side) and cursor.
+  const QSize text(metrics.horizontalAdvance(sample) + margins.left() + margins.right() + 4 + 2, metrics.height());
+  return field->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, field).width();
+}
+
+void FitFieldTo(QLineEdit* field, const QString& sample) {
+  const int width = FieldWidthFor(field, sample);
+  field->setMinimumWidth(width);
+  field->setMaximumWidth(width);
+}
 
 }  // namespace
 
@@ -89,7 +113,7 @@ QWidget* CDialogViewOptions::BuildFontGroup() {
   fontSize = new QLineEdit;
   fontType->setReadOnly(true);
   fontSize->setReadOnly(true);
-  fontSize->setMaximumWidth(60);
+  FitFieldTo(fontSize, QStringLiteral("0000"));
   auto* grid = new QGridLayout(box);
   grid->addWidget(fontSetup, 0, 0, 1, 2, Qt::AlignLeft);
   grid->addWidget(new QLabel(tr("Font Type")), 1, 0);
@@ -114,8 +138,9 @@ QWidget* CDialogViewOptions::BuildLineBreakGroup() {
   breakOnCount = new QRadioButton(tr("Break on"));
   pattern = new QLineEdit;
   count = new QLineEdit;
-  pattern->setMaximumWidth(110);
-  count->setMaximumWidth(110);
+  // Room for two CR LF pairs and for the largest count.
+  FitFieldTo(pattern, QStringLiteral("%0D%0A%0D%0A"));
+  FitFieldTo(count, QStringLiteral("%0D%0A%0D%0A"));
   lineBreak = new QCheckBox(tr("Show line-break on display "));
   auto* patternHint = new QLabel(tr("(pattern) characters (must be in hexadecimal format, \"%NN\")"));
   auto* countHint = new QLabel(tr("(number) characters"));
@@ -162,7 +187,7 @@ void CDialogViewOptions::ShowModel() {
   viewAscii->setChecked(!model_.viewHex);
   sendSwatch->SetColour(model_.sendColour);
   recvSwatch->SetColour(model_.recvColour);
-  fontType->setText(Q(model_.FontTypeText()));
+  ShowFontType();
   fontSize->setText(Q(model_.FontSizeText()));
   crToCrLf->setChecked(model_.crToCrLf);
   breakOnPattern->setChecked(model_.breakOnPattern);
@@ -173,6 +198,15 @@ void CDialogViewOptions::ShowModel() {
   loadLastSession->setChecked(model_.loadLastSession);
   timestampChunks->setChecked(model_.timestampChunks);
   UpdateEnabling();
+}
+
+void CDialogViewOptions::ShowFontType() {
+  // The face the panes are drawn with, which is not the stored one when the
+  // system lacks it.
+  fontType->setText(DrawnFaceText(model_.font));
+  fontType->setToolTip(fontType->text());
+  fontType->setMinimumWidth(FieldWidthFor(fontType, fontType->text()));
+  fontType->setCursorPosition(0);
 }
 
 void CDialogViewOptions::ReadFields() {
@@ -197,7 +231,7 @@ void CDialogViewOptions::ChooseFont() {
   CDialogXFont dialog(model_.font, this);
   if (dialog.exec() != QDialog::Accepted) return;
   model_.TakeFont(dialog.Chosen());
-  fontType->setText(Q(model_.FontTypeText()));
+  ShowFontType();
   fontSize->setText(Q(model_.FontSizeText()));
 }
 

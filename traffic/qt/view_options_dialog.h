@@ -59,6 +59,7 @@ class CDialogViewOptions : public QDialog {
   QWidget* BuildLineBreakGroup();
   QWidget* BuildMiscGroup();
   void ShowModel();
+  void ShowFontType();
   void ReadFields();
   void UpdateEnabling();
   void ChooseFont();

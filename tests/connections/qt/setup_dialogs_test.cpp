@@ -2,6 +2,11 @@
 // pressing OK and Enter, reading what was stored and what was shown.
 // Set LINTROVA_SCREENSHOT_DIR to also save a picture of each dialog.
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMap>
+#include <QSet>
+#include <QToolButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,6 +51,39 @@ struct AppFixture {
 
 std::vector<std::string> TwoPorts() { return {"COM1", "COM2"}; }
 
+// The Alt keys of a window as it is shown now: every visible field is the
+// buddy of a label with an Alt key, every check box and button (but OK and
+// Cancel) has one, and no key is used twice. Returns what was wrong.
+QStringList AltKeyFaults(QWidget& window) {
+  QStringList faults;
+  QMap<QKeySequence, QString> used;
+  auto take = [&](const QString& text) {
+    const QKeySequence key = QKeySequence::mnemonic(text);
+    if (key.isEmpty()) faults << "no Alt key: " + text;
+    else if (used.contains(key)) faults << text + " and " + used[key] + " share " + key.toString();
+    else used.insert(key, text);
+  };
+  QSet<QWidget*> buddies;
+  for (QLabel* label : window.findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(&window) || label->buddy() == nullptr) continue;
+    buddies.insert(label->buddy());
+    take(label->text());
+  }
+  for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+    if (!button->isVisibleTo(&window) || qobject_cast<QToolButton*>(button) != nullptr) continue;
+    auto* box = qobject_cast<QDialogButtonBox*>(button->parentWidget());
+    if (box != nullptr && box->standardButton(button) != QDialogButtonBox::NoButton) continue;
+    take(button->text());
+  }
+  for (QWidget* field : window.findChildren<QWidget*>()) {
+    const bool isField = qobject_cast<QComboBox*>(field) != nullptr ||
+                         (qobject_cast<QLineEdit*>(field) != nullptr && qobject_cast<QComboBox*>(field->parentWidget()) == nullptr);
+    if (isField && field->isVisibleTo(&window) && !buddies.contains(field))
+      faults << "a field without a label's Alt key: " + field->objectName() + " " + field->metaObject()->className();
+  }
+  return faults;
+}
+
 }  // namespace
 
 class SetupDialogsTest : public QObject {
@@ -62,6 +100,38 @@ class SetupDialogsTest : public QObject {
     SaveScreenshot(dialog, "setup-tcpip");
     dialog.tabs()->setCurrentIndex(0);
     SaveScreenshot(dialog, "setup-rs232");
+  }
+
+  void everyFieldHasItsOwnAltKey() {
+    AppFixture f;
+    CDialogConnectionSetup dialog(f.app->SetupContext(), TwoPorts);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    for (int tab = 0; tab < dialog.tabs()->count(); ++tab) {
+      if (!dialog.tabs()->isTabEnabled(tab)) continue;
+      dialog.tabs()->setCurrentIndex(tab);
+      const QStringList faults = AltKeyFaults(dialog);
+      QVERIFY2(faults.isEmpty(), qPrintable(dialog.tabs()->tabText(tab) + ": " + faults.join("; ")));
+    }
+    // The key reaches its field.
+    dialog.tabs()->setCurrentIndex(0);
+    QTest::keyClick(&dialog, Qt::Key_B, Qt::AltModifier);
+    QTRY_VERIFY(dialog.rs232Page()->baudCombo()->hasFocus());
+
+    CDialogSetComPort setComPort(*f.profile, {"COM1"}, [](const std::string&) { return true; });
+    setComPort.show();
+    const QStringList faults = AltKeyFaults(setComPort);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+  }
+
+  void theAddressHistoryHoldsOnlyUsedAddresses() {
+    AppFixture f;
+    CDialogConnectionSetup dialog(f.app->SetupContext(), TwoPorts);
+    dialog.tabs()->setCurrentIndex(1);
+    auto* combo = dialog.tcpipPage()->addressCombo();
+    QCOMPARE(combo->count(), 0);
+    QCOMPARE(combo->currentText(), QString("192.168.254.254"));  // the factory address, to start from
   }
 
   void okStoresTheTcpipPageAndReloadsTheConnection() {

@@ -1,0 +1,256 @@
+#include "capture/qt/capture_commands.h"
+
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QUrl>
+#include <atomic>
+#include <thread>
+
+#include "settings/messages.h"
+#include "settings/settings_table.h"
+#include "capture/capture_dialog_model.h"
+#include "capture/capture_messages.h"
+#include "capture/qt/capture_file_dialog.h"
+
+namespace lintrova {
+
+namespace t = capture_texts;
+
+namespace {
+
+std::string_view ContentName(int content) {
+  return content == 0 ? t::kLoggingCommands : content == 1 ? t::kLoggingResponses : t::kLoggingBoth;
+}
+
+constexpr std::uintmax_t kMegabyte = std::uintmax_t{1} << 20;
+
+}  // namespace
+
+CaptureCommands::CaptureCommands(CaptureContext context)
+    : context_(std::move(context)),
+      log_(context_.prompt, [this](const std::string& text) {
+        QMetaObject::invokeMethod(this, [this, text] { OnLogWarning(text); }, Qt::QueuedConnection);
+      }) {
+  log_.SetStopSink([this](const std::string& reason) {
+    QMetaObject::invokeMethod(this, [this, reason] { OnLogStopped(reason); }, Qt::QueuedConnection);
+  });
+  context_.doc.SetLogWriter(&log_);
+  statusTimer_.setInterval(1000);
+  connect(&statusTimer_, &QTimer::timeout, this, [this] {
+    if (Logging() && log_.Path(0) != shownLogPath_) ShowLoggingStatus();
+  });
+}
+
+CaptureCommands::~CaptureCommands() {
+  // The document may outlive this object: it must not write to a log that is gone.
+  context_.doc.SetLogging({});
+  context_.doc.SetLogWriter(nullptr);
+  log_.LogClose();
+}
+
+bool CaptureCommands::Logging() const { return logging_.on && log_.IsOpen(); }
+
+// --- Log ---------------------------------------------------------------------
+
+QDialog* CaptureCommands::LogToFile(bool modal) {
+  StopLog();  // an active log is closed first
+  auto model = std::make_shared<CaptureDialogModel>(CaptureKind::Log, context_.profile, context_.prompt,
+                                                    context_.dataFolder, context_.maker, TodayForFileName());
+  auto* dialog = new CDialogCaptureFile(*model, context_.window);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(dialog, &QDialog::accepted, this, [this, model, dialog] {
+    const CaptureChoice& c = *dialog->Choice();
+    if (!StartLog(c.path, c.content, c.append, c.dataOnly, c.bothForms)) model->LogOpenFailed();
+  });
+  if (!modal) {
+    dialog->show();
+    return dialog;
+  }
+  dialog->exec();
+  return nullptr;
+}
+
+void CaptureCommands::ToggleLog() {
+  if (Logging()) StopLog();
+  else LogToFile();
+}
+
+bool CaptureCommands::StartLog(const std::string& path, int content, bool append, bool dataOnly, bool bothForms) {
+  StopLog();
+  const int megabytes = GetSetting(context_.profile, settings::LfRollOverMB);
+  log_.SetRollOverSize(static_cast<std::uintmax_t>(std::max(megabytes, 1)) * kMegabyte);
+  if (!log_.LogOpen(path, append)) {
+    if (context_.changed) context_.changed();
+    return false;
+  }
+  logging_ = {true, content, context_.maker && bothForms, dataOnly};
+  context_.doc.SetLogging(logging_);
+  ShowLoggingStatus();
+  statusTimer_.start();
+  emit LogStateChanged();
+  if (context_.changed) context_.changed();
+  return true;
+}
+
+void CaptureCommands::StopLog() {
+  const bool wasLogging = logging_.on;
+  logging_ = {};
+  context_.doc.SetLogging(logging_);
+  log_.LogClose();
+  statusTimer_.stop();
+  if (!wasLogging) return;
+  shownLogPath_.clear();
+  context_.status.SetStatusText(0, kReadyText);
+  emit LogStateChanged();
+  if (context_.changed) context_.changed();
+}
+
+void CaptureCommands::ShowLoggingStatus() {
+  shownLogPath_ = log_.Path(0);
+  const std::string name = std::filesystem::path(shownLogPath_).filename().string();
+  context_.status.SetStatusText(0, FormatMessage(t::kLoggingStatus, ContentName(logging_.content)) + " to " + name);
+}
+
+// A write error closed the log: logging is off, and the user is told once,
+// in the status bar and in a message.
+void CaptureCommands::OnLogStopped(const std::string& reason) {
+  if (!logging_.on) return;
+  logging_ = {};
+  context_.doc.SetLogging(logging_);
+  statusTimer_.stop();
+  const std::string text = FormatMessage(t::kLogStopped, reason);
+  context_.status.SetStatusText(0, text);
+  emit LogStateChanged();
+  if (context_.changed) context_.changed();
+  Tell(text + ".", PromptIcon::Error);
+}
+
+void CaptureCommands::OnLogWarning(const std::string& text) {
+  if (text.find("logging stopped") != std::string::npos) return;  // OnLogStopped tells the user
+  context_.status.SetStatusText(0, text);
+  Tell(text + ".", PromptIcon::Warning);
+}
+
+void CaptureCommands::OpenLastLog() {
+  if (!Logging()) OpenFile(log_.Path(0), true);
+}
+
+// --- Save --------------------------------------------------------------------
+
+SaveRecord CaptureCommands::CurrentRecord() const {
+  return {context_.doc.CommandRecords(), context_.doc.ResponseRecords(), context_.doc.AllRecords()};
+}
+
+QDialog* CaptureCommands::Save(bool modal) {
+  // The record as it is now is what gets saved, whatever arrives meanwhile.
+  auto record = std::make_shared<SaveRecord>(CurrentRecord());
+  auto model = std::make_shared<CaptureDialogModel>(CaptureKind::Save, context_.profile, context_.prompt,
+                                                    context_.dataFolder, context_.maker, TodayForFileName());
+  auto* dialog = new CDialogCaptureFile(*model, context_.window);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(dialog, &QDialog::accepted, this, [this, model, record, dialog] {
+    const CaptureChoice& c = *dialog->Choice();
+    SaveRequest request;
+    request.content = static_cast<SaveContent>(c.content);
+    request.html = c.html;
+    request.pathShown = c.path;
+    request.settings = context_.settings;
+    // Queued: the dialog closes before the save starts.
+    QMetaObject::invokeMethod(this, [this, request, record, c] { RunSaveOf(request, *record, c.path, c.append); },
+                              Qt::QueuedConnection);
+  });
+  if (!modal) {
+    dialog->show();
+    return dialog;
+  }
+  dialog->exec();
+  return nullptr;
+}
+
+bool CaptureCommands::RunSave(const SaveRequest& request, const std::string& path, bool append) {
+  return RunSaveOf(request, CurrentRecord(), path, append);
+}
+
+// The save runs on a thread of its own; the window keeps drawing, and a
+// progress dialog with Cancel appears when it takes longer than half a second.
+bool CaptureCommands::RunSaveOf(const SaveRequest& request, const SaveRecord& record, const std::string& path,
+                                bool append) {
+  if (saveRunning_) {
+    context_.status.SetStatusText(0, "A save is running; " + path + " was not saved");
+    return false;
+  }
+  saveRunning_ = true;
+  std::atomic<bool> cancel{false};
+  std::atomic<int> perMille{0};
+  QProgressDialog progress(tr("Saving %1 ...").arg(QString::fromStdString(path)), tr("Cancel"), 0, 1000,
+                           context_.window);
+  progress.setWindowTitle(tr("Save"));
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(500);
+  progress.setAutoClose(false);
+  progress.setAutoReset(false);
+  connect(&progress, &QProgressDialog::canceled, this, [&cancel] { cancel = true; });
+  QEventLoop loop;
+  SaveOutcome outcome;
+  std::thread worker([&] {
+    outcome = SaveCapture(request, record, path, append, &cancel, [&perMille](size_t done, size_t total) {
+      perMille = total == 0 ? 1000 : static_cast<int>(done * 1000 / total);
+    });
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  QTimer tick;
+  connect(&tick, &QTimer::timeout, this, [&] { progress.setValue(perMille.load()); });
+  tick.start(100);
+  progress.setValue(0);
+  loop.exec();
+  worker.join();
+  progress.reset();
+  saveRunning_ = false;
+
+  if (outcome.ok) {
+    log_.SetPath(request.html ? 1 : 2, path);
+  } else if (outcome.cancelled) {
+    context_.status.SetStatusText(0, "Save cancelled; " + path + " was left as it was");
+  } else {
+    Tell(SaveFailureText(path, outcome.reason), PromptIcon::Error);
+  }
+  if (context_.changed) context_.changed();
+  return outcome.ok;
+}
+
+void CaptureCommands::OpenLastHtml() { OpenFile(log_.Path(1), false); }
+void CaptureCommands::OpenLastText() { OpenFile(log_.Path(2), true); }
+
+// --- Opening files -------------------------------------------------------------
+
+// With the desktop's application for the file's type; for text, when the
+// desktop has none, with the user's $VISUAL or $EDITOR. Never through a
+// shell: the path is one argument.
+void CaptureCommands::OpenFile(const std::string& path, bool textEditor) {
+  if (path.empty()) {
+    Tell(std::string(t::kNothingToOpen), PromptIcon::Information);
+    return;
+  }
+  const QString file = QString::fromStdString(path);
+  if (QDesktopServices::openUrl(QUrl::fromLocalFile(file))) return;
+  if (textEditor) {
+    for (const char* variable : {"VISUAL", "EDITOR"}) {
+      QStringList command = QProcess::splitCommand(qEnvironmentVariable(variable));
+      if (command.isEmpty()) continue;
+      const QString program = command.takeFirst();
+      if (QProcess::startDetached(program, command << file)) return;
+    }
+  }
+  Tell(FormatMessage(t::kCannotOpenFile, path), PromptIcon::Error);
+}
+
+void CaptureCommands::Tell(const std::string& text, PromptIcon icon) {
+  PromptMessage message;
+  message.text = text;
+  message.icon = icon;
+  context_.prompt.Show(message);
+}
+
+}  // namespace lintrova

@@ -1,0 +1,173 @@
+#include "capture/save_page.h"
+
+#include "capture/save_texts.h"
+#include "traffic/render.h"
+
+namespace lintrova {
+namespace {
+
+constexpr int kVertical = 0, kHorizontal = 1, kNoSplit = 2, kFourViews = 3;
+
+// Gathers pieces into chunks for the sink and counts prepared records.
+class ChunkWriter {
+ public:
+  ChunkWriter(const PieceSink& sink, const SaveProgress& progress, size_t chunkSize, size_t totalRecords)
+      : sink_(sink), progress_(progress), chunkSize_(chunkSize), total_(totalRecords) {
+    buffer_.reserve(chunkSize + 8192);
+  }
+
+  bool Put(std::string_view piece) {
+    buffer_ += piece;
+    return buffer_.size() < chunkSize_ || Flush();
+  }
+
+  // Writes a prepared text record by record; `whenEmpty` when it is empty
+  // (an empty HTML fragment is "<BR>\n").
+  bool PutText(PreparedText text, std::string_view whenEmpty = "<BR>\n") {
+    if (text.Empty()) return Put(whenEmpty);
+    while (text.AppendNext(buffer_)) {
+      ++done_;
+      if (buffer_.size() >= chunkSize_ && !Flush()) return false;
+    }
+    return true;
+  }
+
+  bool Flush() {
+    if (progress_) progress_(done_, total_);
+    if (buffer_.empty()) return true;
+    const bool ok = sink_(buffer_);
+    buffer_.clear();
+    return ok;
+  }
+
+ private:
+  const PieceSink& sink_;
+  const SaveProgress& progress_;
+  size_t chunkSize_;
+  size_t total_;
+  size_t done_ = 0;
+  std::string buffer_;
+};
+
+const std::vector<RecordPtr>& ListOf(const SaveRecord& record, SaveContent content) {
+  return content == SaveContent::Commands ? record.commands
+         : content == SaveContent::Responses ? record.responses
+                                             : record.all;
+}
+
+struct PageParts {
+  const SaveRequest& request;
+  const SaveRecord& record;
+  bool hex;
+  PreparedText Text(const std::vector<RecordPtr>& list, PreparedForm form) const {
+    return PreparedText(list, form, request.settings);
+  }
+  PreparedText Commands(PreparedForm form = PreparedForm::Html) const { return Text(record.commands, form); }
+  PreparedText Responses(PreparedForm form = PreparedForm::Html) const { return Text(record.responses, form); }
+  std::string_view CommandsHeading() const { return hex ? "<B>Commands in Hex:</B>\n" : "<B>Commands:</B>\n"; }
+  std::string_view ResponsesHeading() const { return hex ? "<B>Responses in Hex:</B>\n" : "<B>Responses:</B>\n"; }
+};
+
+bool WriteOneList(ChunkWriter& out, const PageParts& parts, bool commands) {
+  return out.Put("<TR><TD>\n") && out.Put(commands ? parts.CommandsHeading() : parts.ResponsesHeading()) &&
+         out.Put("</TD></TR>\n<TR><TD>\n") && out.PutText(commands ? parts.Commands() : parts.Responses()) &&
+         out.Put("</FONT></TD></TR>\n");
+}
+
+bool WriteVertical(ChunkWriter& out, const PageParts& p) {
+  return out.Put("<TR><TD WIDTH=\"40%\">") &&
+         out.Put(p.hex ? "<B>Commands in Hex:</B>\n</TD>\n<TD WIDTH=\"60%\">"
+                       : "<B>Commands:</B>\n</TD>\n<TD WIDTH=\"60%\">") &&
+         out.Put(p.hex ? "<B>Responses in Hex:</B>\n</TD></TR>\n<TR><TD>" : "<B>Responses:</B>\n</TD></TR>\n<TR><TD>") &&
+         out.PutText(p.Commands()) && out.Put("</FONT></TD>\n<TD>") && out.PutText(p.Responses()) &&
+         out.Put("</FONT></TD></TR>\n");
+}
+
+bool WriteHorizontal(ChunkWriter& out, const PageParts& p) {
+  return out.Put("<TR><TD>\n") && out.Put(p.CommandsHeading()) && out.Put("</TD></TR>\n<TR><TD>\n") &&
+         out.PutText(p.Commands()) && out.Put("</FONT></TD></TR>\n<TR><TD>\n") && out.Put(p.ResponsesHeading()) &&
+         out.Put("</TD></TR>\n<TR><TD>\n") && out.PutText(p.Responses()) && out.Put("</FONT></TD></TR>\n");
+}
+
+bool WriteFourViews(ChunkWriter& out, const PageParts& p) {
+  return out.Put("<TR><TD WIDTH=\"40%\">") && out.Put("<B>Commands:</B>\n</TD>\n") &&
+         out.Put("<TD WIDTH=\"60%\"><B>Responses:</B>\n</TD></TR>\n<TR><TD>") && out.PutText(p.Commands()) &&
+         out.Put("</FONT></TD>\n<TD>") && out.PutText(p.Responses()) && out.Put("</FONT></TD></TR>\n") &&
+         out.Put("<TR><TD WIDTH=\"40%\"><B>Commands in Hex:</B>\n</TD>\n") &&
+         out.Put("<TD WIDTH=\"60%\"><B>Responses in Hex:</B>\n</TD></TR>\n<TR><TD>") &&
+         out.PutText(p.Commands(PreparedForm::HtmlHex)) && out.Put("</FONT></TD>\n<TD>") &&
+         out.PutText(p.Responses(PreparedForm::HtmlHex)) && out.Put("</FONT></TD></TR>\n");
+}
+
+bool WriteNoSplit(ChunkWriter& out, const PageParts& p) {
+  // The closing font tag is left out when the two sides' fragments are the
+  // same (as when nothing was recorded), as the page has always been.
+  const auto fragment = [&p](const std::vector<RecordPtr>& list) {
+    return list.empty() ? PreparedText({}, PreparedForm::Html, p.request.settings) : p.Text(list, PreparedForm::Html);
+  };
+  const bool same = (p.record.commands.empty() && p.record.responses.empty()) ||
+                    SamePreparedTexts(fragment(p.record.commands), fragment(p.record.responses));
+  return out.Put(p.hex ? "<TR><TD><B>Commands and Responses in Hex:</B></TD></TR>\n"
+                       : "<TR><TD><B>Commands and Responses:</B></TD></TR>\n") &&
+         out.Put("<TR><TD>\n") && out.PutText(p.Text(p.record.all, PreparedForm::Html)) &&
+         out.Put(same ? "</TD></TR>\n" : "</FONT></TD></TR>\n");
+}
+
+bool WriteBody(ChunkWriter& out, const PageParts& parts) {
+  switch (parts.request.content) {
+    case SaveContent::Commands: return WriteOneList(out, parts, true);
+    case SaveContent::Responses: return WriteOneList(out, parts, false);
+    case SaveContent::Both: break;
+  }
+  switch (parts.request.settings.splitType) {
+    case kHorizontal: return WriteHorizontal(out, parts);
+    case kNoSplit: return WriteNoSplit(out, parts);
+    case kFourViews: return WriteFourViews(out, parts);
+    case kVertical:
+    default: return WriteVertical(out, parts);
+  }
+}
+
+size_t RecordsToPrepare(const SaveRequest& request, const SaveRecord& record) {
+  if (!request.html || request.content != SaveContent::Both) return ListOf(record, request.content).size();
+  const size_t sides = record.commands.size() + record.responses.size();
+  switch (request.settings.splitType) {
+    case kNoSplit: return record.all.size();
+    case kFourViews: return 2 * sides;
+    default: return sides;
+  }
+}
+
+}  // namespace
+
+size_t SaveRecord::ByteCount() const {
+  size_t bytes = 0;
+  for (const RecordPtr& r : all) bytes += r->data.size();
+  return bytes;
+}
+
+bool WriteSave(const SaveRequest& request, const SaveRecord& record, const PieceSink& sink,
+               const SaveProgress& progress, size_t chunkSize) {
+  ChunkWriter out(sink, progress, chunkSize, RecordsToPrepare(request, record));
+  if (!request.html)
+    return out.PutText(PreparedText(ListOf(record, request.content), PreparedForm::Plain, request.settings), "") &&
+           out.Flush();
+  const PageParts parts{request, record, CLintrovaUtil::IsHexView(request.settings)};
+  const bool ok = out.Put("<HTML>\n<TITLE>") && out.Put("Quoril Lintrova") &&
+                  out.Put("</TITLE>\n<BODY BGCOLOR=\"#FFFFFF\">\n<P><FONT COLOR=\"#000000\"><B>\nFilename: ") &&
+                  out.Put(HtmlEscaped(request.pathShown)) &&
+                  out.Put("</B></FONT></P>\n<TABLE WIDTH=\"100%\" BORDER=\"1\">\n") && WriteBody(out, parts) &&
+                  out.Put("</TABLE>\n</BODY>\n</HTML>");
+  return ok && out.Flush();
+}
+
+std::string SaveText(const SaveRequest& request, const SaveRecord& record) {
+  std::string text;
+  WriteSave(request, record, [&text](std::string_view piece) {
+    text += piece;
+    return true;
+  });
+  return text;
+}
+
+}  // namespace lintrova

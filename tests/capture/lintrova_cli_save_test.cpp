@@ -1,0 +1,61 @@
+// lintrova-cli's --save and --save-html against ovalis-sim on loopback: the
+// session's record is saved when it ends by SIGTERM, as text and as the HTML
+// page of the stored layout; a save that cannot be written is reported with
+// the system's reason and the exit code says so.
+#include <gtest/gtest.h>
+
+#include "tests/sim/sim_process.h"
+#include "tests/support/run_program.h"
+#include "tests/support/running_cli.h"
+#include "tests/support/temp_dir.h"
+
+namespace lintrova {
+namespace {
+
+using testing::ReadFile;
+using testing::RunningCli;
+using testing::SimProcess;
+
+class LintrovaCliSave : public ::testing::Test {
+ protected:
+  testing::TempDir dir_;
+  std::filesystem::path profile_ = dir_ / "Lintrova.conf";
+};
+
+TEST_F(LintrovaCliSave, SigtermSavesTheRecordAsTextAndAsTheHtmlPage) {
+  SimProcess sim({"--address", "127.0.0.1", "--telnet-port", "0", "--rarura-base", "0", "--no-rarura"});
+  ASSERT_TRUE(sim.Ready());
+  testing::WriteFile(profile_, "[Settings]\nSplitType=3\n");  // 4 Views
+  const std::string text = (dir_ / "job.txt").string(), page = (dir_ / "job.html").string();
+  RunningCli cli({"/IP=127.0.0.1," + std::to_string(sim.Port("telnet")), "--for", "30", "--save", text,
+                  "--save-html", page},
+                 profile_);
+  ASSERT_TRUE(cli.ErrorShows("Connected to 127.0.0.1")) << cli.Err();
+  cli.Type("?\n");
+  ASSERT_TRUE(cli.OutputShows("Ver1.00 Ovalis-Sim")) << cli.Err();
+  cli.Signal(SIGTERM);
+  EXPECT_EQ(cli.Wait(), 0) << cli.Err();
+  const std::string saved = ReadFile(text);
+  EXPECT_NE(saved.find("\r\nCMD >> ?"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Ver1.00 Ovalis-Sim"), std::string::npos) << saved;
+  const std::string html = ReadFile(page);
+  EXPECT_EQ(html.rfind("<HTML>\n<TITLE>Quoril Lintrova</TITLE>", 0), 0u) << html;
+  EXPECT_NE(html.find("<B>Responses in Hex:</B>"), std::string::npos) << "the 4 Views page";
+  EXPECT_NE(html.find("Filename: " + page), std::string::npos);
+}
+
+TEST_F(LintrovaCliSave, AFailedSaveIsReportedAndSetsTheExitCode) {
+  const std::string target = (dir_ / "no-such-folder" / "job.txt").string();
+  const auto run = testing::RunProgram(LINTROVA_CLI, {"--save", target}, profile_);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("Cannot save " + target + ".\n\nThe file was left as it was.\n\nThe system says: No such "
+                         "file or directory."),
+            std::string::npos)
+      << run.err;
+  const auto missing = testing::RunProgram(LINTROVA_CLI, {"--save-html"}, profile_);
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_NE(missing.err.find("--save-html needs a file name"), std::string::npos) << missing.err;
+}
+
+}  // namespace
+}  // namespace lintrova

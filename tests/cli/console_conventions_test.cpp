@@ -1,0 +1,115 @@
+// The console programs behave as console programs do: help and version on
+// standard output with exit 0, a one-line hint and exit 2 for a wrong option,
+// "-h" is help and never a connection, messages on standard error, JSON on
+// request.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "settings/command_line.h"
+#include "tests/sim/sim_process.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/running_cli.h"
+#include "tests/support/run_program.h"
+
+namespace lintrova {
+namespace {
+
+using testing::RunProgram;
+using testing::TempDir;
+
+struct ConventionCase {
+  const char* program;
+  std::vector<std::string> args;
+  int exitCode;
+  std::string outStarts;  // what standard output begins with
+  std::string errHas;     // a part of standard error; "" means it stays empty
+};
+
+TEST(ConsoleConventions, OptionsExitCodesAndStreams) {
+  const ConventionCase cases[] = {
+      {LINTROVA_CLI, {"--help"}, 0, "usage: lintrova-cli", ""},
+      {LINTROVA_CLI, {"-h"}, 0, "usage: lintrova-cli", ""},
+      {LINTROVA_CLI, {"-h", "/IP=127.0.0.1,2001"}, 0, "usage: lintrova-cli", ""},
+      {LINTROVA_CLI, {"--usage"}, 0, "usage: lintrova-cli", ""},
+      {LINTROVA_CLI, {"--version"}, 0, "lintrova-cli 1.", ""},
+      {LINTROVA_CLI, {"/?"}, 0, "Lintrova Command Line Help Guide:", ""},
+      {LINTROVA_CLI, {"/HELP"}, 0, "Lintrova Command Line Help Guide:", ""},
+      {LINTROVA_CLI, {"--frobnicate"}, 2, "", "lintrova-cli: unknown option --frobnicate (try 'lintrova-cli --help')\n"},
+      {LINTROVA_CLI, {"-x"}, 2, "", "unknown option -x"},
+      {LINTROVA_CLI, {"--for"}, 2, "", "(try 'lintrova-cli --help')\n"},
+      {LINTROVA_CLI, {"--json"}, 2, "", "--json goes with --dry-run or --list-ports"},
+      {LINTROVA_CLI, {"/IP=300.1.1.1"}, 2, "", "is not a valid IP Address"},
+      {LINTROVA_CLI, {"--dry-run", "--json", "/IP=127.0.0.1,2001,pw /RARURA=2002"}, 0,
+       "{\"connection\": \"Rarura TCP/IP\", \"type\": 3, \"source\": \"command line\", \"address\": \"127.0.0.1\", "
+       "\"telnetPorts\": [2001, 2002], \"password\": true}\n",
+       ""},
+      {LINTROVA_CLI, {"--list-ports", "--json"}, 0, "[", ""},
+      {OVALIS_SIM, {"--help"}, 0, "Usage: ovalis-sim", ""},
+      {OVALIS_SIM, {"-h"}, 0, "Usage: ovalis-sim", ""},
+      {OVALIS_SIM, {"--version"}, 0, "ovalis-sim 1.", ""},
+      {OVALIS_SIM, {"--frobnicate"}, 2, "", "unknown option --frobnicate (try --help)"},
+  };
+  for (const ConventionCase& c : cases) {
+    std::string line = c.program;
+    for (const auto& a : c.args) line += " " + a;
+    SCOPED_TRACE(line);
+    TempDir dir;
+    const auto run = RunProgram(c.program, c.args, dir / "Lintrova.conf");
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.out.rfind(c.outStarts, 0), 0u) << run.out;
+    if (c.outStarts.empty()) {
+      EXPECT_EQ(run.out, "");
+    }
+    if (c.errHas.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_NE(run.err.find(c.errHas), std::string::npos) << run.err;
+    }
+    if (c.errHas.find("try") != std::string::npos) {
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "a usage error is one line: " << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "Lintrova.conf")) << "the profile is left alone";
+  }
+}
+
+TEST(ConsoleConventions, JsonNamesEachPortAndTheSerialConnection) {
+  TempDir dir;
+  testing::PseudoTerminal device;
+  testing::WriteFile(dir / "Lintrova.conf", "[Ports]\nCOM7=" + device.SlavePath() + "\n");
+  const auto run = RunProgram(LINTROVA_CLI, {"--list-ports", "--json"}, dir / "Lintrova.conf");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("{\"port\": \"COM7\", \"device\": \"" + device.SlavePath() + "\"}"), std::string::npos)
+      << run.out;
+  ASSERT_FALSE(run.out.empty());
+  EXPECT_EQ(run.out.back(), '\n');
+  const auto plain = RunProgram(LINTROVA_CLI, {"--list-ports"}, dir / "Lintrova.conf");
+  EXPECT_NE(plain.out.find("COM7 " + device.SlavePath() + "\n"), std::string::npos) << plain.out;
+
+  const auto dry = RunProgram(LINTROVA_CLI, {"--dry-run", "--json", "/COM7,9600,N,8,1,N"}, dir / "Lintrova.conf");
+  EXPECT_EQ(dry.exitCode, 0) << dry.err;
+  EXPECT_EQ(dry.out,
+            "{\"connection\": \"RS-232\", \"type\": 0, \"source\": \"command line\", \"serialPorts\": [\"COM7\"], "
+            "\"lineSettings\": \"9600-N-8-1\"}\n");
+}
+
+TEST(ConsoleConventions, CtrlCEndsASessionWith130AndTermWith0) {
+  const struct {
+    int signal;
+    int exitCode;
+  } cases[] = {{SIGINT, 130}, {SIGTERM, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signal);
+    testing::SimProcess sim({"--address", "127.0.0.1", "--telnet-port", "0", "--no-rarura", "--quiet"});
+    ASSERT_TRUE(sim.Ready());
+    TempDir dir;
+    testing::RunningCli cli({"/IP=127.0.0.1," + std::to_string(sim.Port("telnet")), "--for", "60"},
+                            dir / "Lintrova.conf");
+    ASSERT_TRUE(cli.OutputShows("Login Administrator")) << cli.Err();
+    cli.Signal(c.signal);
+    EXPECT_EQ(cli.Wait(), c.exitCode);
+  }
+}
+
+}  // namespace
+}  // namespace lintrova
