@@ -1,12 +1,14 @@
 #include "platform/device_holders.h"
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace lintrova {
 namespace {
@@ -39,6 +41,34 @@ bool HoldsDevice(const fs::path& process, dev_t device) {
   return false;
 }
 
+// Pseudo-terminal device sides have majors 136 to 143; their number is the
+// minor counted on across those majors.
+constexpr unsigned kFirstPtyMajor = 136, kLastPtyMajor = 143;
+std::optional<unsigned> PseudoTerminalIndex(dev_t device) {
+  const unsigned ma = major(device);
+  if (ma < kFirstPtyMajor || ma > kLastPtyMajor) return std::nullopt;
+  return (ma - kFirstPtyMajor) * 256 + minor(device);
+}
+
+// True when the process holds the controlling side of pseudo-terminal
+// `index`: it is the device behind the port (a simulator, a serial-over-network
+// bridge), not a second reader of it. Its descriptor's fdinfo names the pair.
+bool ControlsPseudoTerminal(const fs::path& process, unsigned index) {
+  std::error_code ec;
+  const std::string wanted = std::to_string(index);
+  for (const auto& info : fs::directory_iterator(process / "fdinfo", ec)) {
+    std::ifstream in(info.path());
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.starts_with("tty-index:")) continue;
+      std::string value = line.substr(line.find(':') + 1);
+      value.erase(0, value.find_first_not_of(" \t"));
+      if (value == wanted) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<DeviceHolder> FindDeviceHolders(const std::string& devicePath) {
@@ -50,8 +80,10 @@ std::vector<DeviceHolder> FindDeviceHolders(const std::string& devicePath) {
   for (const auto& entry : fs::directory_iterator("/proc", ec)) {
     const std::string name = entry.path().filename().string();
     if (!IsProcessId(name) || name == self) continue;
-    if (HoldsDevice(entry.path(), device.st_rdev))
-      holders.push_back({static_cast<pid_t>(std::strtol(name.c_str(), nullptr, 10)), ProgramName(entry.path())});
+    if (!HoldsDevice(entry.path(), device.st_rdev)) continue;
+    if (const auto pty = PseudoTerminalIndex(device.st_rdev); pty && ControlsPseudoTerminal(entry.path(), *pty))
+      continue;
+    holders.push_back({static_cast<pid_t>(std::strtol(name.c_str(), nullptr, 10)), ProgramName(entry.path())});
   }
   return holders;
 }

@@ -1,8 +1,10 @@
 // The log as a script's LOGFILE and LOGBFILE lines use it: start logging
-// both sides to a file, say whether a log is active, stop it. The window
-// logs through the document into the program's log file object
-// (DocumentScriptLog); the console front end keeps its printed lines as
-// they are and only adds the file.
+// both sides to a file, say whether a log is active, stop it.
+// DocumentScriptLog logs through the document into a log file object of its
+// own (the core's runs and their tests); the window drives the Log to File
+// dialog's log instead (app/qt/window_script_log.h), so its Log button and
+// status text follow a script; the console front end keeps its printed lines
+// as they are and only adds the file.
 //
 // Called on the window thread.
 #pragma once

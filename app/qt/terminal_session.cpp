@@ -36,7 +36,7 @@ TerminalSession::TerminalSession(CLintrovaApp& app, CMainFrame& frame)
       entry_(manager_, doc_, app.prompt(), doc_.lastCommands()),
       password_(app.prompt(), &frame),
       telnet_(app.connection, {app.profile(), doc_, frame, app.prompt(), password_, app.requests(), manager_.state()}),
-      scriptLog_(capture_),
+      scriptLog_([this] { return capture_.get(); }),
       script_({app.connection, manager_, entry_, doc_, app.settings, scriptLog_, app.prompt(), app.requests(),
                app.profile(), [this](int kind) { Connect(Request{UM_CONNECT, kind, 0, {}}); }}) {
   doc_.WatchDisconnectedFlag(manager_.state().disconnected);

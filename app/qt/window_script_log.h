@@ -3,7 +3,7 @@
 // text and "Open last logged file" follow a script's log as well.
 #pragma once
 
-#include <memory>
+#include <functional>
 #include <string>
 
 #include "capture/qt/capture_commands.h"
@@ -13,22 +13,29 @@ namespace lintrova {
 
 class WindowScriptLog final : public ScriptLog {
  public:
-  // `capture` may still be empty when this is made; it is filled before any
-  // script runs.
-  explicit WindowScriptLog(std::unique_ptr<CaptureCommands>& capture) : capture_(capture) {}
+  // `capture` gives the window's capture commands; it may give null while the
+  // window is being built, never while a script runs.
+  explicit WindowScriptLog(std::function<CaptureCommands*()> capture) : capture_(std::move(capture)) {}
 
   bool Start(const std::string& path, bool raw) override {
     constexpr int kBothSides = 2;
-    return capture_->StartLog(path, kBothSides, /*append=*/false, /*dataOnly=*/raw, /*bothForms=*/false);
+    CaptureCommands* capture = capture_();
+    return capture && capture->StartLog(path, kBothSides, /*append=*/false, /*dataOnly=*/raw, /*bothForms=*/false);
   }
-  bool Active() const override { return capture_ && capture_->Logging(); }
+  bool Active() const override {
+    const CaptureCommands* capture = capture_();
+    return capture && capture->Logging();
+  }
   void Stop() override {
-    if (capture_) capture_->StopLog();
+    if (CaptureCommands* capture = capture_()) capture->StopLog();
   }
-  std::string Path() const override { return capture_ ? capture_->logFile().Path(0) : std::string(); }
+  std::string Path() const override {
+    CaptureCommands* capture = capture_();
+    return capture ? capture->logFile().Path(0) : std::string();
+  }
 
  private:
-  std::unique_ptr<CaptureCommands>& capture_;
+  std::function<CaptureCommands*()> capture_;
 };
 
 }  // namespace lintrova

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 #include <sstream>
 
+#include "tests/support/pseudo_terminal.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -15,6 +17,7 @@ namespace lintrova {
 namespace {
 
 using testing::ReadFile;
+using testing::PseudoTerminal;
 using testing::TempDir;
 
 struct ConsoleCase {
@@ -85,6 +88,14 @@ TEST_F(LintrovaCliTraffic, AcceptsTheTrafficOptions) {
   EXPECT_EQ(dry.exitCode, 0) << dry.err;
   EXPECT_EQ(dry.out.rfind("connection: TCP/IP (1)\n", 0), 0u) << dry.out;
 
+  // The stored connection (RS-232 on COM1) on a port of the test's own, so
+  // that no serial device of the machine, nor another test using it, decides
+  // how the run ends.
+  PseudoTerminal port;
+  {
+    std::ofstream profile(dir_ / "Lintrova.conf");
+    profile << "[Ports]\nCOM1=" << port.SlavePath() << "\n";
+  }
   const auto run = Run({"--log", log, "--hex"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(ReadFile(log).rfind("Lintrova ", 0), 0u) << "the log is opened with its header";

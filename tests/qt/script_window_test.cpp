@@ -4,6 +4,7 @@
 // characters refused while the run holds.
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -28,11 +29,17 @@ class FileDialogAnswerer : public QObject {
     timer_.setInterval(20);
     connect(&timer_, &QTimer::timeout, this, [this] {
       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (dialog == nullptr || dialog == handled_) return;
-      handled_ = dialog;
-      ++seen;
-      QCOMPARE(dialog->windowTitle(), QStringLiteral("Send Script File"));
+      if (dialog == nullptr) return;
+      if (dialog != handled_) {
+        handled_ = dialog;
+        ++seen;
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Send Script File"));
+      }
+      // Typed into the name field as a user does: selectFile() alone loses to
+      // the "*.txt" the dialog starts with while its list is still filling.
       dialog->selectFile(QString::fromStdString(path));
+      if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(QString::fromStdString(path));
       static_cast<QDialog*>(dialog)->accept();  // accept() is protected in QFileDialog
     });
     timer_.start();
