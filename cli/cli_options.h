@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cli/console_traffic.h"
 #include "cli/session_loop.h"
@@ -25,6 +26,10 @@ struct CliOptions {
   SessionOptions session;
   ConsoleTrafficOptions traffic;
   ConsoleSaveOptions saves;
+  bool discover = false;             // --discover
+  std::vector<std::string> subnets;  // --subnet A, repeatable
+  std::string registerComponent;     // --register-component PATH
+  std::string unregisterComponent;   // --unregister-component PATH
 };
 
 // Reads argv into `options`. Returns an empty text on success, else the

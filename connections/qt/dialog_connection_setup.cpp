@@ -27,6 +27,7 @@ CDialogConnectionSetup::CDialogConnectionSetup(ConnectionSetupContext context, P
   setMinimumWidth(440);
   tabs_->addTab(rs232_, tr("RS-232"));
   tabs_->addTab(tcpip_, tr("TCP/IP"));
+  tcpip_->SetDeviceManager(app_.chooseOvalisDevice, app_.deviceManagerUnavailable);
   tabs_->addTab(usb_, tr("USB"));
   tabs_->setTabEnabled(static_cast<int>(SetupPage::Usb), false);
 

@@ -198,6 +198,28 @@ class SetupDialogsTest : public QObject {
     QCOMPARE(page.portEdit()->text(), QString("23"));
   }
 
+  void deviceManagerFillsTheTcpipPage() {
+    AppFixture f;
+    CDialogSerialTcpip page(f.prompt);
+    page.Load(*f.profile, "");
+    QVERIFY(!page.launchButton()->toolTip().isEmpty());
+    std::string answer;
+    page.SetDeviceManager([&] { return answer; }, "");
+    QVERIFY(page.launchButton()->isEnabled());
+    page.launchButton()->click();  // cancelled: nothing changes
+    QCOMPARE(page.portEdit()->text(), QString("23"));
+    answer = "<?xml version=\"1.0\"?>\n<devices>\n<device_reference ip_address=\"127.0.0.7\" "
+             "telnet_port=\"2323\" password=\"pw\"/>\n</devices>\n";
+    page.launchButton()->click();
+    QCOMPARE(page.addressCombo()->currentText(), QString("127.0.0.7"));
+    QCOMPARE(page.addressCombo()->itemText(0), QString("127.0.0.7"));  // the address joins the history
+    QCOMPARE(page.portEdit()->text(), QString("2323"));
+    QCOMPARE(page.passwordEdit()->text(), QString("pw"));
+    page.SetDeviceManager({}, "No discovery control");
+    QVERIFY(!page.launchButton()->isEnabled());
+    QCOMPARE(page.launchButton()->toolTip(), QString("No discovery control"));
+  }
+
   void rs232RefusesEqualRaruraPorts() {
     AppFixture f;
     CDialogSerialRS232 page(f.prompt);
