@@ -3,7 +3,7 @@
 // which every outgoing byte leaves (WriteBytes).
 //
 // Connecting and tearing down happen on the window thread in answer to
-// requests (UM_CONNECT, UM_SERIAL_EVENT, UM_VIEW_NOTIFY); HandleRequest takes
+// requests (UM_CONNECT, UM_SERIAL_EVENT, UM_USB_EVENT, UM_VIEW_NOTIFY); HandleRequest takes
 // them from the front end's loop. The serial listener threads read the
 // ports and hand the bytes to the TrafficSink themselves, in 129-byte pieces
 // (so the sink must accept calls from other threads, as it does from the
@@ -56,8 +56,8 @@ class ConnectionManager : public OutgoingLink {
   ConnectionManager(const ConnectionManager&) = delete;
   ConnectionManager& operator=(const ConnectionManager&) = delete;
 
-  // UM_CONNECT, UM_SERIAL_EVENT and UM_VIEW_NOTIFY (1, 512); false for any
-  // other request.
+  // UM_CONNECT, UM_SERIAL_EVENT, UM_USB_EVENT and UM_VIEW_NOTIFY (1, 512);
+  // false for any other request.
   bool HandleRequest(const Request& request);
 
   // Connects with the stored parameters (UM_CONNECT).
@@ -121,6 +121,9 @@ class ConnectionManager : public OutgoingLink {
   // An open port hung up or failed: show it, tear down, offer Reconnect.
   void DeviceGone(const std::string& portName, serial::Error error);
   bool ReadPort(CSerialWnd& port, const std::string& name, bool toCommandSide, size_t& got);
+  // The session's end marker in the panes, once.
+  void MarkSessionEnd();
+  bool WriteUsb(const char* data, size_t length);
   bool WriteSerial(CSerialWnd& port, const std::string& name, const char* data, size_t length, size_t& written);
 
   ConnectionParameters& parameters_;

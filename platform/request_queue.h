@@ -44,6 +44,11 @@ enum RequestMessage : unsigned {
   // serial listener thread posts when its port signals an event. Registered
   // messages live in 0xC000..0xFFFF; this one has a fixed number here.
   UM_SERIAL_EVENT = 0xC001,
+  // An event of the USB device manager component or of its open port,
+  // raised on the component's own threads (wParam 0: the device manager,
+  // otherwise the port's number of opening; lParam the event id; text its
+  // argument).
+  UM_USB_EVENT = 0xC002,
 };
 
 // lParam values of UM_VIEW_NOTIFY (wParam is 1).
