@@ -9,6 +9,8 @@
 #include <umockdev.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace lintrova::testing {
@@ -20,7 +22,12 @@ class UdevTestbed {
   UdevTestbed(const UdevTestbed&) = delete;
   UdevTestbed& operator=(const UdevTestbed&) = delete;
 
-  static bool Available() { return umockdev_in_mock_environment(); }
+  // umockdev_in_mock_environment() only answers once a test bed exists (it
+  // looks at what /sys is) and keeps its first answer, so ask the loader.
+  static bool Available() {
+    const char* preload = std::getenv("LD_PRELOAD");
+    return preload && std::strstr(preload, "libumockdev-preload") != nullptr;
+  }
 
   // "ttyUSB0" or "ttyACM0" on USB port `port` (1-1, 1-2, ...); returns the
   // tty's sysfs path. `announce` sends the "add" uevent.

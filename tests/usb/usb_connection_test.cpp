@@ -64,7 +64,8 @@ TEST_F(UsbConnectionTest, WithNoDeviceChosenOnlyAStartupConnectOrAFreshSessionTa
   EXPECT_FALSE(manager_->state().connectionMade);
   EXPECT_EQ(parameters_.usbDevice, -1);
   EXPECT_TRUE(PromptSaid("Unable to open Quoril USB Device 0.\n\nthe device is busy"));
-  EXPECT_TRUE(Unhandled(UM_CONNECTION_SETUP));
+  PumpPending();
+  EXPECT_TRUE(Unhandled(UM_CONNECTION_SETUP));  // the set-up dialog comes again
 }
 
 // A component that does not name the removed device: a removal notice and a

@@ -100,7 +100,7 @@ TEST(UsbDeviceNumbers, ANumberStaysWhileItsDeviceStaysAndNewDevicesTakeTheLowest
   EXPECT_EQ(numbers.List(), (std::vector<usb::Device>{{1, "B"}}));
   EXPECT_EQ(numbers.Add(c), 0);
   EXPECT_FALSE(numbers.Add(c));
-  EXPECT_TRUE(numbers.Reconcile({b, c}));  // a is gone for good; nothing else moves
+  EXPECT_FALSE(numbers.Reconcile({b, c}));  // a is gone for good; nothing else moves
   EXPECT_EQ(numbers.List(), (std::vector<usb::Device>{{0, "C"}, {1, "B"}}));
   EXPECT_EQ(numbers.Add(a), 2);
   ASSERT_TRUE(numbers.Find(1));

@@ -5,6 +5,7 @@
 // picture of the page (the test program runs under Xvfb from CTest).
 #include <QComboBox>
 #include <QLabel>
+#include <QScreen>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -59,6 +60,7 @@ class UsbPageUdevTest : public QObject {
     QCOMPARE(list->currentIndex(), 0);
     QVERIFY(dialog.usbPage()->findChildren<QLabel*>().size() >= 2);
     QVERIFY(LabelsSay(dialog, "115200-N-8-1"));
+    SaveScreenshot(dialog, *list);
 
     list->setCurrentIndex(1);
     testbed.Add("ttyUSB1", 3, "Model X", "4A22", true);
@@ -68,15 +70,6 @@ class UsbPageUdevTest : public QObject {
     testbed.Add("ttyACM1", 4, "Panel", "78", true);
     QTRY_COMPARE_WITH_TIMEOUT(list->count(), 4, 5000);
 
-    const QString folder = qEnvironmentVariable("LINTROVA_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) {
-      dialog.show();
-      QTest::qWait(100);
-      list->showPopup();
-      QTest::qWait(200);
-      QVERIFY(dialog.grab().save(folder + "/usb-page.png"));
-      list->hidePopup();
-    }
     dialog.accept();
     QCOMPARE(connection.type, CommType::Usb);
     QCOMPARE(connection.usbDevice, 1);
@@ -85,6 +78,19 @@ class UsbPageUdevTest : public QObject {
   }
 
  private:
+  // The screen with the dialog and its open list, as a user sees them.
+  static void SaveScreenshot(QDialog& dialog, QComboBox& list) {
+    const QString folder = qEnvironmentVariable("LINTROVA_SCREENSHOT_DIR");
+    if (folder.isEmpty()) return;
+    dialog.show();
+    QTest::qWait(100);
+    list.showPopup();
+    QTest::qWait(300);
+    QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+    if (shot.isNull()) shot = dialog.grab();  // a platform without a screen to grab
+    QVERIFY(shot.save(folder + "/usb-page.png"));
+    list.hidePopup();
+  }
   static QStringList Items(const QComboBox& box) {
     QStringList items;
     for (int i = 0; i < box.count(); ++i) items << box.itemText(i);
