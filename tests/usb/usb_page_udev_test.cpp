@@ -3,6 +3,10 @@
 // device plugged in while the page is open appearing at once, and OK
 // choosing the selected device. Set LINTROVA_SCREENSHOT_DIR to save a
 // picture of the page (the test program runs under Xvfb from CTest).
+// glib's headers (through umockdev's) use the word "signals", which Qt's
+// headers define as a macro: they come first.
+#include "tests/usb/udev_testbed.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QScreen>
@@ -16,7 +20,6 @@
 #include "settings/settings_table.h"
 #include "tests/support/recording_traffic.h"
 #include "tests/support/temp_dir.h"
-#include "tests/usb/udev_testbed.h"
 
 using namespace lintrova;
 
