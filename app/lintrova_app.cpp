@@ -61,8 +61,15 @@ ConnectionSetupContext CLintrovaApp::SetupContext() {
   ConnectionSetupContext context{profile_, prompt_, connection, folders.help};
   context.deviceManagerUnavailable = discoveryUnavailable_;
   if (discoveryControl_) {
-    // SelectOvalisInterface (dispatch id 20).
-    context.chooseOvalisDevice = [this] { return discoveryControl_->Invoke(20).value.value_or(""); };
+    // DetectOvalisInterfaces (dispatch id 18), then SelectOvalisInterface
+    // (20); an empty answer, or a failed call, is a cancel.
+    context.chooseOvalisDevice = [this] {
+      auto call = [this](int id) {
+        auto result = discoveryControl_->Invoke(id);
+        return result.Ok() ? result.value.value_or("") : std::string();
+      };
+      return call(18).empty() ? std::string() : call(20);
+    };
   }
   return context;
 }

@@ -1,15 +1,24 @@
 // The C entry points of libOvalisManager.so (see platform/component_abi.h):
 // both program identifiers create a COvalisManagerImpl, the second with the
-// nine-argument AddDevice.
+// nine-argument AddDevice. Built with the dialogs, an object created in a
+// window program shows them.
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "discovery/ovalis_manager.h"
 #include "platform/component_abi.h"
+#ifdef LINTROVA_OVALIS_WINDOW_DIALOGS
+#include "discovery/qt/window_dialogs.h"
+#endif
 
 struct LintrovaComponentObject {
-  explicit LintrovaComponentObject(bool secondVersion) : manager(secondVersion) {}
+  explicit LintrovaComponentObject(bool secondVersion) : manager(secondVersion) {
+#ifdef LINTROVA_OVALIS_WINDOW_DIALOGS
+    // In a window program the dialog methods show their dialogs.
+    lintrova::discovery::AttachWindowDialogs(manager, lintrova::discovery::ProfileListLayouts());
+#endif
+  }
   lintrova::discovery::COvalisManagerImpl manager;
 };
 

@@ -177,24 +177,25 @@ RunSummary RunDiscovery(DeviceList& list, const DiscoveryOptions& options, const
   Sweep(options, errors);
   summary.sweeps = 1;
   char buffer[kMaxAnswerBytes];
+  // After a cancel the answers already queued are still read (without
+  // waiting), so that what the devices said before the cancel is kept.
+  int drainLeft = static_cast<int>(kMaxDevices);
   while (true) {
-    if (Cancelled(options)) {
-      summary.cancelled = true;
-      break;
-    }
-    if (Clock::now() >= deadline) {  // also when answers never stop coming
+    if (Cancelled(options) && !summary.cancelled) summary.cancelled = true;
+    if (summary.cancelled && drainLeft-- <= 0) break;
+    if (!summary.cancelled && Clock::now() >= deadline) {  // also when answers never stop coming
       summary.timeLimitHit = true;
       break;
     }
     pollfd wait{listener.Fd(), POLLIN, 0};
-    int ready = poll(&wait, 1, static_cast<int>(options.quietWait.count()));
+    int ready = poll(&wait, 1, summary.cancelled ? 0 : static_cast<int>(options.quietWait.count()));
     if (ready < 0) {
       if (errno == EINTR) continue;
       errors("Error checking socket for read", SystemText(errno));
       break;
     }
     if (ready == 0) {
-      if (!changed) break;
+      if (!changed || summary.cancelled) break;
       if (summary.sweeps >= options.maxSweeps) {
         summary.sweepLimitHit = true;
         break;

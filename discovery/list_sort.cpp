@@ -2,6 +2,7 @@
 #include "discovery/list_sort.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "discovery/device_list.h"
@@ -92,6 +93,65 @@ std::string InfoTip(const DeviceRecord& record) {
          "\nModel Name: " + record[Field::ModelName] + "\nLocation: " + record[Field::Location] +
          "\nMAC Address: " + record[Field::MacAddress] + "\nPart Number: " + record[Field::PartNum] +
          "\nVersion: " + record[Field::Version];
+}
+
+namespace {
+
+void AppendNumber(std::string& out, int value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  auto bits = static_cast<std::uint32_t>(value);
+  for (int byte = 0; byte < 4; ++byte) {
+    unsigned b = (bits >> (8 * byte)) & 0xFF;
+    out += kDigits[b >> 4];
+    out += kDigits[b & 0xF];
+  }
+}
+
+std::optional<int> ReadNumber(std::string_view text, std::size_t index) {
+  if (text.size() < (index + 1) * 8) return std::nullopt;
+  std::uint32_t bits = 0;
+  for (int byte = 0; byte < 4; ++byte) {
+    unsigned value = 0;
+    for (int half = 0; half < 2; ++half) {
+      char c = text[index * 8 + byte * 2 + half];
+      int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      if (digit < 0) return std::nullopt;
+      value = value * 16 + static_cast<unsigned>(digit);
+    }
+    bits |= value << (8 * byte);
+  }
+  return static_cast<int>(bits);
+}
+
+}  // namespace
+
+std::string EncodeColumnLayout(const ColumnLayout& layout) {
+  std::string text;
+  AppendNumber(text, static_cast<int>(layout.widths.size()));
+  for (int width : layout.widths) AppendNumber(text, width);
+  for (int position : layout.order) AppendNumber(text, position);
+  return text;
+}
+
+std::optional<ColumnLayout> DecodeColumnLayout(std::string_view text, int columns) {
+  if (columns <= 0 || text.size() != static_cast<std::size_t>(1 + 2 * columns) * 8) return std::nullopt;
+  if (ReadNumber(text, 0) != columns) return std::nullopt;
+  ColumnLayout layout;
+  std::vector<bool> seen(static_cast<std::size_t>(columns), false);
+  for (int i = 0; i < columns; ++i) {
+    auto width = ReadNumber(text, 1 + static_cast<std::size_t>(i));
+    if (!width || *width < 0 || *width > 10000) return std::nullopt;
+    layout.widths.push_back(*width);
+  }
+  for (int i = 0; i < columns; ++i) {
+    auto position = ReadNumber(text, 1 + static_cast<std::size_t>(columns + i));
+    if (!position || *position < 0 || *position >= columns || seen[static_cast<std::size_t>(*position)]) {
+      return std::nullopt;
+    }
+    seen[static_cast<std::size_t>(*position)] = true;
+    layout.order.push_back(*position);
+  }
+  return layout;
 }
 
 }  // namespace lintrova::discovery

@@ -3,6 +3,7 @@
 // tip.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,5 +25,19 @@ std::vector<std::pair<std::string, int>> ParseColumnSpec(std::string_view spec);
 inline constexpr const char* kSelectColumns = "IP Address,100;Name,150;Model Name,110;Location,100";
 
 std::string InfoTip(const DeviceRecord& record);
+
+// A list's column widths and order as kept in the profile section
+// "ListCtrls": the column count, then each column's width, then each
+// column's visual position, as 32-bit little-endian numbers written in
+// upper-case hexadecimal.
+struct ColumnLayout {
+  std::vector<int> widths;
+  std::vector<int> order;  // visual position of each logical column
+  bool operator==(const ColumnLayout&) const = default;
+};
+std::string EncodeColumnLayout(const ColumnLayout& layout);
+// Empty when the text is not a layout of `columns` columns (a foreign or
+// damaged value is ignored, never trusted).
+std::optional<ColumnLayout> DecodeColumnLayout(std::string_view text, int columns);
 
 }  // namespace lintrova::discovery

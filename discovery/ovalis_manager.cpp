@@ -15,7 +15,21 @@ COvalisManagerImpl::COvalisManagerImpl(bool secondVersion)
       }) {}
 
 void COvalisManagerImpl::DetectDevices() {
-  lastRun_ = RunDiscovery(list_, options_, errors_);
+  if (!runner_) {
+    lastRun_ = RunDiscovery(list_, options_, errors_);
+  } else {
+    // The run's failures are told on the caller's thread once it has ended.
+    std::vector<std::pair<std::string, std::string>> failures;
+    ErrorSink collect = [&failures](const std::string& caption, const std::string& text) {
+      failures.emplace_back(caption, text);
+    };
+    runner_([&](const std::atomic<bool>& cancel) {
+      DiscoveryOptions options = options_;
+      options.cancel = &cancel;
+      lastRun_ = RunDiscovery(list_, options, collect);
+    });
+    for (const auto& [caption, text] : failures) errors_(caption, text);
+  }
   if (auto note = lastRun_.BoundNote(); !note.empty() && !lastRun_.cancelled) errors_("Discovery", note);
 }
 

@@ -4,6 +4,7 @@
 // without one (a console host) they answer with an empty string.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "discovery/device_list.h"
+#include "discovery/dialog_choices.h"
 #include "discovery/discovery_engine.h"
 
 namespace lintrova::discovery {
@@ -52,6 +54,12 @@ class DialogPresenter {
   virtual std::string SelectOvalisInterface(COvalisManagerImpl& manager) = 0;
 };
 
+// Runs a discovery's network work somewhere else (a worker thread) and
+// returns when it has ended; `work` ends soon after `cancel` is set. The
+// window host uses it to show progress with Cancel while the method stays
+// synchronous for its caller.
+using BackgroundRunner = std::function<void(const std::function<void(const std::atomic<bool>& cancel)>& work)>;
+
 struct InvokeResult {
   int status = 0;  // LINTROVA_COMPONENT_* values
   std::optional<std::string> value;
@@ -64,6 +72,7 @@ class COvalisManagerImpl {
 
   void SetErrorSink(ErrorSink sink) { errors_ = std::move(sink); }
   void SetDialogPresenter(std::shared_ptr<DialogPresenter> presenter) { dialogs_ = std::move(presenter); }
+  void SetBackgroundRunner(BackgroundRunner runner) { runner_ = std::move(runner); }
   void SetOptions(const DiscoveryOptions& options) { options_ = options; }
   DiscoveryOptions& Options() { return options_; }
 
@@ -72,6 +81,7 @@ class COvalisManagerImpl {
   bool Overwrite() const { return overwrite_; }
   void SetOverwrite(bool overwrite) { overwrite_ = overwrite; }
   const RunSummary& LastRun() const { return lastRun_; }
+  DialogSettings& Dialogs() { return dialogSettings_; }
 
   // The methods.
   void DetectDevices();
@@ -101,6 +111,8 @@ class COvalisManagerImpl {
   DiscoveryOptions options_;
   ErrorSink errors_;
   std::shared_ptr<DialogPresenter> dialogs_;
+  BackgroundRunner runner_;
+  DialogSettings dialogSettings_;
   bool loadedFromFile_ = false;
   bool overwrite_ = true;
   RunSummary lastRun_;

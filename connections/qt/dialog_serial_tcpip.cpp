@@ -49,7 +49,7 @@ void CDialogSerialTcpip::LaunchDeviceManager() {
   // An empty result is a cancel: the fields keep what they held.
   auto chosen = ParseChosenDevice(chooseDevice_());
   if (!chosen) return;
-  address_->setEditText(QString::fromStdString(chosen->address));
+  address_->AddToList(QString::fromStdString(chosen->address));
   port_->setText(QString::fromStdString(chosen->telnetPort));
   password_->setText(QString::fromStdString(chosen->password));
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <cstdio>
 #include <set>
+#include <thread>
 #include <sys/wait.h>
 
 #include "discovery/discovery_engine.h"
@@ -112,6 +113,49 @@ TEST(DiscoveryRun, AddedSubnetIsAskedAndCancelEndsAtOnce) {
   auto cancelled = RunDiscovery(list, run.options, run.sink);
   EXPECT_TRUE(cancelled.cancelled);
   EXPECT_EQ(list.Records().size(), 1u) << "what was found is kept";
+}
+
+// The window host runs discovery on a worker thread and cancels from its own
+// thread: the method returns once the worker has ended, keeps the answers
+// that arrived before the cancel and tells the run's failures on the
+// caller's thread.
+TEST(DiscoveryRun, CancelFromAnotherThreadKeepsWhatWasFound) {
+  LoopbackRun run;
+  run.device.interfaces = 3;
+  // Forty destinations would take twenty seconds of pauses.
+  run.options.extraSubnets.assign(40, "127.255.255.255");
+  sim::DiscoveryResponder responder(run.device);
+  std::string error;
+  ASSERT_TRUE(responder.Start(&error)) << error;
+  COvalisManagerImpl manager;
+  manager.SetOptions(run.options);
+  std::vector<std::thread::id> errorThreads;
+  manager.SetErrorSink([&](const std::string&, const std::string&) { errorThreads.push_back(std::this_thread::get_id()); });
+  std::atomic<bool> workerEnded{false};
+  manager.SetBackgroundRunner([&](const std::function<void(const std::atomic<bool>&)>& work) {
+    std::atomic<bool> cancel{false};
+    std::thread worker([&] {
+      work(cancel);
+      workerEnded = true;
+    });
+    // The responder answers each request before it reads the next, so once
+    // it has seen the second request the first one's answers are queued.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (responder.RequestsSeen() < 2 && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    cancel = true;
+    worker.join();
+  });
+  std::string result = manager.GetIPList();
+  EXPECT_TRUE(workerEnded);
+  EXPECT_TRUE(manager.LastRun().cancelled);
+  EXPECT_EQ(manager.LastRun().sweeps, 1);
+  EXPECT_LT(responder.RequestsSeen(), 40) << "the sweep ended at the cancel";
+  for (const char* address : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
+    EXPECT_NE(result.find(std::string("ip_address=\"") + address + "\""), std::string::npos) << result;
+  }
+  for (auto id : errorThreads) EXPECT_EQ(id, std::this_thread::get_id());
 }
 
 TEST(DiscoveryRun, BusyAnswerPortIsReported) {

@@ -38,5 +38,17 @@ TEST(DiscoveryListSort, ColumnSpecAndInfoTip) {
             "\nVersion: ");
 }
 
+TEST(DiscoveryListSort, ColumnLayoutReadsBackAndRefusesForeignValues) {
+  ColumnLayout layout{{100, 150, 110, 100}, {1, 0, 2, 3}};
+  std::string text = EncodeColumnLayout(layout);
+  EXPECT_EQ(text.substr(0, 16), "0400000064000000");
+  EXPECT_EQ(DecodeColumnLayout(text, 4), layout);
+  EXPECT_FALSE(DecodeColumnLayout(text, 3)) << "another list's columns";
+  EXPECT_FALSE(DecodeColumnLayout(text.substr(1), 4));
+  EXPECT_FALSE(DecodeColumnLayout(EncodeColumnLayout({{1, 2, 3, 4}, {0, 0, 2, 3}}), 4)) << "a position twice";
+  EXPECT_FALSE(DecodeColumnLayout(EncodeColumnLayout({{1, -2, 3, 4}, {0, 1, 2, 3}}), 4));
+  EXPECT_FALSE(DecodeColumnLayout(std::string(72, 'z'), 4));
+}
+
 }  // namespace
 }  // namespace lintrova::discovery

@@ -212,6 +212,7 @@ class SetupDialogsTest : public QObject {
              "telnet_port=\"2323\" password=\"pw\"/>\n</devices>\n";
     page.launchButton()->click();
     QCOMPARE(page.addressCombo()->currentText(), QString("127.0.0.7"));
+    QCOMPARE(page.addressCombo()->itemText(0), QString("127.0.0.7"));  // the address joins the history
     QCOMPARE(page.portEdit()->text(), QString("2323"));
     QCOMPARE(page.passwordEdit()->text(), QString("pw"));
     page.SetDeviceManager({}, "No discovery control");
