@@ -148,6 +148,8 @@ std::unique_ptr<ComponentObject> CreateComponent(const ProfileStore& profile, co
     std::filesystem::path folder = ExecutableFolder();
     candidates.push_back(folder / fallbackLibrary);
     candidates.push_back(folder.parent_path() / "lib" / fallbackLibrary);
+    // The installed tree: <prefix>/bin/program and <prefix>/<libdir>/lintrova/.
+    candidates.push_back(folder.parent_path() / LINTROVA_COMPONENT_LIBDIR / fallbackLibrary);
   }
   std::string reasons;
   for (const auto& candidate : candidates) {

@@ -63,7 +63,8 @@ std::vector<std::string> ComponentProgramIds(const ComponentLibrary& library);
 
 // Creates the object: the library registered for `programId` in the
 // profile; when there is none or it cannot be loaded, `fallbackLibrary`
-// (a file name) beside the program (its folder and ../lib). Null with
+// (a file name) beside the program (its folder, ../lib, and the installed
+// component folder ../<libdir>/lintrova). Null with
 // `reason` set when neither works.
 std::unique_ptr<ComponentObject> CreateComponent(const ProfileStore& profile, const std::string& programId,
                                                  const std::string& fallbackLibrary, std::string* reason);
