@@ -40,26 +40,6 @@ std::string JsonString(const std::string& text) {
 
 }  // namespace
 
-std::optional<DiscoverOptions> ParseDiscoverArguments(int argc, char** argv, std::string& error) {
-  bool wanted = false;
-  for (int i = 1; i < argc; ++i) wanted = wanted || std::string(argv[i]) == "--discover";
-  if (!wanted) return std::nullopt;
-  DiscoverOptions options;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--discover") continue;
-    if (arg == "--json") {
-      options.json = true;
-    } else if (arg == "--subnet" && i + 1 < argc) {
-      options.subnets.push_back(argv[++i]);
-    } else {
-      error = arg == "--subnet" ? "--subnet needs an address" : arg + " cannot be used with --discover";
-      return std::nullopt;
-    }
-  }
-  return options;
-}
-
 bool FormatDevices(const std::string& resultText, bool json, std::ostream& out) {
   xml::CMemXMLElement root;
   std::string reason;

@@ -17,10 +17,6 @@ struct DiscoverOptions {
   bool json = false;
 };
 
-// Reads the arguments when they ask for a discovery (argv holds --discover);
-// empty otherwise. `error` is set for an argument that does not belong.
-std::optional<DiscoverOptions> ParseDiscoverArguments(int argc, char** argv, std::string& error);
-
 // Runs it; 0 also when no device answered, 1 when the control cannot be
 // loaded or its result cannot be read.
 int RunDiscover(const DiscoverOptions& options, const ProfileStore& profile, std::ostream& out, std::ostream& err);
