@@ -21,6 +21,7 @@
 #include "commands/command_entry.h"
 #include "connections/connection_manager.h"
 #include "connections/telnet_link.h"
+#include "connections/usb_connection.h"
 
 namespace lintrova {
 namespace {
@@ -142,10 +143,12 @@ class Session {
         manager_(app.connection, {app.profile(), readerTraffic_, status, app.prompt(), app.requests()}),
         entry_(manager_, doc, app.prompt(), doc.lastCommands()),
         link_(app.connection, {app.profile(), readerTraffic_, status, app.prompt(), passwordPrompt_, app.requests(),
-                               manager_.state()}) {
+                               manager_.state()}),
+        usb_(app.connection, {app.profile(), readerTraffic_, status, app.prompt(), app.requests(), manager_.state()}) {
     entry_.SetCrToCrLf(app.settings.crToCrLf);
     doc.WatchDisconnectedFlag(manager_.state().disconnected);
     manager_.SetSocketLink(&link_);
+    manager_.SetUsbLink(&usb_);
     link_.SetPopupsOff(app.commandLine.noPopup);
     if (options.script && scriptLog != nullptr)
       script_ = std::make_unique<ScriptConsole>(
@@ -157,6 +160,7 @@ class Session {
   ~Session() {
     manager_.TearDown();
     manager_.SetSocketLink(nullptr);
+    manager_.SetUsbLink(nullptr);
   }
 
   int Run() {
@@ -404,6 +408,7 @@ class Session {
   CommandEntry entry_;
   ConsolePasswordPrompt passwordPrompt_{stderr};
   TelnetLink link_;
+  UsbConnection usb_;
   std::optional<Clock::time_point> deadline_;
   bool wasConnected_ = false;
   Clock::time_point connectedAt_{};

@@ -47,6 +47,9 @@ bool ConnectionManager::HandleRequest(const Request& request) {
     case UM_CONNECT: Connect(static_cast<int>(request.wParam)); return true;
     case UM_SERIAL_EVENT: OnSerialEvent(request.wParam, request.lParam); return true;
     case UM_SERIAL_DEVICE_BACK: OnDeviceBack(); return true;
+    case UM_USB_EVENT:
+      if (usb_ && usb_->HandleEvent(request)) MarkSessionEnd();
+      return true;
     case UM_VIEW_NOTIFY:
       if (request.lParam != kNotifyDisconnect) return false;
       ShowDisconnectedAndTearDown();
@@ -206,11 +209,20 @@ void ConnectionManager::TearDown() {
     timing_.Pause(kTeardownPause);
   }
   if (usb_) usb_->Close();
-  if (sessionOpen_) {
-    sessionOpen_ = false;
-    with_.traffic.ShowMarker(messages::kStatusDisconnected.text);
-  }
+  MarkSessionEnd();
   if (socket_) socket_->ReportEnd();
+}
+
+void ConnectionManager::MarkSessionEnd() {
+  if (!sessionOpen_) return;
+  sessionOpen_ = false;
+  with_.traffic.ShowMarker(messages::kStatusDisconnected.text);
+}
+
+bool ConnectionManager::WriteUsb(const char* data, size_t length) {
+  if (usb_->Write(data, length)) return true;
+  if (state_.disconnected) MarkSessionEnd();  // the write found the device gone
+  return false;
 }
 
 // Serial data arrival on the caller's thread: read up to 129 bytes at a time
@@ -386,8 +398,7 @@ bool ConnectionManager::WriteBytes(const char* data, size_t length, size_t* writ
       return ok;
     }
     case CommType::Usb:
-      if (!usb_) return false;
-      usb_->Write(data, length);
+      if (!usb_ || !WriteUsb(data, length)) return false;
       if (written) *written = length;
       return true;
     default:
@@ -442,7 +453,7 @@ bool ConnectionManager::WriteTypedByte(char ch) {
       size_t written = 0;
       return WriteSerial(first_, parameters_.comPort, &ch, 1, written);
     }
-    case CommType::Usb: usb_->Write(&ch, 1); return true;
+    case CommType::Usb: return WriteUsb(&ch, 1);
     default:
       if (socket_->SendOnFirstSocket(&ch, 1)) return true;
       TearDown();

@@ -3,7 +3,7 @@
 // which every outgoing byte leaves (WriteBytes).
 //
 // Connecting and tearing down happen on the window thread in answer to
-// requests (UM_CONNECT, UM_SERIAL_EVENT, UM_VIEW_NOTIFY); HandleRequest takes
+// requests (UM_CONNECT, UM_SERIAL_EVENT, UM_USB_EVENT, UM_VIEW_NOTIFY); HandleRequest takes
 // them from the front end's loop. The serial listener threads read the
 // ports and hand the bytes to the TrafficSink themselves, in 129-byte pieces
 // (so the sink must accept calls from other threads, as it does from the
@@ -61,8 +61,8 @@ class ConnectionManager : public OutgoingLink {
   ConnectionManager(const ConnectionManager&) = delete;
   ConnectionManager& operator=(const ConnectionManager&) = delete;
 
-  // UM_CONNECT, UM_SERIAL_EVENT, UM_SERIAL_DEVICE_BACK and UM_VIEW_NOTIFY
-  // (1, 512); false for any other request.
+  // UM_CONNECT, UM_SERIAL_EVENT, UM_SERIAL_DEVICE_BACK, UM_USB_EVENT and
+  // UM_VIEW_NOTIFY (1, 512); false for any other request.
   bool HandleRequest(const Request& request);
 
   // Connects with the stored parameters (UM_CONNECT).
@@ -139,6 +139,9 @@ class ConnectionManager : public OutgoingLink {
   void OnDeviceBack();
   std::string ConnectedText() const;
   bool ReadPort(CSerialWnd& port, const std::string& name, bool toCommandSide, size_t& got);
+  // The session's end marker in the panes, once.
+  void MarkSessionEnd();
+  bool WriteUsb(const char* data, size_t length);
   bool WriteSerial(CSerialWnd& port, const std::string& name, const char* data, size_t length, size_t& written);
 
   ConnectionParameters& parameters_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "settings/connection_parameters.h"
+#include "connections/usb_device_source.h"
 #include "platform/profile_store.h"
 #include "platform/user_prompt.h"
 
@@ -20,6 +21,8 @@ struct ConnectionSetupContext {
   // empty when no control could be loaded (`deviceManagerUnavailable` says why).
   std::function<std::string()> chooseOvalisDevice = {};
   std::string deviceManagerUnavailable = {};
+  // The USB page's devices; null when the program has no USB connection.
+  UsbDeviceSource* usbDevices = nullptr;
 };
 
 enum class SetupPage { Rs232 = 0, TcpIp = 1, Usb = 2 };

@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "settings/connection_parameters.h"
+#include "platform/request_queue.h"
 
 namespace lintrova {
 
@@ -39,8 +40,16 @@ class UsbLink {
  public:
   virtual ~UsbLink() = default;
   virtual bool Connect() = 0;
-  virtual void Write(const char* data, size_t length) = 0;
+  // False when nothing went out: no device is open, or the write failed,
+  // which ends the connection with its own message.
+  virtual bool Write(const char* data, size_t length) = 0;
   virtual void Close() = 0;
+  // UM_USB_EVENT on the window thread; true when the event ended the
+  // connection (the device was unplugged).
+  virtual bool HandleEvent(const Request& request) {
+    (void)request;
+    return false;
+  }
 };
 
 }  // namespace lintrova

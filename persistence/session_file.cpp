@@ -330,7 +330,9 @@ void ReadDevice(const CMemXMLElement& device, SessionTargets& t) {
     case CommType::RaruraTcpIp: ReadNetworkSet(a, t); break;
     case CommType::Rs232:
     case CommType::RaruraRs232: ReadSerialSet(a, t); break;
-    case CommType::Usb: break;
+    // The session names no device: the next USB connect takes device 0
+    // when none is chosen.
+    case CommType::Usb: t.connection.usbSessionLoaded = true; break;
   }
 }
 

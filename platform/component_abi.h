@@ -50,6 +50,18 @@ typedef int (*LintrovaComponentInvokeFn)(LintrovaComponentObject* object, int di
                                          const char* const* arguments, char** result);
 typedef void (*LintrovaComponentFreeStringFn)(char* text);
 
+/* Optional: events. A library whose objects raise events (a device plugged
+ * in, data arrived) also exports lintrova_component_advise. The library calls
+ * `sink(context, eventId, argument)` from any of its threads; `argument` is a
+ * text or null and lives only for the call. The sink must return quickly and
+ * must not call back into the library. Advising a null sink removes the
+ * object's sink: once that call returns, the sink is not running and is never
+ * called again, so the host may then free `context`. Destroying an object
+ * removes its sink as well. Returns LINTROVA_COMPONENT_OK. */
+typedef void (*LintrovaComponentEventSinkFn)(void* context, int eventId, const char* argument);
+typedef int (*LintrovaComponentAdviseFn)(LintrovaComponentObject* object, LintrovaComponentEventSinkFn sink,
+                                         void* context);
+
 /* The exported names. */
 #define LINTROVA_COMPONENT_ABI_VERSION_SYMBOL "lintrova_component_abi_version"
 #define LINTROVA_COMPONENT_PROGRAM_IDS_SYMBOL "lintrova_component_program_ids"
@@ -57,6 +69,7 @@ typedef void (*LintrovaComponentFreeStringFn)(char* text);
 #define LINTROVA_COMPONENT_DESTROY_SYMBOL "lintrova_component_destroy"
 #define LINTROVA_COMPONENT_INVOKE_SYMBOL "lintrova_component_invoke"
 #define LINTROVA_COMPONENT_FREE_STRING_SYMBOL "lintrova_component_free_string"
+#define LINTROVA_COMPONENT_ADVISE_SYMBOL "lintrova_component_advise"
 
 #ifdef __cplusplus
 }

@@ -24,6 +24,7 @@ class ComponentLibrary {
   LintrovaComponentDestroyFn destroy = nullptr;
   LintrovaComponentInvokeFn invoke = nullptr;
   LintrovaComponentFreeStringFn freeString = nullptr;
+  LintrovaComponentAdviseFn advise = nullptr;  // optional: null when the library raises no events
 
  private:
   std::filesystem::path path_;
@@ -60,6 +61,7 @@ std::shared_ptr<ComponentLibrary> LoadComponentLibrary(const std::filesystem::pa
                   Resolve(handle, LINTROVA_COMPONENT_DESTROY_SYMBOL, library->destroy) &&
                   Resolve(handle, LINTROVA_COMPONENT_INVOKE_SYMBOL, library->invoke) &&
                   Resolve(handle, LINTROVA_COMPONENT_FREE_STRING_SYMBOL, library->freeString);
+  Resolve(handle, LINTROVA_COMPONENT_ADVISE_SYMBOL, library->advise);
   if (!complete) {
     if (reason) *reason = path.string() + " is not a component library (an entry point is missing)";
     return nullptr;
@@ -84,7 +86,30 @@ std::vector<std::string> ComponentProgramIds(const ComponentLibrary& library) {
 ComponentObject::ComponentObject(std::shared_ptr<ComponentLibrary> library, LintrovaComponentObject* object)
     : library_(std::move(library)), object_(object) {}
 
-ComponentObject::~ComponentObject() { library_->destroy(object_); }
+ComponentObject::~ComponentObject() {
+  Unadvise();
+  library_->destroy(object_);
+}
+
+void ComponentObject::DeliverEvent(void* context, int eventId, const char* argument) {
+  (*static_cast<EventSink*>(context))(eventId, argument);
+}
+
+bool ComponentObject::Advise(EventSink sink) {
+  if (!library_->advise) return false;
+  Unadvise();
+  auto held = std::make_unique<EventSink>(std::move(sink));
+  if (library_->advise(object_, &ComponentObject::DeliverEvent, held.get()) != LINTROVA_COMPONENT_OK) return false;
+  sink_ = std::move(held);
+  return true;
+}
+
+void ComponentObject::Unadvise() {
+  if (!sink_) return;
+  // After this call the library no longer runs the sink, so it may go.
+  library_->advise(object_, nullptr, nullptr);
+  sink_.reset();
+}
 
 const std::filesystem::path& ComponentObject::LibraryPath() const { return library_->Path(); }
 

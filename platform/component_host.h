@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,12 +38,21 @@ class ComponentObject {
   ComponentObject& operator=(const ComponentObject&) = delete;
 
   ComponentCallResult Invoke(int dispatchId, const std::vector<std::string>& arguments = {});
+  // The object's events (id and argument text, null when there is none) go
+  // to `sink`, on the library's threads, until Unadvise or destruction
+  // returns. False when the library raises no events.
+  using EventSink = std::function<void(int eventId, const char* argument)>;
+  bool Advise(EventSink sink);
+  void Unadvise();
   // The library file the object came from.
   const std::filesystem::path& LibraryPath() const;
 
  private:
+  static void DeliverEvent(void* context, int eventId, const char* argument);
+
   std::shared_ptr<ComponentLibrary> library_;
   LintrovaComponentObject* object_;
+  std::unique_ptr<EventSink> sink_;  // the context the library calls with
 };
 
 // Loads the library at `path`; null with `reason` set when it cannot be

@@ -20,6 +20,7 @@ const char* RequestName(unsigned message) {
     case WM_HOTKEY: return "WM_HOTKEY";
     case UM_SERIAL_EVENT: return "CSerialWnd_DefaultComMsg";
     case UM_SERIAL_DEVICE_BACK: return "UM_SERIAL_DEVICE_BACK";
+    case UM_USB_EVENT: return "UM_USB_EVENT";
     default: return "unknown request";
   }
 }

@@ -47,6 +47,11 @@ enum RequestMessage : unsigned {
   // A serial device that went away while connected can be opened again
   // (posted by the connection manager's watch thread).
   UM_SERIAL_DEVICE_BACK = 0xC002,
+  // An event of the USB device manager component or of its open port,
+  // raised on the component's own threads (wParam 0: the device manager,
+  // otherwise the port's number of opening; lParam the event id; text its
+  // argument).
+  UM_USB_EVENT = 0xC003,
 };
 
 // lParam values of UM_VIEW_NOTIFY (wParam is 1).

@@ -32,6 +32,11 @@ struct ConnectionParameters {
   // The set-up page (or the command line) gave the password; cleared each
   // time it has been sent, so a second prompt asks the user.
   bool passwordConfirmed = false;
+  // The USB device chosen on the USB page (-1: none), and whether a session
+  // of the USB kind has just been loaded, so that the next USB connect takes
+  // device 0 when none is chosen.
+  int usbDevice = -1;
+  bool usbSessionLoaded = false;
   // The session file name that replaces the connected texts of the status
   // line and title while it is not empty.
   std::string label;

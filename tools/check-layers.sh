@@ -63,5 +63,15 @@ if [ -d discovery ]; then
   done < <(grep -rnE '^#include "[a-z_]+/' discovery --include='*.h' --include='*.cpp' | sed -E 's/^([^:]+):[0-9]+:/\1:/' || true)
 fi
 
+# Our USB device manager component is a library of its own too: it shares
+# only the contract and the C component entry point with the program.
+if [ -d usb_manager ]; then
+  while IFS= read -r line; do
+    file=${line%%:*}
+    path=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"$line")
+    case "$path" in usb_manager/* | platform/component_abi.h | connections/usb_contract.h) ;; *) report "$file includes $path (the USB device manager links nothing of the program)" ;; esac
+  done < <(grep -rnE '^#include "[a-z_]+/' usb_manager --include='*.h' --include='*.cpp' | sed -E 's/^([^:]+):[0-9]+:/\1:/' || true)
+fi
+
 [ $status -eq 0 ] && echo "layering: every include runs downwards"
 exit $status

@@ -10,6 +10,8 @@ packages=(
   xvfb xauth fonts-dejavu-core
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
   python3
+  # the USB device manager component and its test bed
+  libudev-dev umockdev libumockdev-dev
   # manual pages, desktop integration checks and the Debian package
   scdoc man-db desktop-file-utils appstream shared-mime-info dpkg-dev fakeroot
 )

@@ -37,6 +37,7 @@ TerminalSession::TerminalSession(CLintrovaApp& app, CMainFrame& frame)
       entry_(manager_, doc_, app.prompt(), doc_.lastCommands()),
       password_(app.prompt(), &frame),
       telnet_(app.connection, {app.profile(), doc_, frame, app.prompt(), password_, app.requests(), manager_.state()}),
+      usb_(app.connection, {app.profile(), doc_, frame, app.prompt(), app.requests(), manager_.state()}),
       scriptLog_([this] { return capture_.get(); }),
       script_({app.connection, manager_, entry_, doc_, app.settings, scriptLog_, app.prompt(), app.requests(),
                app.profile(), [this](int kind) { Connect(Request{UM_CONNECT, kind, 0, {}}); }}) {
@@ -44,6 +45,7 @@ TerminalSession::TerminalSession(CLintrovaApp& app, CMainFrame& frame)
   doc_.SetWindowStatus(&frame);
   doc_.SetConnection(app.connection);
   manager_.SetSocketLink(&telnet_);
+  manager_.SetUsbLink(&usb_);
   telnet_.SetPopupsOff(app.commandLine.noPopup);
 
   frame.AttachDocument(&commands_);
@@ -92,6 +94,7 @@ TerminalSession::~TerminalSession() {
   // The readers and listeners stop before the document they write to goes.
   manager_.TearDown();
   manager_.SetSocketLink(nullptr);
+  manager_.SetUsbLink(nullptr);
   manager_.state().connectionMade = false;
 }
 
@@ -134,6 +137,10 @@ bool TerminalSession::HandleRequest(const Request& request) {
     case UM_RESEND_LAST_LINE:
       entry_.SetCrToCrLf(app_.settings.crToCrLf);
       return entry_.HandleRequest(request);
+    case UM_USB_EVENT:
+      manager_.HandleRequest(request);
+      frame_.UpdateCommandUi();  // an unplugged device offers Reconnect
+      return true;
     case UM_VIEW_NOTIFY:
       // Refreshing the views is the window's; the rest is the connection's.
       if (request.lParam == kNotifyRefreshViews) return false;
@@ -271,7 +278,9 @@ void TerminalSession::ShowLoopGenerator(std::optional<int> globalWait) {
 void TerminalSession::RunConnectionSetup() {
   if (settingUp_) return;  // a second request while the dialog is open adds nothing
   settingUp_ = true;
-  CDialogConnectionSetup dialog(app_.SetupContext(), [this] { return ProbePorts(); }, &frame_);
+  ConnectionSetupContext context = app_.SetupContext();
+  context.usbDevices = &usb_;
+  CDialogConnectionSetup dialog(context, [this] { return ProbePorts(); }, &frame_);
   const bool ok = dialog.exec() == QDialog::Accepted;
   settingUp_ = false;
   if (!ok) return;

@@ -1,5 +1,5 @@
 // The terminal view's work behind the main window: it owns the document, the
-// connection (serial ports and telnet sockets), command entry and the
+// connection (serial ports, telnet sockets and the USB device manager), command entry and the
 // windows that set a connection up. It answers the terminal view's requests
 // on the window thread (connect, serial data, disconnect, the set-up dialog,
 // Set Com Port, the connection time-out window, scripts), takes what is
@@ -21,6 +21,7 @@
 #include "connections/connection_manager.h"
 #include "connections/qt/qt_password_prompt.h"
 #include "connections/telnet_link.h"
+#include "connections/usb_connection.h"
 #include "capture/log_file.h"
 #include "scripting/script_controller.h"
 #include "scripting/script_log.h"
@@ -80,6 +81,7 @@ class TerminalSession final : public QObject, public TerminalInput {
   CommandEntry entry_;
   QtPasswordPrompt password_;
   TelnetLink telnet_;
+  UsbConnection usb_;
   WindowScriptLog scriptLog_;  // the Log to File dialog's log, through capture_
   ScriptController script_;  // after the connection: its runner stops first
   QPointer<CDialogSetComPort> setComPort_;

@@ -29,7 +29,6 @@ CDialogConnectionSetup::CDialogConnectionSetup(ConnectionSetupContext context, P
   tabs_->addTab(tcpip_, tr("TCP/IP"));
   tcpip_->SetDeviceManager(app_.chooseOvalisDevice, app_.deviceManagerUnavailable);
   tabs_->addTab(usb_, tr("USB"));
-  tabs_->setTabEnabled(static_cast<int>(SetupPage::Usb), false);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &CDialogConnectionSetup::accept);
@@ -53,6 +52,7 @@ SetupPage CDialogConnectionSetup::CurrentPage() const { return static_cast<Setup
 void CDialogConnectionSetup::LoadPage(int index) {
   if (index == static_cast<int>(SetupPage::Rs232)) rs232_->Load(app_.profile, probe_ ? probe_() : std::vector<SerialPortEntry>{});
   if (index == static_cast<int>(SetupPage::TcpIp)) tcpip_->Load(app_.profile, app_.connection.password);
+  if (index == static_cast<int>(SetupPage::Usb)) usb_->Load(app_.usbDevices);
 }
 
 bool CDialogConnectionSetup::StorePage(int index, bool quiet) {
@@ -68,12 +68,16 @@ bool CDialogConnectionSetup::StorePage(int index, bool quiet) {
     }
     return true;
   }
+  if (index == static_cast<int>(SetupPage::Usb)) usb_->Store(app_.profile, app_.connection);
   return true;
 }
 
 void CDialogConnectionSetup::ShowPage(int index) {
   // The page being left keeps what was entered, as OK would store it.
-  if (shownPage_ >= 0 && shownPage_ != index) StorePage(shownPage_, true);
+  if (shownPage_ >= 0 && shownPage_ != index) {
+    StorePage(shownPage_, true);
+    if (shownPage_ == static_cast<int>(SetupPage::Usb)) usb_->Unload();
+  }
   shownPage_ = index;
   if (tabs_->currentIndex() != index) {
     const QSignalBlocker block(tabs_);

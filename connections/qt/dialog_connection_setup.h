@@ -39,6 +39,7 @@ class CDialogConnectionSetup : public QDialog {
   QTabWidget* tabs() const { return tabs_; }
   CDialogSerialRS232* rs232Page() const { return rs232_; }
   CDialogSerialTcpip* tcpipPage() const { return tcpip_; }
+  CDialogSerialUSB* usbPage() const { return usb_; }
   QCheckBox* connectOnStartup() const { return connectOnStartup_; }
 
  protected:

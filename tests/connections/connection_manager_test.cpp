@@ -258,7 +258,10 @@ class RecordingSocketLink : public SocketLink {
 class RecordingUsbLink : public UsbLink {
  public:
   bool Connect() override { return true; }
-  void Write(const char* data, size_t length) override { written.push_back(std::string(data, length)); }
+  bool Write(const char* data, size_t length) override {
+    written.push_back(std::string(data, length));
+    return true;
+  }
   void Close() override {}
   std::vector<std::string> written;
 };

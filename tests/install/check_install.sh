@@ -54,6 +54,8 @@ done
 # its own; the requests go to loopback only, on ports of this check).
 control=$(cd "$root" && find . -path '*/lintrova/libOvalisManager.so' | head -1)
 [ -n "$control" ] || fail "libOvalisManager.so is not installed in <libdir>/lintrova"
+usb=$(cd "$root" && find . -path '*/lintrova/libQuorilUsbManager.so' | head -1)
+[ -n "$usb" ] || fail "libQuorilUsbManager.so is not installed in <libdir>/lintrova"
 port=$((20000 + $$ % 20000))
 discovered=$(LINTROVA_PROFILE="$scratch/profile.conf" LINTROVA_DISCOVERY_BROADCAST=127.255.255.255 \
   LINTROVA_DISCOVERY_ANSWER_PORT=$port LINTROVA_DISCOVERY_DEVICE_PORT=$((port + 1)) \

@@ -19,6 +19,7 @@
 #include "connections/qt/dialog_enter_password.h"
 #include "connections/qt/dialog_serial_rs232.h"
 #include "connections/qt/dialog_serial_tcpip.h"
+#include "connections/qt/dialog_serial_usb.h"
 #include "connections/qt/dialog_set_com_port.h"
 #include "tests/support/temp_dir.h"
 #include "ui/qt/combo_box_cus.h"
@@ -96,10 +97,14 @@ class SetupDialogsTest : public QObject {
     QCOMPARE(dialog.tabs()->currentIndex(), 1);
     QVERIFY(dialog.connectOnStartup()->isChecked());
     QVERIFY(dialog.tcpipPage()->raruraCheck()->isChecked());
-    QVERIFY(!dialog.tabs()->isTabEnabled(2));
+    QVERIFY(dialog.tabs()->isTabEnabled(2));
     SaveScreenshot(dialog, "setup-tcpip");
     dialog.tabs()->setCurrentIndex(0);
     SaveScreenshot(dialog, "setup-rs232");
+    // Without a USB connection behind it the USB page says so and lists nothing.
+    dialog.tabs()->setCurrentIndex(2);
+    QCOMPARE(dialog.usbPage()->note()->text(), QString("No USB device manager is installed."));
+    QCOMPARE(dialog.usbPage()->devices()->count(), 0);
   }
 
   void everyFieldHasItsOwnAltKey() {
