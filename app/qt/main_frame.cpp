@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QMimeData>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QStatusBar>
 #include <QThread>

@@ -13,6 +13,7 @@
 #include "connections/connection_manager.h"
 #include "connections/telnet_link.h"
 #include "tests/sim/sim_process.h"
+#include "tests/support/pseudo_terminal.h"
 #include "tests/support/recording_password_prompt.h"
 #include "tests/support/recording_traffic.h"
 #include "tests/support/temp_dir.h"

@@ -7,10 +7,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QtTest>
 
 #include "app/lintrova_app.h"
 #include "app/qt/main_frame.h"
+#include "app/qt/status_panes.h"
 #include "app/qt/terminal_session.h"
 #include "app/window_commands.h"
 #include "commands/qt/command_line_bar.h"
@@ -21,6 +23,7 @@
 #include "traffic/qt/find_bar.h"
 #include "traffic/qt/pane_views.h"
 #include "traffic/qt/qt_pane_output.h"
+#include "traffic/qt/view_options_dialog.h"
 
 using namespace lintrova;
 
@@ -32,6 +35,11 @@ QStringList Recorded(const std::filesystem::path& file) {
   for (const QString& line : QString::fromStdString(testing::ReadFile(file)).split('\n', Qt::SkipEmptyParts))
     lines << line.section(' ', 2);
   return lines;
+}
+
+// The bytes of the newest command record: exactly what was written.
+QString LastCommandSent(TerminalSession& session) {
+  return QString::fromStdString(session.doc().CommandRecords().back()->data);
 }
 
 }  // namespace
@@ -56,8 +64,8 @@ class ViewToolsTest : public QObject {
 
     frame.Dispatch(cmd::kFind);
     FindBar* bar = frame.findBar();
-    QCOMPARE(bar->parentWidget(), frame.view(1));
-    QCOMPARE(bar->pane(), frame.view(1)->edit());
+    QVERIFY(bar->parentWidget() == frame.view(1));
+    QVERIFY(bar->pane() == frame.view(1)->edit());
     QVERIFY(bar->isVisible());
     QVERIFY(frame.AutoScroll());
 
@@ -97,6 +105,37 @@ class ViewToolsTest : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return frame.view(1)->edit()->hasFocus(); }));
   }
 
+  // The timing options of View Options: off at first, stored on OK in the
+  // program's settings and the profile, and the latency item cleared when
+  // the timing is switched off.
+  void viewOptionsStoreTheTimingOptions() {
+    testing::WindowFixture window;
+    CMainFrame& frame = window.frame();
+    auto* dialog = qobject_cast<CDialogViewOptions*>(frame.OpenViewOptions(false));
+    QVERIFY(dialog != nullptr);
+    QVERIFY(!dialog->chunkTiming->isChecked());
+    QVERIFY(!dialog->silenceBreak->isChecked());
+    QVERIFY(!dialog->silenceMs->isEnabled());
+    dialog->chunkTiming->setChecked(true);
+    dialog->silenceBreak->setChecked(true);
+    dialog->silenceMs->setValue(300);
+    dialog->accept();
+    QVERIFY(window.app().settings.chunkTiming);
+    QCOMPARE(window.app().settings.silenceBreakMs, 300);
+    QCOMPARE(GetSetting(window.store(), settings::ChunkTiming), 1);
+    QCOMPARE(GetSetting(window.store(), settings::SilenceBreakMs), 300);
+
+    frame.statusPanes().SetText(StatusPanes::kLatency, QStringLiteral("Latency 12.0 ms"));
+    dialog = qobject_cast<CDialogViewOptions*>(frame.OpenViewOptions(false));
+    QVERIFY(dialog->silenceMs->isEnabled());
+    dialog->chunkTiming->setChecked(false);
+    dialog->silenceBreak->setChecked(false);
+    dialog->accept();
+    QVERIFY(!window.app().settings.chunkTiming);
+    QCOMPARE(window.app().settings.silenceBreakMs, 0);
+    QCOMPARE(frame.statusPanes().Text(StatusPanes::kLatency), QString());
+  }
+
   void commandLineSendsOnceWithItsLineEnd() {
     testing::TempDir dir;
     testing::SimProcess sim({"--telnet-port", "0", "--no-rarura", "--record-commands", (dir / "sent").string()});
@@ -127,14 +166,14 @@ class ViewToolsTest : public QObject {
     QVERIFY(line->field()->text().isEmpty());
     QVERIFY(QTest::qWaitFor([&] { return frame.view(1)->edit()->toPlainText().contains("Vol33"); }, 10000));
     QCOMPARE(Recorded(dir / "sent").filter("VOL").join('|'), QStringLiteral("VOL=33"));
-    QCOMPARE(session.doc().CommandRecords().back()->data, std::string("VOL=33\n"));
+    QCOMPARE(LastCommandSent(session), QStringLiteral("VOL=33\n"));
 
     // No line end: the device has the text but no command yet; a bare LF
     // from an empty line completes it.
     line->lineEndBox()->setCurrentIndex(static_cast<int>(LineEnd::None));
     QTest::keyClicks(line->field(), "MUTE1");
     QTest::keyClick(line->field(), Qt::Key_Return);
-    QCOMPARE(session.doc().CommandRecords().back()->data, std::string("MUTE1"));
+    QCOMPARE(LastCommandSent(session), QStringLiteral("MUTE1"));
     line->lineEndBox()->setCurrentIndex(static_cast<int>(LineEnd::Lf));
     QTest::keyClick(line->field(), Qt::Key_Return);
     QVERIFY(QTest::qWaitFor([&] { return frame.view(1)->edit()->toPlainText().contains("Mut1"); }, 10000));
@@ -151,14 +190,14 @@ class ViewToolsTest : public QObject {
     QTest::keyClicks(line->field(), "56 4F 4C 3F");
     QTest::keyClick(line->field(), Qt::Key_Return);
     QVERIFY(QTest::qWaitFor([&] { return Recorded(dir / "sent").contains("VOL?"); }, 10000));
-    QCOMPARE(session.doc().CommandRecords().back()->data, std::string("VOL?\r\n"));
+    QCOMPARE(LastCommandSent(session), QStringLiteral("VOL?\r\n"));
     QCOMPARE(Recorded(dir / "sent").filter("VOL").join('|'), QStringLiteral("VOL=33|VOL?"));
     QCOMPARE(GetSetting(store, settings::CommandLineHex), 1);
     QCOMPARE(GetSetting(store, settings::CommandLineEnd), 3);
 
     // Up walks Last Commands, newest first, in the line's mode; Down comes
     // back to what was being typed.
-    QCOMPARE(session.LastCommands().front(), std::string("VOL?\r\n"));
+    QCOMPARE(QString::fromStdString(session.LastCommands().front()), QStringLiteral("VOL?\r\n"));
     QTest::keyClicks(line->field(), "02");
     QTest::keyClick(line->field(), Qt::Key_Up);
     QCOMPARE(line->field()->text(), QStringLiteral("56 4F 4C 3F"));
