@@ -216,6 +216,8 @@ bool ShootViewTools(const QString& folder) {
   QApplication::processEvents();
   ok &= Save(frame, folder, QStringLiteral("timing-column"));
 
+  frame.activateWindow();
+  (void)QTest::qWaitForWindowActive(&frame, 2000);
   frame.view(1)->edit()->setFocus();
   QApplication::processEvents();
   FindBar* bar = frame.OpenFind();
