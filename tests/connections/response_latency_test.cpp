@@ -78,8 +78,9 @@ TEST_F(ResponseLatencyTest, RecordedLatencyMatchesTheDevicesReplyDelay) {
   parameters_.telnetPort = sim.Port("telnet");
   manager_.Connect(static_cast<int>(CommType::TcpIp));
   ASSERT_TRUE(manager_.state().connectionMade) << status_.Status();
-  // The login's own query is answered late too; it is no command of ours.
-  ASSERT_TRUE(ResponseShows("Qry Ovalis-Sim")) << sim.AllOutput();
+  // The login line is shown once the program has had the answer to its own
+  // query ("**q", read and not shown); no answer of the device is due then.
+  ASSERT_TRUE(ResponseShows("Login Administrator")) << sim.AllOutput();
 
   std::vector<Microseconds> latencies;
   for (int n = 0; n < kCommands; ++n) {
@@ -93,6 +94,8 @@ TEST_F(ResponseLatencyTest, RecordedLatencyMatchesTheDevicesReplyDelay) {
   for (const Microseconds latency : latencies) EXPECT_GE(latency, delay) << "an answer cannot come before the delay";
   const Microseconds best = *std::min_element(latencies.begin(), latencies.end());
   EXPECT_LE(best, delay + 5ms) << "best of " << kCommands << ": " << best.count() << " us";
+  RecordProperty("best_latency_us", static_cast<int>(best.count()));
+  RecordProperty("worst_latency_us", static_cast<int>(std::max_element(latencies.begin(), latencies.end())->count()));
 
   // The first chunk of each answer carries its latency where the time stamp
   // goes, and the status bar shows the last one.
