@@ -58,7 +58,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--save-html", "a file name"}, {"--script", "a value"}, {"--send", "a value"},
     {"--for", "a value"},         {"--quiet-time", "a value"},
     {"--subnet", "an address"},   {"--register-component", "a library path"},
-    {"--unregister-component", "a library path"},
+    {"--unregister-component", "a library path"}, {"--silence-break", "a number of milliseconds"},
 };
 
 // CLI11 names the option at the start of its message ("--log: 1 required
