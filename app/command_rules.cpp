@@ -94,6 +94,7 @@ bool IsCommandChecked(int id, const WindowState& s) {
     case cmd::kLineBreakInHex: return s.lineBreakCharMap;
     case cmd::kCrToCrLf: return s.crToCrLf;
     case cmd::kAlwaysOnTop: return s.alwaysOnTop;
+    case cmd::kCommandLine: return s.commandLineShown;
     case cmd::kLog: return s.logging;
     case cmd::kToolBarControl: return s.controlBarVisible;
     case cmd::kToolBarShift: return s.shiftBarVisible;

@@ -30,6 +30,7 @@ struct WindowState {
   bool allChunksTimeStamps = false;
   bool crToCrLf = false;
   bool autoScroll = true;
+  bool commandLineShown = false;
   // Program.
   bool maker = false;
   bool alwaysOnTop = false;

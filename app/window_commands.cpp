@@ -30,6 +30,9 @@ constexpr CommandInfo kCommands[] = {
     {kSelectAll, "Select &All", "", "Select the whole terminal pane"},
     {kClearAll, "C&lear All", "Alt+C", "Clear every pane and the traffic record"},
     {kClearPane, "Clear Pane", "", "Clear this pane"},
+    {kFind, "&Find...", "Ctrl+F", "Find text or %NN bytes in the pane"},
+    {kCommandLine, "Command &Line", "", "A line under the panes to type, check and send a whole command", false, false,
+     true},
     {kNoSplit, "&No Split", "", "One pane with commands and responses", false, false, true},
     {kHorizontal, "&Horizontal", "", "Commands above, responses below", false, false, true},
     {kVertical, "&Vertical", "", "Commands left, responses right", false, false, true},
@@ -89,7 +92,7 @@ std::vector<CommandGroup> MenuBar(bool maker) {
                         kAllChunksTimeStamps, kHexadecimal, kLineBreakInHex, kCrToCrLf, 0,
                         kCharacterMapping};
   if (maker) view.push_back(kStringFilters);
-  view.insert(view.end(), {kOptions, 0, kAlwaysOnTop});
+  view.insert(view.end(), {kOptions, 0, kCommandLine, kAlwaysOnTop});
 
   std::vector<int> script{kSendScriptFile, kPlay, kPause, kSingleStep, kStopScript, 0,
                           kCreateNewScript, kExportAsScript};
@@ -99,7 +102,7 @@ std::vector<CommandGroup> MenuBar(bool maker) {
   // Alt+F sends a script file, so the File menu has none.
   return {
       {"File", file},
-      {"&Edit", {kCopy, kPaste, kClearClipboard, 0, kSelectAll, 0, kClearAll}},
+      {"&Edit", {kCopy, kPaste, kClearClipboard, 0, kSelectAll, kFind, 0, kClearAll}},
       {"&View", view},
       {"Connect&ion", {kConnect, kDisconnect, kReconnect, 0, kSetComPort, kConnectionTimeout}},
       {"&Script", script},

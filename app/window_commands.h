@@ -57,6 +57,9 @@ inline constexpr int kOptions = 32774;
 inline constexpr int kAlwaysOnTop = 32818;
 inline constexpr int kToolBarControl = 59420;  // the bars' context menu
 inline constexpr int kToolBarShift = 59421;
+// Find in the panes and the command line under them.
+inline constexpr int kFind = 33010;
+inline constexpr int kCommandLine = 33011;
 // Connection
 inline constexpr int kConnect = 32806;
 inline constexpr int kDisconnect = 32807;

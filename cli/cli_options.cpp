@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <cstdlib>
 #include <vector>
 
@@ -57,7 +58,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--save-html", "a file name"}, {"--script", "a value"}, {"--send", "a value"},
     {"--for", "a value"},         {"--quiet-time", "a value"},
     {"--subnet", "an address"},   {"--register-component", "a library path"},
-    {"--unregister-component", "a library path"},
+    {"--unregister-component", "a library path"}, {"--silence-break", "a number of milliseconds"},
 };
 
 // CLI11 names the option at the start of its message ("--log: 1 required
@@ -118,7 +119,7 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
   CLI::App parser{"lintrova-cli"};
   parser.set_help_flag();
   parser.allow_extras();
-  std::string forText, quietText, send, script;
+  std::string forText, quietText, send, script, silenceText;
   parser.add_flag("--dry-run", options.dryRun);
   parser.add_flag("--list-ports", options.listPorts);
   parser.add_flag("--json", options.json);
@@ -133,6 +134,8 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
   parser.add_flag("--timestamps", options.traffic.timestamps);
   parser.add_flag("--hex", options.traffic.hex);
   parser.add_flag("--data-only", options.traffic.dataOnly);
+  parser.add_flag("--timing", options.traffic.timing);
+  parser.add_option("--silence-break", silenceText);
   parser.add_option("--log", options.traffic.logFile);
   parser.add_option("--save", options.saves.text);
   parser.add_option("--save-html", options.saves.html);
@@ -150,6 +153,15 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
   for (const char* name : {"--session", "--log", "--save", "--save-html"}) {
     if (parser.count(name) > 0 && parser.get_option(name)->as<std::string>().empty())
       return std::string(name) + " needs a file name";
+  }
+  if (parser.count("--silence-break") > 0) {
+    int ms = -1;
+    const auto [end, error] = std::from_chars(silenceText.data(), silenceText.data() + silenceText.size(), ms);
+    if (silenceText.empty() || error != std::errc() || end != silenceText.data() + silenceText.size() || ms < 0 ||
+        ms > kSilenceBreakMaxMs)
+      return "--silence-break takes milliseconds from 0 to " + std::to_string(kSilenceBreakMaxMs) + ", not '" +
+             silenceText + "'";
+    options.traffic.silenceBreakMs = ms;
   }
   if (parser.count("--send") > 0) options.session.send = send;
   if (parser.count("--script") > 0) options.session.script = script;

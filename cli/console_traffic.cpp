@@ -9,6 +9,10 @@ const char* const kTrafficUsage =
     "  --timestamps put a time stamp before each command and response\n"
     "  --hex        show every byte as a hexadecimal group, e.g. [0D]\n"
     "  --data-only  print the data without the CMD >> and RES >> marks\n"
+    "  --timing     put the time since the previous chunk before each chunk (+0.012 s)\n"
+    "               and the device's response latency before each answer\n"
+    "  --silence-break MS\n"
+    "               start a new response line after MS ms of silence (0: never)\n"
     "  --save FILE  when the session ends (also after SIGTERM), save the record as text into FILE\n"
     "  --save-html FILE\n"
     "               the same as the HTML page of the current layout (the \"SplitType\" setting)\n";
@@ -25,6 +29,8 @@ ConsoleTraffic::ConsoleTraffic(const Settings& settings, DocumentFlags flags, Us
       logFile_(prompt),
       lines_(out, &logFile_) {
   if (options_.hex && !CLintrovaUtil::IsHexView(settings_)) CLintrovaUtil::ToggleViewType(settings_);
+  if (options_.timing) settings_.chunkTiming = true;
+  if (options_.silenceBreakMs >= 0) settings_.silenceBreakMs = options_.silenceBreakMs;
   doc_ = std::make_unique<CLintrovaDoc>(settings_, flags, panes_);
   if (options_.timestamps) doc_->ToggleTimeStamp();
   doc_->SetLogWriter(&lines_);

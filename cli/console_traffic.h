@@ -25,6 +25,8 @@ struct ConsoleTrafficOptions {
   bool timestamps = false;
   bool hex = false;
   bool dataOnly = false;
+  bool timing = false;      // --timing: time between chunks and response latency
+  int silenceBreakMs = -1;  // --silence-break MS; -1: as the profile says
 };
 
 // What the session leaves behind in files besides the log.

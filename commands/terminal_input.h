@@ -21,6 +21,10 @@ class TerminalInput {
   virtual std::vector<std::string> LastCommands() const = 0;
   // Sends entry `index` (0 the newest) exactly as stored.
   virtual void SendLastCommand(int index) = 0;
+  // A line entered on the command line under the panes: sent as a command
+  // string, and the bytes sent join the Last Commands list. False when
+  // nothing was sent.
+  virtual bool SendCommandLine(const std::string& text) { return SendCommandString(text); }
 };
 
 }  // namespace lintrova

@@ -92,6 +92,10 @@ void WriteOptions(CMemXMLElement& root, const SessionSources& in, SessionScope s
   // time stamp of every response chunk.
   if (scope == SessionScope::Whole)
     a.SetString("TimestampAllResponse", Bool(GetSetting(in.profile, s::TimestampResponseChunks) != 0));
+  // The timing view options, only while they are on: a file without them
+  // reads as it always has.
+  if (in.settings.chunkTiming) a.SetString("ChunkTiming", Bool(true));
+  if (in.settings.silenceBreakMs > 0) a.SetInt("SilenceBreakMs", in.settings.silenceBreakMs);
 }
 
 void WriteFont(CMemXMLElement& root, const ProfileStore& profile) {
@@ -200,6 +204,12 @@ void ReadOptions(const CMemXMLElement& options, SessionTargets& t, SessionApplie
   if (const auto timeout = IntInRange(a, "TimeOutValue", 1800, 0, 0x7FFFFFFF))
     PutSetting(t.profile, s::ConnTimeout, *timeout);
   PutSetting(t.profile, s::ConnTOStartup, a.GetBool("SetTimeOut", false) ? 1 : 0);
+  st.chunkTiming = a.GetBool("ChunkTiming", false);
+  PutSetting(t.profile, s::ChunkTiming, st.chunkTiming ? 1 : 0);
+  if (const auto silence = IntInRange(a, "SilenceBreakMs", 0, 0, kSilenceBreakMaxMs)) {
+    st.silenceBreakMs = *silence;
+    PutSetting(t.profile, s::SilenceBreakMs, *silence);
+  }
   if (scope == SessionScope::Whole) {
     const bool chunks = a.GetBool("TimestampAllResponse", false);
     PutSetting(t.profile, s::TimestampResponseChunks, chunks ? 1 : 0);

@@ -1,5 +1,7 @@
 #include "settings/settings.h"
 
+#include <algorithm>
+
 #include "settings/messages.h"
 #include "settings/escapes.h"
 
@@ -104,6 +106,8 @@ Settings LoadSettings(const ProfileStore& store, bool makerFlag, ConnectionParam
   st.userBreakByte = GetSetting(store, s::UserBreakByte);
   st.userBreakChar = GetSetting(store, s::UserBreakChar);
   st.lastSession = GetSetting(store, s::LastSession);
+  st.chunkTiming = GetSetting(store, s::ChunkTiming) != 0;
+  st.silenceBreakMs = std::clamp(GetSetting(store, s::SilenceBreakMs), 0, kSilenceBreakMaxMs);
   return st;
 }
 

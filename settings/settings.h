@@ -56,7 +56,14 @@ struct Settings {
   int userBreakByte = 8;
   std::string userBreakChar = "%0D%0A";
   std::string lastSession;
+  // Timing view options: the time since the previous chunk and the
+  // response latency in front of each chunk; a new response line after this
+  // many milliseconds of silence (0: off).
+  bool chunkTiming = false;
+  int silenceBreakMs = 0;
 };
+
+inline constexpr int kSilenceBreakMaxMs = 3'600'000;
 
 // Converts a stored filter; an incomplete "%" escape shows message 61523 and
 // gives an entry that never matches.

@@ -19,7 +19,8 @@ std::span<const IntSetting* const> AllIntSettings() {
       &DataOnly,      &LfRollOverMB,   &SfSndBuff,      &SfRcvBuff,      &SfOptSaveHtml,  &SfOptApndFile,
       &MinX,          &MaxX,           &MinY,           &MaxY,           &StepX,
       &StepY,         &LoopCountX,     &LoopType,       &WaitInterval,   &NoCarriageReturn,
-      &ClearScreen,   &ScrollbackLines, &CustomBaudrate, &AutoReconnect};
+      &ClearScreen,   &ScrollbackLines, &CustomBaudrate, &AutoReconnect, &ChunkTiming,
+      &SilenceBreakMs, &CommandLineShown, &CommandLineEnd, &CommandLineHex};
   return all;
 }
 

@@ -101,6 +101,15 @@ inline constexpr IntSetting WindowY{kSettings, "WindowY", 0, 0, 0, true};
 // Lines each pane keeps before the oldest are dropped (1000 to 1000000).
 inline constexpr IntSetting ScrollbackLines{kSettings, "ScrollbackLines", 20000};
 
+// Timing view options: time between chunks and response latency (0/1), and
+// a new response line after this many milliseconds of silence (0: off).
+inline constexpr IntSetting ChunkTiming{kSettings, "ChunkTiming", 0};
+inline constexpr IntSetting SilenceBreakMs{kSettings, "SilenceBreakMs", 0};
+// The command line under the panes: shown (0/1), its line end (0 none,
+// 1 CR, 2 LF, 3 CR LF) and its hex mode (0/1).
+inline constexpr IntSetting CommandLineShown{kSettings, "CommandLineShown", 0};
+inline constexpr IntSetting CommandLineEnd{kSettings, "CommandLineEnd", 1};
+inline constexpr IntSetting CommandLineHex{kSettings, "CommandLineHex", 0};
 // The "Recent Session" entries of the File menu, newest first.
 inline constexpr StringSetting RecentSession{kRecentFileList, "File%d", "", 1, 4};
 

@@ -74,6 +74,7 @@ const std::map<std::string, Setter>& ValueOptions() {
       {"--flood-wait", NumberSetter(&SimOptions::floodWaitMs, 0, 3'600'000)},
       {"--garbage", NumberSetter<std::uint64_t>(&SimOptions::garbageBytes, 0, kMaxGarbageBytes)},
       {"--reset-after", NumberSetter(&SimOptions::resetAfterMs, 0, 86'400'000)},
+      {"--reply-delay", NumberSetter(&SimOptions::replyDelayMs, 0, 3'600'000)},
       {"--max-sessions", NumberSetter(&SimOptions::maxSessions, 0, 1'000'000)},
       {"--discovery", NumberSetter(&SimOptions::discoveryInterfaces, 0, 250)},
       {"--discovery-first", NumberSetter(&SimOptions::discoveryFirstHost, 1, 254)},
@@ -196,6 +197,8 @@ std::string HelpText() {
       "  --garbage BYTES      send BYTES pseudo-random bytes before the banner\n"
       "  --stall              accept sessions but never answer\n"
       "  --reset-after MS     drop each session with a TCP reset after MS ms\n"
+      "  --reply-delay MS     answer a logged-in client's commands MS ms after each\n"
+      "                       arrives (telnet), as a slow device does\n"
       "  SIGUSR1              drop every open session with a TCP reset\n"
       "  Control commands, typed in a logged-in telnet session (or on the pty):\n"
       "    ~reset  ~close  ~stall  ~refuse  ~accept  ~garbage N  ~flood N\n"

@@ -28,6 +28,7 @@ struct SimOptions {
   std::uint64_t garbageBytes = 0;      // before the banner
   bool stall = false;                  // sessions never say anything
   int resetAfterMs = 0;                // 0: never
+  int replyDelayMs = 0;                // answers to a logged-in client's commands wait this long
   int maxSessions = 0;                 // 0: unlimited; then the listener closes
   bool quiet = false;
   std::string recordCommands;          // --record-commands FILE ("-": standard output)

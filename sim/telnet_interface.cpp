@@ -76,6 +76,19 @@ void TelnetInterface::OnBytes(Session& session, std::string_view bytes) {
   if (recorder_ != nullptr)
     for (const std::string& command : out.commands) recorder_->Record("telnet", command);
   RestartIdleTimer(session);
+  if (options_.replyDelayMs > 0 && out.commandsSeen) {
+    // A slow device: the answer (and what the command set off) goes after
+    // the delay, unless the session has gone by then. Answers keep their
+    // order: each waits the same time from its own command.
+    const int id = session.id;
+    loop_.After(milliseconds(options_.replyDelayMs), [this, id, out] {
+      const auto it = sessions_.find(id);
+      if (it == sessions_.end() || it->second->peer->Closed()) return;
+      Carry(*it->second, out);
+      if (it->second->floodPending) StartFlood(*it->second);
+    });
+    return;
+  }
   Carry(session, out);
   if (session.floodPending && out.commandsSeen) StartFlood(session);
 }

@@ -72,7 +72,9 @@ void CLintrovaDoc::EchoTypedChar(char ch) {
   panesEmpty_ = false;
   MoveCaretsIfAutoScroll();
   const PaneRoles roles = RolesFor(settings_.splitType);
-  if (!typedLinePending_ && ch != '\r') StartTypedLineLocked();
+  const auto now = Now();
+  if (!typedLinePending_ && ch != '\r') StartTypedLineLocked(now);
+  NoteCommandSent(now);
   typedLine_ += ch;
   typedLinePending_ = true;
   if (ch != '\r') {
@@ -124,7 +126,10 @@ void CLintrovaDoc::EchoCommandLocked(std::string_view data) {
     AddRecord(Side::Command, {}, data);
     return;
   }
+  const auto now = Now();
   std::string timeStamp = timeStampOn_ ? TimeStamp() : std::string();
+  if (settings_.chunkTiming) timeStamp += ChunkGapText(now);
+  NoteCommandSent(now);
   ShowChunk(Side::Command, data, timeStamp, roles, false);
   AddRecord(Side::Command, std::move(timeStamp), data);
 }
@@ -141,8 +146,8 @@ void CLintrovaDoc::ImportRecord(const TrafficRecord& record) {
   if (record.kind == Side::Command && IsScriptLine(data))
     ShowScriptLine(data, roles);
   else
-    ShowChunk(record.kind, data, record.timeStamp, roles, true);
-  AddRecord(record.kind, record.timeStamp, data);
+    ShowChunk(record.kind, data, record.timeStamp, roles, true, record.breakBefore);
+  AddRecord(record.kind, record.timeStamp, data, record.breakBefore);
 }
 
 void CLintrovaDoc::ShowResponseLocked(std::string_view data) {
@@ -152,20 +157,60 @@ void CLintrovaDoc::ShowResponseLocked(std::string_view data) {
   typedLinePending_ = false;
   ApplyOverflowRule(Side::Response);
   const PaneRoles roles = RolesFor(settings_.splitType);
+  const auto now = Now();
+  const bool silence = SilenceBefore(now);
   const bool stamp = timeStampOn_ && (settings_.timestampResponseChunks || !responseOpen_);
   std::string timeStamp = stamp ? TimeStamp() : std::string();
-  ShowChunk(Side::Response, data, timeStamp, roles, false);
-  AddRecord(Side::Response, std::move(timeStamp), data);
+  if (settings_.chunkTiming) timeStamp += ChunkGapText(now);
+  timeStamp += NoteResponse(now);
+  // A stamp starts a line of its own already.
+  const bool breakBefore = silence && timeStamp.empty();
+  ShowChunk(Side::Response, data, timeStamp, roles, false, breakBefore);
+  AddRecord(Side::Response, std::move(timeStamp), data, breakBefore);
   responseOpen_ = true;
+}
+
+// ---- chunk timing -----------------------------------------------------------
+
+MonotonicClock::time_point CLintrovaDoc::Now() const { return clock_ ? clock_() : MonotonicClock::now(); }
+
+std::string CLintrovaDoc::ChunkGapText(MonotonicClock::time_point now) const {
+  const auto gap = lastChunkAt_ ? now - *lastChunkAt_ : MonotonicClock::duration::zero();
+  return FormatChunkGap(std::chrono::duration_cast<Microseconds>(gap));
+}
+
+void CLintrovaDoc::NoteCommandSent(MonotonicClock::time_point now) {
+  lastChunkAt_ = lastCommandAt_ = now;
+  latencyPending_ = true;
+}
+
+// Takes a response chunk's time; returns the latency mark when the chunk is
+// the first of an answer and the timing option is on.
+std::string CLintrovaDoc::NoteResponse(MonotonicClock::time_point now) {
+  lastChunkAt_ = lastResponseAt_ = now;
+  if (!latencyPending_ || !lastCommandAt_) return {};
+  latencyPending_ = false;
+  lastLatency_ = std::chrono::duration_cast<Microseconds>(now - *lastCommandAt_);
+  if (!settings_.chunkTiming) return {};
+  if (windowStatus_ != nullptr) windowStatus_->SetStatusText(kLatencyStatusPart, FormatLatencyStatus(*lastLatency_));
+  return FormatLatencyMark(*lastLatency_);
+}
+
+// The device had been silent for the option's time since its last chunk,
+// and that chunk's line is still open.
+bool CLintrovaDoc::SilenceBefore(MonotonicClock::time_point now) const {
+  if (settings_.silenceBreakMs <= 0 || !responseOpen_ || !lastResponseAt_) return false;
+  return now - *lastResponseAt_ >= std::chrono::milliseconds(settings_.silenceBreakMs);
 }
 
 // Shows one chunk in the panes of its side and, unless replaying, logs it.
 void CLintrovaDoc::ShowChunk(Side side, std::string_view data, const std::string& timeStamp,
-                             const PaneRoles& roles, bool replay) {
+                             const PaneRoles& roles, bool replay, bool breakBefore) {
   if (!timeStamp.empty()) Insert(roles.SidePanes(side), "\r\n" + timeStamp, Colour(kBlack));
   const std::string text = util_.RenderText(data);
   const bool filtered = flags_.maker && util_.HasActiveFilters();
   const int colour = Colour(side == Side::Command ? settings_.sendColor : settings_.recvColor);
+  if (breakBefore) Insert(roles.SidePanes(side), "\r\n", colour);
   Insert(roles.TextPanes(side), filtered ? util_.ApplyStringFilters(text, FilterForm::Text) : text, colour);
   const int hexPane = roles.HexPane(side);
   std::string hex;
@@ -175,7 +220,7 @@ void CLintrovaDoc::ShowChunk(Side side, std::string_view data, const std::string
   }
   // The pane's groups serve the log too when they are the plain groups.
   const bool plainHex = hexPane >= 0 && !filtered && !settings_.lineBreakCharMap;
-  if (!replay) WriteLog(side, timeStamp, data, text, false, plainHex ? &hex : nullptr);
+  if (!replay) WriteLog(side, timeStamp, data, text, false, plainHex ? &hex : nullptr, breakBefore);
 }
 
 // Commands show plain groups, responses the groups with the user line break;
@@ -195,10 +240,10 @@ void CLintrovaDoc::ShowScriptLine(std::string_view data, const PaneRoles& roles)
 
 // ---- the typed line ---------------------------------------------------------
 
-void CLintrovaDoc::StartTypedLineLocked() {
-  typedLineTimeStamp_.clear();
-  if (!timeStampOn_) return;
-  typedLineTimeStamp_ = TimeStamp();
+void CLintrovaDoc::StartTypedLineLocked(MonotonicClock::time_point now) {
+  typedLineTimeStamp_ = timeStampOn_ ? TimeStamp() : std::string();
+  if (settings_.chunkTiming) typedLineTimeStamp_ += ChunkGapText(now);
+  if (typedLineTimeStamp_.empty()) return;
   Insert(RolesFor(settings_.splitType).SidePanes(Side::Command), "\r\n" + typedLineTimeStamp_, Colour(kBlack));
 }
 
@@ -232,16 +277,17 @@ void CLintrovaDoc::ApplyOverflowRule(Side side) {
   }
 }
 
-void CLintrovaDoc::AddRecord(Side side, std::string timeStamp, std::string_view data) {
-  AppendCopies(side, timeStamp, data);
-  auto record = std::make_shared<const TrafficRecord>(TrafficRecord{std::move(timeStamp), side, std::string(data)});
+void CLintrovaDoc::AddRecord(Side side, std::string timeStamp, std::string_view data, bool breakBefore) {
+  AppendCopies(side, timeStamp, data, breakBefore);
+  auto record =
+      std::make_shared<const TrafficRecord>(TrafficRecord{std::move(timeStamp), side, std::string(data), breakBefore});
   (side == Side::Command ? commandRecords_ : responseRecords_).Add(record);
   allRecords_.Add(std::move(record));
 }
 
-void CLintrovaDoc::AppendCopies(Side side, std::string_view timeStamp, std::string_view data) {
+void CLintrovaDoc::AppendCopies(Side side, std::string_view timeStamp, std::string_view data, bool breakBefore) {
   if (!flags_.noColor) return;
-  std::string prefix = timeStamp.empty() ? std::string() : "\r\n" + std::string(timeStamp);
+  std::string prefix = timeStamp.empty() ? std::string(breakBefore ? "\r\n" : "") : "\r\n" + std::string(timeStamp);
   const bool script = side == Side::Command && IsScriptLine(data);
   const std::string text =
       prefix + (script && UpperCase(data).find("COMMENT=") != std::string::npos ? CommentLineText(data)
@@ -255,14 +301,17 @@ void CLintrovaDoc::AppendCopies(Side side, std::string_view timeStamp, std::stri
 }
 
 void CLintrovaDoc::WriteLog(Side side, std::string_view timeStamp, std::string_view data, std::string_view text,
-                            bool typedLine, const std::string* plainHex) {
+                            bool typedLine, const std::string* plainHex, bool breakBefore) {
   if (logWriter_ == nullptr || !LogsSide(logging_, side)) return;
   std::string hex;
   const bool hexForText = scriptHexLogging_ && !logging_.bothForms && settings_.splitType == kSplitFourViews;
   if ((logging_.bothForms || hexForText) && plainHex == nullptr) hex = CLintrovaUtil::FormatHexBytes(data);
   const std::string_view hexView = plainHex ? std::string_view(*plainHex) : std::string_view(hex);
   LogLineParts parts{side, timeStamp, hexForText ? hexView : text, hexView, typedLine};
-  logWriter_->LogWrite(FormatLogLine(logging_, flags_.maker, parts));
+  std::string line = FormatLogLine(logging_, flags_.maker, parts);
+  // After a silence the bare forms start a line of their own too.
+  if (breakBefore && !line.starts_with("\r\n")) line.insert(0, "\r\n");
+  logWriter_->LogWrite(line);
 }
 
 // ---- pane output --------------------------------------------------------------
@@ -387,7 +436,7 @@ void CLintrovaDoc::ReplayRecords(const PaneRoles& roles) {
     if (record->kind == Side::Command && IsScriptLine(record->data))
       ShowScriptLine(record->data, roles);
     else
-      ShowChunk(record->kind, record->data, record->timeStamp, roles, true);
+      ShowChunk(record->kind, record->data, record->timeStamp, roles, true, record->breakBefore);
   };
   if (roles.commandText == roles.responseText) {
     for (const RecordPtr& record : allRecords_.Records()) show(record);
@@ -493,6 +542,16 @@ void CLintrovaDoc::SetResponseObserver(ResponseObserver observer) {
 void CLintrovaDoc::SetTimeStampSource(TimeStampSource source) {
   std::lock_guard lock(mutex_);
   timeStampSource_ = std::move(source);
+}
+
+void CLintrovaDoc::SetClockSource(ClockSource clock) {
+  std::lock_guard lock(mutex_);
+  clock_ = std::move(clock);
+}
+
+std::optional<Microseconds> CLintrovaDoc::LastLatency() const {
+  std::lock_guard lock(mutex_);
+  return lastLatency_;
 }
 
 bool CLintrovaDoc::TimeStampOn() const { return timeStampOn_; }

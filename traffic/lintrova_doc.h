@@ -24,6 +24,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "settings/settings.h"
 #include "commands/last_commands.h"
 #include "settings/connection_parameters.h"
+#include "traffic/chunk_timing.h"
 #include "traffic/log_lines.h"
 #include "traffic/log_writer.h"
 #include "traffic/pane_output.h"
@@ -124,6 +126,13 @@ class CLintrovaDoc final : public TrafficSink {
   using ResponseObserver = std::function<void(std::string_view chunk)>;
   void SetResponseObserver(ResponseObserver observer);
   void SetTimeStampSource(TimeStampSource source);
+  // Where the chunk timing (time between chunks, response latency, silence)
+  // takes the time from; tests replace it.
+  using ClockSource = std::function<MonotonicClock::time_point()>;
+  void SetClockSource(ClockSource clock);
+  // The time from the last command to the first chunk of its answer, as
+  // recorded when that chunk arrived; nullopt before the first answer.
+  std::optional<Microseconds> LastLatency() const;
 
   // State, for menus and tests. The first three never wait for the lock.
   bool TimeStampOn() const;
@@ -144,20 +153,27 @@ class CLintrovaDoc final : public TrafficSink {
   void EchoCommandLocked(std::string_view data);
   void ShowResponseLocked(std::string_view data);
   void CommitTypedLineLocked();
-  void StartTypedLineLocked();
+  void StartTypedLineLocked(MonotonicClock::time_point now);
   void ShowScriptLine(std::string_view data, const PaneRoles& roles);
   void ShowChunk(Side side, std::string_view data, const std::string& timeStamp, const PaneRoles& roles,
-                 bool replay);
+                 bool replay, bool breakBefore = false);
+  // The chunk timing: the text it adds to a chunk's stamp, and the
+  // bookkeeping of commands, responses and silence.
+  MonotonicClock::time_point Now() const;
+  std::string ChunkGapText(MonotonicClock::time_point now) const;
+  void NoteCommandSent(MonotonicClock::time_point now);
+  std::string NoteResponse(MonotonicClock::time_point now);
+  bool SilenceBefore(MonotonicClock::time_point now) const;
   std::string HexPaneText(Side side, std::string_view data, bool filtered);
   void Insert(const PaneList& panes, std::string_view text, int colour);
   void Insert(int pane, std::string_view text, int colour);
   void MoveCaretsIfAutoScroll();
   // `plainHex`: FormatHexBytes of the data when the caller already has it.
   void WriteLog(Side side, std::string_view timeStamp, std::string_view data, std::string_view text,
-                bool typedLine, const std::string* plainHex = nullptr);
-  void AddRecord(Side side, std::string timeStamp, std::string_view data);
+                bool typedLine, const std::string* plainHex = nullptr, bool breakBefore = false);
+  void AddRecord(Side side, std::string timeStamp, std::string_view data, bool breakBefore = false);
   void ApplyOverflowRule(Side side);
-  void AppendCopies(Side side, std::string_view timeStamp, std::string_view data);
+  void AppendCopies(Side side, std::string_view timeStamp, std::string_view data, bool breakBefore);
   void ClearSide(Side side);
   void ReLayoutLocked();
   bool UsePlainCopies() const;
@@ -199,6 +215,10 @@ class CLintrovaDoc final : public TrafficSink {
   ConnectionParameters connection_;
   TimeStampSource timeStampSource_;
   ResponseObserver responseObserver_;  // called outside the lock; set before traffic flows
+  ClockSource clock_;
+  std::optional<MonotonicClock::time_point> lastChunkAt_, lastCommandAt_, lastResponseAt_;
+  bool latencyPending_ = false;  // a command waits for the first chunk of its answer
+  std::optional<Microseconds> lastLatency_;
 };
 
 // True when a command chunk is a script line shown in green: its upper-cased

@@ -21,6 +21,9 @@ struct TrafficRecord {
   std::string timeStamp;  // the time stamp text shown before the chunk, or empty
   Side kind = Side::Command;
   std::string data;       // the raw bytes, at most kRecordCapacity
+  // A response shown on a new line because the device had been silent
+  // (the "new line after silence" view option).
+  bool breakBefore = false;
   size_t length() const { return data.size(); }
 };
 

@@ -1,5 +1,6 @@
 #include "traffic/view_options_model.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -73,6 +74,8 @@ ViewOptionsModel::ViewOptionsModel(Settings& st, bool fourViews, bool noColour)
   lineBreakCheck = st.lineBreakCharMap;
   loadLastSession = st.loadLastSession;
   timestampChunks = st.timestampResponseChunks;
+  chunkTiming = st.chunkTiming;
+  silenceBreakMs = st.silenceBreakMs;
 }
 
 void ViewOptionsModel::ChooseCountRadio() {
@@ -107,7 +110,8 @@ void ViewOptionsModel::RestoreDefaults() {
   breakOnPattern = true;
   pattern = kDefaultPattern;
   countText = std::to_string(kDefaultBreakCount);
-  lineBreakCheck = crToCrLf = loadLastSession = timestampChunks = false;
+  lineBreakCheck = crToCrLf = loadLastSession = timestampChunks = chunkTiming = false;
+  silenceBreakMs = 0;
   settings_.lowCharMap = settings_.stdCharMap = settings_.highCharMap = 0;
   settings_.lineBreakCharMap = false;
 }
@@ -166,6 +170,10 @@ void ViewOptionsModel::Store(ProfileStore& store) {
   st.recvColor = recvColour;
   st.loadLastSession = loadLastSession;
   st.timestampResponseChunks = timestampChunks;
+  st.chunkTiming = chunkTiming;
+  PutSetting(store, s::ChunkTiming, chunkTiming ? 1 : 0);
+  st.silenceBreakMs = std::clamp(silenceBreakMs, 0, kSilenceBreakMaxMs);
+  PutSetting(store, s::SilenceBreakMs, st.silenceBreakMs);
 }
 
 }  // namespace lintrova

@@ -42,6 +42,10 @@ class ViewOptionsModel {
   bool lineBreakCheck = false;
   bool loadLastSession = false;
   bool timestampChunks = false;
+  // Timing: time between chunks and response latency; a new response line
+  // after this many milliseconds of silence (0: off).
+  bool chunkTiming = false;
+  int silenceBreakMs = 0;
 
   // Enabling rules.
   bool ColourSwatchesEnabled() const { return !noColour_; }

@@ -1,18 +1,24 @@
 #include "app/qt/main_frame.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QMimeData>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QStatusBar>
 #include <QThread>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 #include "settings/messages.h"
 #include "app/qt/command_actions.h"
 #include "app/qt/splitter_wnd_ext.h"
 #include "app/qt/status_panes.h"
+#include "commands/qt/command_line_bar.h"
+#include "traffic/chunk_timing.h"
+#include "traffic/qt/find_bar.h"
 #include "settings/settings_table.h"
 #include "settings/window_texts.h"
 #include "traffic/qt/pane_font.h"
@@ -30,6 +36,7 @@ namespace {
 QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
 
 constexpr int kCommandUiIntervalMs = 250;
+static_assert(StatusPanes::kLatency == kLatencyStatusPart);
 
 }  // namespace
 
@@ -68,7 +75,7 @@ void CMainFrame::CreateViews() {
   views_ = {new CTopLeftView(requests), new CTopRightView(requests), new CBottomLeftView(requests),
             new CBottomRightView(requests)};
   splitter_ = new CSplitterWndExt({views_[0], views_[1], views_[2], views_[3]});
-  setCentralWidget(splitter_);
+  CreateCentre();
   paneOutput_ = std::make_unique<QtPaneOutput>(views_);
   paneOutput_->SetScrollbackLines(std::clamp(GetSetting(app_.profile(), s::ScrollbackLines), 1000, 1000000));
   // The window's own document until the terminal session attaches its one.
@@ -84,6 +91,50 @@ void CMainFrame::CreateViews() {
                            GetSetting(app_.profile(), s::HtPane0, 0, screen.height() / 5),
                            GetSetting(app_.profile(), s::HtPane1, 0, screen.height() / 5)};
   splitter_->SetPaneSizes(sizes);
+}
+
+// The splitter, with the command line under it; the find bar goes into the
+// pane it searches.
+void CMainFrame::CreateCentre() {
+  auto* centre = new QWidget;
+  auto* column = new QVBoxLayout(centre);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(splitter_, 1);
+  CommandLineBar::Collaborators line{
+      [this](const std::string& text) { return input_ != nullptr && input_->SendCommandLine(text); },
+      [this] { return input_ != nullptr ? input_->LastCommands() : std::vector<std::string>{}; }};
+  commandLine_ = new CommandLineBar(app_.profile(), std::move(line), centre);
+  commandLine_->setVisible(GetSetting(app_.profile(), s::CommandLineShown) != 0);
+  column->addWidget(commandLine_);
+  setCentralWidget(centre);
+
+  findBar_ = new FindBar;
+  views_[0]->HostFindBar(findBar_);
+  findBar_->SetPane(views_[0]->edit());
+  connect(findBar_, &FindBar::matchShown, this, [this] {
+    if (AutoScroll()) SetAutoScroll(false);
+  });
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    for (int pane = 0; pane < kPaneCount; ++pane)
+      if (now == views_[pane]->edit()) focusedPane_ = pane;
+  });
+}
+
+FindBar* CMainFrame::OpenFind() {
+  CPaneView* view = views_[focusedPane_];
+  if (view->isHidden()) view = views_[0];  // a pane the layout no longer shows
+  view->HostFindBar(findBar_);
+  findBar_->SetPane(view->edit());
+  findBar_->Open();
+  return findBar_;
+}
+
+void CMainFrame::ShowCommandLine(bool shown) {
+  commandLine_->setVisible(shown);
+  PutSetting(app_.profile(), s::CommandLineShown, shown ? 1 : 0);
+  if (shown) commandLine_->field()->setFocus(Qt::OtherFocusReason);
+  UpdateCommandUi();
 }
 
 void CMainFrame::CreateBars() {

@@ -36,6 +36,8 @@ class StatusPanes;
 class CLintrovaDoc;
 class DocumentCommandsOfDoc;
 class CDialogAsciiChart;
+class CommandLineBar;
+class FindBar;
 
 class CMainFrame : public QMainWindow, public WindowStatus {
   Q_OBJECT
@@ -98,6 +100,12 @@ class CMainFrame : public QMainWindow, public WindowStatus {
   QDialog* OpenStringFilters(bool modal = true);
   QDialog* OpenAbout(bool modal = true);
   QDialog* OpenAsciiChart();
+  // Edit > Find: the find bar over the pane that had the focus last.
+  FindBar* OpenFind();
+  FindBar* findBar() const { return findBar_; }
+  // View > Command Line; remembered in the profile.
+  void ShowCommandLine(bool shown);
+  CommandLineBar* commandLine() const { return commandLine_; }
   // The help page of a context number (0: the contents) for the window or
   // the dialog `from`; returns our own help window when no browser took it.
   QDialog* OpenHelpPage(int context, QWidget* from = nullptr);
@@ -110,6 +118,7 @@ class CMainFrame : public QMainWindow, public WindowStatus {
  private:
   void CreateViews();
   void CreateBars();
+  void CreateCentre();
   void ConnectPane(CPaneView* view);
   void RestorePlacement();
   void SavePlacement();
@@ -136,6 +145,9 @@ class CMainFrame : public QMainWindow, public WindowStatus {
   CLintrovaApp& app_;
   std::array<CPaneView*, 4> views_{};
   CSplitterWndExt* splitter_ = nullptr;
+  FindBar* findBar_ = nullptr;
+  CommandLineBar* commandLine_ = nullptr;
+  int focusedPane_ = 0;  // the pane that had the focus last
   std::unique_ptr<QtPaneOutput> paneOutput_;
   std::unique_ptr<CLintrovaDoc> ownDoc_;
   std::unique_ptr<DocumentCommandsOfDoc> ownCommands_;

@@ -13,6 +13,7 @@
 #include "app/qt/main_frame.h"
 #include "app/qt/splitter_wnd_ext.h"
 #include "app/qt/status_panes.h"
+#include "commands/qt/command_line_bar.h"
 #include "settings/settings_table.h"
 #include "settings/window_texts.h"
 #include "traffic/character_mapping_model.h"
@@ -92,6 +93,7 @@ WindowState CMainFrame::CurrentState() const {
   state.allChunksTimeStamps = st.timestampResponseChunks;
   state.crToCrLf = st.crToCrLf;
   state.autoScroll = AutoScroll();
+  state.commandLineShown = !commandLine_->isHidden();
   state.maker = app_.commandLine.maker;
   state.alwaysOnTop = app_.alwaysOnTop;
   state.controlBarVisible = !actions_->controlBar()->isHidden();
@@ -182,6 +184,8 @@ bool CMainFrame::RunFrameCommand(int id) {
     case cmd::kClearClipboard: QGuiApplication::clipboard()->clear(); return true;
     case cmd::kSelectAll: views_[0]->edit()->selectAll(); return true;
     case cmd::kAlwaysOnTop: ToggleAlwaysOnTop(); return true;
+    case cmd::kFind: OpenFind(); return true;
+    case cmd::kCommandLine: ShowCommandLine(commandLine_->isHidden()); return true;
     case cmd::kToolBarControl: actions_->controlBar()->setVisible(actions_->controlBar()->isHidden()); return true;
     case cmd::kToolBarShift: actions_->shiftBar()->setVisible(actions_->shiftBar()->isHidden()); return true;
     case cmd::kConnect: requests.Post(UM_CONNECTION_SETUP); return true;
@@ -319,6 +323,7 @@ QDialog* CMainFrame::OpenViewOptions(bool modal) {
   connect(dialog, &QDialog::accepted, this, [this, model, apply] {
     apply();
     ApplyPaneFont();
+    if (!app_.settings.chunkTiming) status_->SetText(StatusPanes::kLatency, {});
     UpdateCommandUi();
   });
   if (modal) dialog->exec();

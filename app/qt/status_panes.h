@@ -2,7 +2,8 @@
 // indicator ("Break on ..."), caps lock, num lock, the maker indicator
 // "QUORIL" and "PAUSE". An indicator that is off is shown greyed; when the
 // bar is too narrow for the message and every indicator, the greyed ones
-// make way for the message (a lit one always stays). The message pane's
+// make way for the message (a lit one always stays). A seventh item, the
+// response latency, follows them while the timing view option is on. The message pane's
 // tool tip holds its whole text.
 #pragma once
 
@@ -19,7 +20,9 @@ class StatusPanes : public QObject {
   Q_OBJECT
 
  public:
-  enum Pane { kMessage = 0, kBreak, kCaps, kNum, kMaker, kPause, kCount };
+  // kLatency, the device's last response latency, shows only while it has a
+  // text (the timing view option is on).
+  enum Pane { kMessage = 0, kBreak, kCaps, kNum, kMaker, kPause, kLatency, kCount };
 
   explicit StatusPanes(QStatusBar& bar);
   void SetText(int pane, const QString& text);

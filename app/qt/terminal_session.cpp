@@ -1,5 +1,7 @@
 #include "app/qt/terminal_session.h"
 
+#include "settings/escapes.h"
+
 #include "app/qt/main_frame.h"
 #include "app/qt/session_menu.h"
 #include "app/window_commands.h"
@@ -334,6 +336,12 @@ void TerminalSession::TypedChar(char ch) {
 }
 
 bool TerminalSession::SendCommandString(const std::string& text) { return entry_.SendCommandString(text); }
+
+bool TerminalSession::SendCommandLine(const std::string& text) {
+  if (!entry_.SendCommandString(text)) return false;
+  doc_.lastCommands().Add(ExpandEscapes(text));  // the bytes that went, as the menu resends them
+  return true;
+}
 
 std::vector<std::string> TerminalSession::LastCommands() const { return doc_.lastCommands().NewestFirst(); }
 

@@ -52,6 +52,7 @@ class TerminalSession final : public QObject, public TerminalInput {
   // TerminalInput.
   void TypedChar(char ch) override;
   bool SendCommandString(const std::string& text) override;
+  bool SendCommandLine(const std::string& text) override;
   std::vector<std::string> LastCommands() const override;
   void SendLastCommand(int index) override;
 

@@ -65,6 +65,22 @@ TEST(ConsoleTraffic, TimeStampsAndTheLogFileCarryTheSameLines) {
   EXPECT_EQ(log.rfind("Lintrova ", 0), 0u);
 }
 
+TEST(ConsoleTraffic, TimingPutsTheGapAndTheLatencyBeforeEachChunk) {
+  std::ostringstream out;
+  RecordingPrompt prompt;
+  ConsoleTrafficOptions options;
+  options.timing = true;
+  ConsoleTraffic traffic(Settings{}, DocumentFlags{}, prompt, options, out);
+  ASSERT_TRUE(traffic.Start());
+  traffic.doc().SetDisconnected(false);
+  traffic.doc().EchoCommand("ver\r", 4);
+  traffic.doc().ShowResponse("1.0", 3);
+  traffic.doc().ShowResponse("\r\n", 2);
+  const std::regex lines(R"(\r\nCMD >> \+0\.000 s  ver\r\r\nRES >> \+\d+\.\d{3} s  \(latency \d+\.\d{3} s\)  1\.0)"
+                         R"(\r\nRES >> \+\d+\.\d{3} s  \r\n)");
+  EXPECT_TRUE(std::regex_match(out.str(), lines)) << out.str();
+}
+
 TEST(ConsoleTraffic, AnUnopenableLogFileIsReported) {
   std::ostringstream out;
   RecordingPrompt prompt;
@@ -99,6 +115,13 @@ TEST_F(LintrovaCliTraffic, AcceptsTheTrafficOptions) {
   const auto run = Run({"--log", log, "--hex"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(ReadFile(log).rfind("Lintrova ", 0), 0u) << "the log is opened with its header";
+
+  const auto timing = Run({"--dry-run", "--timing", "--silence-break", "250", "/IP=127.0.0.1,2001"});
+  EXPECT_EQ(timing.exitCode, 0) << timing.err;
+  const auto badSilence = Run({"--dry-run", "--silence-break", "3600001", "/IP=127.0.0.1,2001"});
+  EXPECT_EQ(badSilence.exitCode, 2);
+  EXPECT_NE(badSilence.err.find("--silence-break takes milliseconds from 0 to 3600000, not '3600001'"), std::string::npos)
+      << badSilence.err;
 
   const auto missing = Run({"--log"});
   EXPECT_EQ(missing.exitCode, 2);

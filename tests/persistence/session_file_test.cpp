@@ -90,6 +90,33 @@ TEST(SessionFile, WritesTheSchemaExactly) {
   EXPECT_TRUE(std::regex_search(text, std::regex("Guid=\"[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\"")));
 }
 
+TEST(SessionFile, TimingViewOptionsAreExtraAttributesThatOlderFilesLack) {
+  TempDir dir;
+  Program a(dir / "a.conf");
+  a.settings.chunkTiming = true;
+  a.settings.silenceBreakMs = 250;
+  const std::string path = (dir / "t.qts").string();
+  ASSERT_TRUE(a.Save(path));
+  const std::string text = ReadFile(path);
+  EXPECT_NE(text.find(" ChunkTiming=\"true\" SilenceBreakMs=\"250\"/>"), std::string::npos) << text;
+
+  Program b(dir / "b.conf");
+  ASSERT_TRUE(b.Open(path));
+  EXPECT_TRUE(b.settings.chunkTiming);
+  EXPECT_EQ(b.settings.silenceBreakMs, 250);
+  EXPECT_EQ(GetSetting(b.profile, s::SilenceBreakMs), 250);
+
+  // A silence out of range is ignored; a file without the attributes (an
+  // older writer's) turns both off.
+  WriteFile(dir / "bad.qts", std::regex_replace(text, std::regex("SilenceBreakMs=\"250\""), "SilenceBreakMs=\"-5\""));
+  ASSERT_TRUE(b.Open((dir / "bad.qts").string()));
+  EXPECT_EQ(b.settings.silenceBreakMs, 250);
+  WriteFile(dir / "old.qts", std::regex_replace(text, std::regex(" ChunkTiming=\"true\" SilenceBreakMs=\"250\""), ""));
+  ASSERT_TRUE(b.Open((dir / "old.qts").string()));
+  EXPECT_FALSE(b.settings.chunkTiming);
+  EXPECT_EQ(b.settings.silenceBreakMs, 0);
+}
+
 struct DeviceCase {
   CommType type;
   std::vector<std::string> attributes;

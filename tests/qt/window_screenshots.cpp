@@ -3,9 +3,11 @@
 // look at. Runs under Xvfb (see CMakeLists.txt); fails when a picture cannot
 // be taken or saved.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QScreen>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -21,6 +23,10 @@
 #include "tests/qt/fake_terminal_input.h"
 #include "tests/qt/sample_traffic.h"
 #include "tests/qt/window_fixture.h"
+#include "app/qt/status_panes.h"
+#include "commands/qt/command_line_bar.h"
+#include "traffic/lintrova_doc.h"
+#include "traffic/qt/find_bar.h"
 #include "connections/qt/dialog_connection_setup.h"
 #include "connections/qt/dialog_serial_rs232.h"
 #include "connections/serial_port_list.h"
@@ -214,6 +220,67 @@ bool ShootHelp(const QString& folder) {
   return ok;
 }
 
+// The find bar over the responses pane, the timing column (time between
+// chunks and response latency) with the latency in the status bar, and the
+// command line under the panes in hex mode.
+bool ShootViewTools(const QString& folder) {
+  testing::WindowFixture fixture(false);
+  CMainFrame& frame = fixture.frame();
+  frame.resize(1100, 720);
+  frame.show();
+  bool ok = true;
+
+  Settings& settings = fixture.app().settings;
+  settings.chunkTiming = true;
+  CLintrovaDoc doc(settings, {}, frame.panes());
+  doc.SetDisconnected(false);
+  doc.SetWindowStatus(&frame);
+  auto now = MonotonicClock::time_point{};
+  doc.SetClockSource([&now] { return now; });
+  const struct {
+    int afterMs;
+    bool command;
+    const char* bytes;
+  } traffic[] = {{0, true, "POWR1\r"},      {212, false, "Pwr1\r\n"},   {1480, true, "VOL=40\r"},
+                 {38, false, "Vol"},         {11, false, "40\r\n"},     {2305, true, "ROUT?\r"},
+                 {57, false, "Out1 In1 "},   {9, false, "Out2 In2\r\n"}, {950, true, "\x02PWR?\x03"},
+                 {124, false, "\x02PWR1\x03"}, {3000, true, "MUTE?\r"},  {19, false, "Mut0\r\n"}};
+  for (const auto& t : traffic) {
+    now += std::chrono::milliseconds(t.afterMs);
+    const std::string bytes = t.bytes;
+    if (t.command)
+      doc.EchoCommand(bytes.data(), bytes.size());
+    else
+      doc.ShowResponse(bytes.data(), bytes.size());
+  }
+  frame.paneOutput().Flush();
+  QApplication::processEvents();
+  ok &= Save(frame, folder, QStringLiteral("timing-column"));
+
+  frame.activateWindow();
+  (void)QTest::qWaitForWindowActive(&frame, 2000);
+  frame.view(1)->edit()->setFocus();
+  QApplication::processEvents();
+  FindBar* bar = frame.OpenFind();
+  bar->field()->setText(QStringLiteral("%02PWR"));
+  bar->FindNext();
+  ok &= Save(frame, folder, QStringLiteral("find-bar"));
+  bar->Close();
+
+  testing::FakeTerminalInput input;
+  input.last = {"\x02PWR?\x03"};
+  frame.AttachTerminalInput(&input);
+  frame.Dispatch(cmd::kCommandLine);
+  frame.commandLine()->hexBox()->setChecked(true);
+  frame.commandLine()->lineEndBox()->setCurrentIndex(static_cast<int>(LineEnd::CrLf));
+  frame.commandLine()->field()->setText(QStringLiteral("02 50 57 52 03"));
+  ok &= Save(frame, folder, QStringLiteral("command-line"));
+  frame.Dispatch(cmd::kCommandLine);
+  frame.AttachTerminalInput(nullptr);
+  settings.chunkTiming = false;
+  return ok;
+}
+
 }  // namespace
 }  // namespace lintrova
 
@@ -222,6 +289,7 @@ int main(int argc, char** argv) {
   const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
   QDir().mkpath(folder);
   const bool ok = lintrova::ShootLayouts(folder) && lintrova::ShootDialogs(folder) && lintrova::ShootFlood(folder) &&
-                  lintrova::ShootDarkPalette(folder) && lintrova::ShootHelp(folder) && lintrova::ShootPortList(folder);
+                  lintrova::ShootDarkPalette(folder) && lintrova::ShootHelp(folder) && lintrova::ShootPortList(folder) &&
+                  lintrova::ShootViewTools(folder);
   return ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -79,6 +80,7 @@ class RecordingWindowStatus : public WindowStatus {
  public:
   void SetStatusText(int part, std::string_view text) override {
     std::lock_guard lock(mutex_);
+    parts_[part] = text;
     if (part != 0) return;
     status_ = text;
     history_.emplace_back(text);
@@ -96,6 +98,12 @@ class RecordingWindowStatus : public WindowStatus {
     std::lock_guard lock(mutex_);
     return status_;
   }
+  // The last text of status bar item `part`.
+  std::string Part(int part) const {
+    std::lock_guard lock(mutex_);
+    const auto it = parts_.find(part);
+    return it == parts_.end() ? std::string() : it->second;
+  }
   std::string Title() const {
     std::lock_guard lock(mutex_);
     return title_;
@@ -105,6 +113,7 @@ class RecordingWindowStatus : public WindowStatus {
   mutable std::mutex mutex_;
   std::string status_, title_;
   std::vector<std::string> history_;
+  std::map<int, std::string> parts_;
 };
 
 }  // namespace lintrova::testing

@@ -61,4 +61,11 @@ CPaneView::CPaneView(int pane, RequestQueue& requests, QWidget* parent)
   });
 }
 
+void CPaneView::HostFindBar(QWidget* bar) {
+  if (bar->parentWidget() == this) return;
+  if (QWidget* previous = bar->parentWidget(); previous != nullptr && previous->layout() != nullptr)
+    previous->layout()->removeWidget(bar);
+  static_cast<QVBoxLayout*>(layout())->insertWidget(1, bar);
+}
+
 }  // namespace lintrova

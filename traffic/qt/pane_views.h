@@ -40,6 +40,9 @@ class CPaneView : public QWidget {
   CRichEditComm* edit() const { return edit_; }
   CaptionBar* caption() const { return caption_; }
   int pane() const { return edit_->pane(); }
+  // Puts `bar` (the find bar) between the caption and the text, taking it
+  // from the view that had it.
+  void HostFindBar(QWidget* bar);
 
  signals:
   // Once, when the view is painted for the first time.

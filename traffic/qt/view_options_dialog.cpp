@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOption>
 #include <QVBoxLayout>
@@ -23,6 +24,9 @@ namespace lintrova {
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// What the silence field offers before it was first set.
+constexpr int kDefaultSilenceMs = 500;
 
 // The width a field needs for `sample` in the field's own font, with its
 // frame and margins: it follows the font, so a larger text size (a scale
@@ -60,6 +64,7 @@ CDialogViewOptions::CDialogViewOptions(ViewOptionsModel& model, ProfileStore& st
   right->addWidget(BuildCrGroup());
   right->addWidget(BuildLineBreakGroup());
   right->addWidget(BuildMiscGroup());
+  right->addWidget(BuildTimingGroup());
   right->addStretch();
 
   defaults = new QPushButton(tr("Default Settings"));
@@ -181,6 +186,24 @@ QWidget* CDialogViewOptions::BuildMiscGroup() {
   return box;
 }
 
+// Not part of the long-standing dialog: both options are off by default.
+QWidget* CDialogViewOptions::BuildTimingGroup() {
+  auto* box = new QGroupBox(tr("Timing"));
+  chunkTiming = new QCheckBox(tr("Show the time between chunks and the response latency"));
+  silenceBreak = new QCheckBox(tr("New line after"));
+  silenceMs = new QSpinBox;
+  silenceMs->setRange(1, kSilenceBreakMaxMs);
+  silenceMs->setValue(kDefaultSilenceMs);
+  auto* grid = new QGridLayout(box);
+  grid->addWidget(chunkTiming, 0, 0, 1, 3);
+  grid->addWidget(silenceBreak, 1, 0);
+  grid->addWidget(silenceMs, 1, 1);
+  grid->addWidget(new QLabel(tr("ms of silence")), 1, 2);
+  grid->setColumnStretch(2, 1);
+  connect(silenceBreak, &QCheckBox::toggled, silenceMs, &QSpinBox::setEnabled);
+  return box;
+}
+
 void CDialogViewOptions::ShowModel() {
   const QSignalBlocker blockHex(viewHex);
   viewHex->setChecked(model_.viewHex);
@@ -197,6 +220,10 @@ void CDialogViewOptions::ShowModel() {
   lineBreak->setChecked(model_.lineBreakCheck);
   loadLastSession->setChecked(model_.loadLastSession);
   timestampChunks->setChecked(model_.timestampChunks);
+  chunkTiming->setChecked(model_.chunkTiming);
+  silenceBreak->setChecked(model_.silenceBreakMs > 0);
+  if (model_.silenceBreakMs > 0) silenceMs->setValue(model_.silenceBreakMs);
+  silenceMs->setEnabled(model_.silenceBreakMs > 0);
   UpdateEnabling();
 }
 
@@ -216,6 +243,8 @@ void CDialogViewOptions::ReadFields() {
   model_.lineBreakCheck = lineBreak->isChecked();
   model_.loadLastSession = loadLastSession->isChecked();
   model_.timestampChunks = timestampChunks->isChecked();
+  model_.chunkTiming = chunkTiming->isChecked();
+  model_.silenceBreakMs = silenceBreak->isChecked() ? silenceMs->value() : 0;
 }
 
 void CDialogViewOptions::UpdateEnabling() {

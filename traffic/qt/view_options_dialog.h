@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QPushButton;
+class QSpinBox;
 
 namespace lintrova {
 
@@ -47,6 +48,9 @@ class CDialogViewOptions : public QDialog {
   QCheckBox* lineBreak;
   QCheckBox* loadLastSession;
   QCheckBox* timestampChunks;
+  QCheckBox* chunkTiming;
+  QCheckBox* silenceBreak;
+  QSpinBox* silenceMs;
   QPushButton* defaults;
 
   void accept() override;
@@ -58,6 +62,7 @@ class CDialogViewOptions : public QDialog {
   QWidget* BuildCrGroup();
   QWidget* BuildLineBreakGroup();
   QWidget* BuildMiscGroup();
+  QWidget* BuildTimingGroup();
   void ShowModel();
   void ShowFontType();
   void ReadFields();
