@@ -50,6 +50,7 @@ std::string ReplaceRestrictedCharacters(std::string_view text, bool* replaced = 
 struct ShortcutKey {
   std::string label;
   std::string command;
+  bool operator==(const ShortcutKey&) const = default;
 };
 
 // The forty values; index n-1 holds key Fn.
