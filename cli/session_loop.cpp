@@ -179,8 +179,8 @@ class Session {
     readerTraffic_.SetWakeup([fd = wake.write] { (void)!::write(fd, "w", 1); });
     StopSignals stopSignals(signals.write);
     RawTerminal terminal(STDIN_FILENO);
-    // A key pressed goes the way of the window's keys: a request on the queue.
-    InputTyper typer(entry_, terminal.Active(), [this](int code) { app_.requests().Post(WM_HOTKEY, code); });
+    // A key pressed is sent at once, in its place among the typed keys.
+    InputTyper typer(entry_, terminal.Active(), [this](int code) { keys_.Press(code); });
     handTyped_ = terminal.Active();
     passwordPrompt_.SetTerminal(terminal.Active());
     // A script without connection switches opens its own connection; a
