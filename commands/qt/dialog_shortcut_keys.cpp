@@ -89,6 +89,14 @@ QWidget* CDialogShortcutKeys::BuildPage(ShortcutBar bar) {
     row.command->setMaxLength(kCommandFieldLength);
     row.command->setMinimumWidth(row.command->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 48);
     row.command->installEventFilter(this);
+    // Any valid text (typed, loaded, imported) becomes the field's last
+    // valid text; only what the user types is checked and refused.
+    connect(row.label, &QLineEdit::textChanged, this, [&row](const QString& t) {
+      if (IsValidShortcutLabel(S(t))) row.lastLabel = t;
+    });
+    connect(row.command, &QLineEdit::textChanged, this, [&row](const QString& t) {
+      if (static_cast<size_t>(t.size()) <= kCommandStringLimit) row.lastCommand = t;
+    });
     connect(row.label, &QLineEdit::textEdited, this, [this, &row](const QString& t) { LabelEdited(row, t); });
     connect(row.command, &QLineEdit::textEdited, this, [this, &row](const QString& t) { CommandEdited(row, t); });
     auto* caption = new QLabel(prefix.arg(n), page);
@@ -114,10 +122,8 @@ void CDialogShortcutKeys::Show(const ShortcutKeySet& keys) {
     for (int n = 1; n <= kShortcutKeysPerBar; ++n) {
       KeyRow& row = Row({bar, n});
       const ShortcutKey& key = keys.At({bar, n});
-      row.lastLabel = Q(key.label).left(static_cast<int>(kShortcutLabelLimit));
-      row.lastCommand = Q(key.command).left(static_cast<int>(kCommandStringLimit));
-      row.label->setText(row.lastLabel);
-      row.command->setText(row.lastCommand);
+      row.label->setText(Q(key.label).left(static_cast<int>(kShortcutLabelLimit)));
+      row.command->setText(Q(key.command).left(static_cast<int>(kCommandStringLimit)));
     }
   }
 }
@@ -132,10 +138,7 @@ ShortcutKeySet CDialogShortcutKeys::Shown() const {
 
 void CDialogShortcutKeys::LabelEdited(KeyRow& row, const QString& text) {
   edited_ = true;
-  if (IsValidShortcutLabel(S(text))) {
-    row.lastLabel = text;
-    return;
-  }
+  if (IsValidShortcutLabel(S(text))) return;
   row.label->setText(row.lastLabel);
   prompt_.Show(MakePrompt(messages::kInvalidShortcutLabel, std::string(messages::kInvalidShortcutLabel.text),
                           PromptIcon::Warning));
@@ -143,13 +146,10 @@ void CDialogShortcutKeys::LabelEdited(KeyRow& row, const QString& text) {
 
 void CDialogShortcutKeys::CommandEdited(KeyRow& row, const QString& text) {
   edited_ = true;
-  if (static_cast<size_t>(text.toStdString().size()) <= kCommandStringLimit) {
-    row.lastCommand = text;
-    return;
-  }
+  if (static_cast<size_t>(text.size()) <= kCommandStringLimit) return;
   const int cursor = row.command->cursorPosition();
   row.command->setText(row.lastCommand);
-  row.command->setCursorPosition(std::min(cursor - 1, static_cast<int>(row.lastCommand.size())));
+  row.command->setCursorPosition(std::max(0, std::min(cursor - 1, static_cast<int>(row.lastCommand.size()))));
   prompt_.Show(MakePrompt(messages::kCommandTooLong, std::string(messages::kCommandTooLong.text), PromptIcon::Warning));
 }
 
@@ -159,8 +159,7 @@ void CDialogShortcutKeys::CleanCommand(KeyRow& row) {
   const std::string cleaned = ReplaceRestrictedCharacters(S(row.command->text()), &replaced);
   if (!replaced) return;
   replaced_ = true;
-  row.lastCommand = Q(cleaned);
-  row.command->setText(row.lastCommand);
+  row.command->setText(Q(cleaned));
 }
 
 bool CDialogShortcutKeys::eventFilter(QObject* watched, QEvent* event) {
