@@ -26,10 +26,6 @@ size_t RowIndex(ShortcutKeyId key) {
   return static_cast<size_t>((key.bar == ShortcutBar::Ctrl ? 0 : kShortcutKeysPerBar) + key.n - 1);
 }
 
-// The field takes one character more than a command may hold, so that the
-// refused character can be told instead of silently dropped.
-constexpr int kCommandFieldLength = static_cast<int>(kCommandStringLimit) + 1;
-
 }  // namespace
 
 CDialogShortcutKeys::CDialogShortcutKeys(ProfileStore& profile, UserPrompt& prompt, ShortcutKeyFileActions files,
@@ -86,17 +82,10 @@ QWidget* CDialogShortcutKeys::BuildPage(ShortcutBar bar) {
     row.label->setMaxLength(static_cast<int>(kShortcutLabelLimit));
     row.label->setFixedWidth(row.label->fontMetrics().horizontalAdvance(QLatin1Char('W')) * 11);
     row.command = new QLineEdit(page);
-    row.command->setMaxLength(kCommandFieldLength);
     row.command->setMinimumWidth(row.command->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 48);
     row.command->installEventFilter(this);
-    // Any valid text (typed, loaded, imported) becomes the field's last
-    // valid text; only what the user types is checked and refused.
-    connect(row.label, &QLineEdit::textChanged, this, [&row](const QString& t) {
-      if (IsValidShortcutLabel(S(t))) row.lastLabel = t;
-    });
-    connect(row.command, &QLineEdit::textChanged, this, [&row](const QString& t) {
-      if (static_cast<size_t>(t.size()) <= kCommandStringLimit) row.lastCommand = t;
-    });
+    connect(row.label, &QLineEdit::textChanged, this, [&row](const QString& t) { row.labelText.Changed(t); });
+    connect(row.command, &QLineEdit::textChanged, this, [&row](const QString& t) { row.commandText.Changed(t); });
     connect(row.label, &QLineEdit::textEdited, this, [this, &row](const QString& t) { LabelEdited(row, t); });
     connect(row.command, &QLineEdit::textEdited, this, [this, &row](const QString& t) { CommandEdited(row, t); });
     auto* caption = new QLabel(prefix.arg(n), page);
@@ -139,17 +128,20 @@ ShortcutKeySet CDialogShortcutKeys::Shown() const {
 void CDialogShortcutKeys::LabelEdited(KeyRow& row, const QString& text) {
   edited_ = true;
   if (IsValidShortcutLabel(S(text))) return;
-  row.label->setText(row.lastLabel);
+  row.label->setText(row.labelText.Before(text));
   prompt_.Show(MakePrompt(messages::kInvalidShortcutLabel, std::string(messages::kInvalidShortcutLabel.text),
                           PromptIcon::Warning));
 }
 
+// Typing may not take a command beyond 255 characters. The field itself has
+// no limit: replacing restricted characters may make a command longer.
 void CDialogShortcutKeys::CommandEdited(KeyRow& row, const QString& text) {
   edited_ = true;
-  if (static_cast<size_t>(text.size()) <= kCommandStringLimit) return;
-  const int cursor = row.command->cursorPosition();
-  row.command->setText(row.lastCommand);
-  row.command->setCursorPosition(std::max(0, std::min(cursor - 1, static_cast<int>(row.lastCommand.size()))));
+  const QString before = row.commandText.Before(text);
+  if (static_cast<size_t>(text.size()) <= kCommandStringLimit || text.size() <= before.size()) return;
+  const int cursor = row.command->cursorPosition() - static_cast<int>(text.size() - before.size());
+  row.command->setText(before);
+  row.command->setCursorPosition(std::max(0, cursor));
   prompt_.Show(MakePrompt(messages::kCommandTooLong, std::string(messages::kCommandTooLong.text), PromptIcon::Warning));
 }
 

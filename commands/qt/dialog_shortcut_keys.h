@@ -55,10 +55,20 @@ class CDialogShortcutKeys : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // A field's text before the user's edit, whichever of textChanged and
+  // textEdited the field emits first.
+  struct TextHistory {
+    QString current, previous;
+    void Changed(const QString& text) {
+      previous = current;
+      current = text;
+    }
+    const QString& Before(const QString& edited) const { return current == edited ? previous : current; }
+  };
   struct KeyRow {
     QLineEdit* label = nullptr;
     QLineEdit* command = nullptr;
-    QString lastLabel, lastCommand;  // the last valid texts
+    TextHistory labelText, commandText;
   };
 
   QWidget* BuildPage(ShortcutBar bar);
