@@ -27,9 +27,9 @@ void Warn(UserPrompt& prompt, const MessageText& message, std::string text) {
 }
 
 std::string WithRecordNumber(std::string_view format, size_t record) {
-  std::string text(format);
-  if (const auto at = text.find("%d"); at != std::string::npos) text.replace(at, 2, std::to_string(record));
-  return text;
+  const auto at = format.find("%d");
+  if (at == std::string_view::npos) return std::string(format);
+  return std::string(format.substr(0, at)) + std::to_string(record) + std::string(format.substr(at + 2));
 }
 
 void ShowRestricted(UserPrompt& prompt) {
