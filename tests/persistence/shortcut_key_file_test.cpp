@@ -96,14 +96,14 @@ TEST_F(KeyFileTest, TextFormIsConvertedInPlaceToTheXmlForm) {
   const std::string path = (dir_ / "old.txt").string();
   const auto keys = Import("old.txt", TextForm([](auto& lines) {
                              lines[0] = "Power:PWR%0D";
-                             lines[1] = "Time:T=12:30";  // the last colon separates
+                             lines[1] = "Time 2:T=1230";
                              lines[12] = "In+2:SEL&2\r";  // a CR before the LF is no part of it
                            }));
   ASSERT_TRUE(keys);
   EXPECT_EQ(keys->ctrl[0].label, "Power");
   EXPECT_EQ(keys->ctrl[0].command, "PWR%0D");
-  EXPECT_EQ(keys->ctrl[1].label, "Time:T=12");
-  EXPECT_EQ(keys->ctrl[1].command, "30");
+  EXPECT_EQ(keys->ctrl[1].label, "Time 2");
+  EXPECT_EQ(keys->ctrl[1].command, "T=1230");
   EXPECT_EQ(keys->shift[2].label, "In+2");
   EXPECT_EQ(keys->shift[2].command, "SEL%262");
   EXPECT_EQ(keys->shift[9].command, "S10");
@@ -129,6 +129,8 @@ TEST_F(KeyFileTest, BadTextFormsAreRefusedAndLeaveTheFileAsItWas) {
       {"command of 256", TextForm([](auto& l) { l[19] = "L:" + std::string(256, 'c'); }),
        "The command strings of command set 20 in the file being imported exceeds the maximum limit of 255"},
       {"invalid label", TextForm([](auto& l) { l[10] = "a_b:x"; }), "Command set 11 in the file being imported contains"},
+      // The last colon separates: a colon in a command leaves one in the label.
+      {"two colons", TextForm([](auto& l) { l[1] = "Time:T=12:30"; }), "Command set 2 in the file being imported contains"},
       {"nineteen lines", TextForm([](auto& l) { l.pop_back(); }), notFormat},
       {"line over 300 bytes", TextForm([](auto& l) { l[0] = "L:" + std::string(400, 'c'); }), notFormat},
       {"empty file", "", notFormat},

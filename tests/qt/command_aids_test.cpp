@@ -59,12 +59,32 @@ struct SerialWindow {
   CRichEditComm* pane(int n) { return frame->view(n)->edit(); }
 };
 
-// Runs `answer` on the next modal dialog of type T, then lets it go on.
+// What the device received, with the window's events going on meanwhile
+// (keys reach the terminal session as queued requests).
+std::string Received(testing::PseudoTerminal& device, size_t count) {
+  std::string got;
+  QTest::qWaitFor([&] {
+    got += device.ReceiveAvailable();
+    return got.size() >= count;
+  }, 5000);
+  return got;
+}
+
+// As the field loses the keyboard focus.
+void LeaveField(QWidget* field) {
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(field, &out);
+}
+
+// Runs `answer` on the next modal dialog of type T; a dialog that a failed
+// check left open is cancelled, so the test ends instead of hanging.
 template <class T>
 void AnswerNextModal(std::function<void(T&)> answer) {
   QTimer::singleShot(0, [answer] {
     QTRY_VERIFY(qobject_cast<T*>(QApplication::activeModalWidget()) != nullptr);
-    answer(*qobject_cast<T*>(QApplication::activeModalWidget()));
+    QPointer<T> dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+    answer(*dialog);
+    if (dialog && dialog->isVisible()) dialog->reject();
   });
 }
 
@@ -81,16 +101,16 @@ class CommandAidsTest : public QObject {
     QVERIFY(w.Open());
 
     QTest::keyClick(w.pane(0), Qt::Key_F1, Qt::ControlModifier);
-    QCOMPARE(QString::fromStdString(w.device.Receive(4)), QStringLiteral("PWR\r"));
+    QCOMPARE(QString::fromStdString(Received(w.device, 4)), QStringLiteral("PWR\r"));
     QTest::keyClick(w.pane(3), Qt::Key_F7, Qt::ShiftModifier);
-    QCOMPARE(QString::fromStdString(w.device.Receive(5)), QStringLiteral("IN:2\r"));
+    QCOMPARE(QString::fromStdString(Received(w.device, 5)), QStringLiteral("IN:2\r"));
 
     // Tool-bar buttons: enabled while their key holds a command.
     w.frame->UpdateCommandUi();
     QAction* ctrlF1 = w.frame->action(kCtrlShortcutFirst);
     QVERIFY(ctrlF1->isEnabled());
     ctrlF1->trigger();
-    QCOMPARE(QString::fromStdString(w.device.Receive(4)), QStringLiteral("PWR\r"));
+    QCOMPARE(QString::fromStdString(Received(w.device, 4)), QStringLiteral("PWR\r"));
     PutSetting(w.store, s::SkCtrlF, "", 2);
     w.frame->UpdateCommandUi();
     QVERIFY(!w.frame->action(kCtrlShortcutFirst + 1)->isEnabled());
@@ -114,7 +134,7 @@ class CommandAidsTest : public QObject {
     hex->combo()->lineEdit()->selectAll();
     QTest::keyClicks(hex->combo()->lineEdit(), QStringLiteral("%02PWR%03"));
     QTest::mouseClick(hex->sendButton(), Qt::LeftButton);
-    QCOMPARE(QString::fromStdString(w.device.Receive(5)), QStringLiteral("\x02PWR\x03"));
+    QCOMPARE(QString::fromStdString(Received(w.device, 5)), QStringLiteral("\x02PWR\x03"));
     QCOMPARE(hex->combo()->count(), 2);
     QCOMPARE(hex->combo()->itemText(0), QStringLiteral("%02PWR%03"));
 
@@ -122,7 +142,7 @@ class CommandAidsTest : public QObject {
     hex->combo()->lineEdit()->selectAll();
     QTest::keyClicks(hex->combo()->lineEdit(), QStringLiteral("a:b"));
     QTest::keyClick(hex->combo()->lineEdit(), Qt::Key_Return);
-    QCOMPARE(QString::fromStdString(w.device.Receive(3)), QStringLiteral("a:b"));
+    QCOMPARE(QString::fromStdString(Received(w.device, 3)), QStringLiteral("a:b"));
     QCOMPARE(hex->combo()->itemText(0), QStringLiteral("a%3Ab"));
     QCOMPARE(w.Shown(), std::vector<std::string>{std::string(messages::kHexRestricted.text)});
 
@@ -157,7 +177,7 @@ class CommandAidsTest : public QObject {
       QLineEdit* command = d.commandEdit({ShortcutBar::Ctrl, 1});
       command->setFocus();
       QTest::keyClicks(command, QStringLiteral("PWR:1%0D"));
-      d.labelEdit({ShortcutBar::Ctrl, 2})->setFocus();  // leaving the field
+      LeaveField(command);
       QCOMPARE(command->text(), QStringLiteral("PWR%3A1%0D"));
 
       QLineEdit* longCommand = d.commandEdit({ShortcutBar::Ctrl, 3});
@@ -188,7 +208,7 @@ class CommandAidsTest : public QObject {
     QVERIFY(button->width() >= 62 && button->height() >= 22);
 
     w.frame->action(kCtrlShortcutFirst)->trigger();
-    QCOMPARE(QString::fromStdString(w.device.Receive(6)), QStringLiteral("PWR:1\r"));
+    QCOMPARE(QString::fromStdString(Received(w.device, 6)), QStringLiteral("PWR:1\r"));
   }
 
   void shortcutKeysDialogClearAllCancelImportAndExport() {
