@@ -13,31 +13,6 @@ const char* const kTrafficUsage =
     "  --save-html FILE\n"
     "               the same as the HTML page of the current layout (the \"SplitType\" setting)\n";
 
-OptionTaken TakeTrafficOption(int argc, char** argv, int& i, ConsoleTrafficOptions& options) {
-  const std::string arg = argv[i];
-  if (arg == "--timestamps") {
-    options.timestamps = true;
-  } else if (arg == "--hex") {
-    options.hex = true;
-  } else if (arg == "--data-only") {
-    options.dataOnly = true;
-  } else if (arg == "--log") {
-    if (i + 1 >= argc) return OptionTaken::MissingValue;
-    options.logFile = argv[++i];
-  } else {
-    return OptionTaken::No;
-  }
-  return OptionTaken::Yes;
-}
-
-OptionTaken TakeSaveOption(int argc, char** argv, int& i, ConsoleSaveOptions& options) {
-  const std::string arg = argv[i];
-  if (arg != "--save" && arg != "--save-html") return OptionTaken::No;
-  if (i + 1 >= argc || argv[i + 1][0] == '\0') return OptionTaken::MissingValue;
-  (arg == "--save" ? options.text : options.html) = argv[++i];
-  return OptionTaken::Yes;
-}
-
 void ConsoleLogLines::LogWrite(std::string_view text) {
   out_ << text << std::flush;
   if (file_ != nullptr) file_->LogWrite(text);

@@ -33,12 +33,7 @@ struct ConsoleSaveOptions {
   std::string html;  // --save-html: empty for none
 };
 
-enum class OptionTaken { No, Yes, MissingValue };
-// Takes argv[i] when it is one of the traffic options; --log also takes the
-// next argument (and advances i), as do --save and --save-html.
-OptionTaken TakeTrafficOption(int argc, char** argv, int& i, ConsoleTrafficOptions& options);
-// The same for --save FILE and --save-html FILE.
-OptionTaken TakeSaveOption(int argc, char** argv, int& i, ConsoleSaveOptions& options);
+// The traffic options' lines of the usage text.
 extern const char* const kTrafficUsage;
 
 // Panes that show nothing: the console prints log lines instead.

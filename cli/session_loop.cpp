@@ -453,35 +453,6 @@ class Session {
 
 }  // namespace
 
-bool TakeSessionOption(int argc, char** argv, int& i, SessionOptions& options, std::string& error) {
-  const std::string arg = argv[i];
-  if (arg != "--send" && arg != "--for" && arg != "--quiet-time" && arg != "--script") return false;
-  if (i + 1 >= argc) {
-    error = arg + " needs a value";
-    return true;
-  }
-  const std::string value = argv[++i];
-  if (arg == "--send") {
-    options.send = value;
-    return true;
-  }
-  if (arg == "--script") {
-    options.script = value;
-    return true;
-  }
-  char* end = nullptr;
-  const double seconds = std::strtod(value.c_str(), &end);
-  if (end == value.c_str() || *end != '\0' || !(seconds >= 0) || seconds > 1e7)
-    error = arg + " needs a number of seconds, not '" + value + "'";
-  else if (arg == "--for")
-    options.seconds = seconds;
-  else if (seconds > 3600)
-    error = "--quiet-time is at most 3600 seconds, not '" + value + "'";
-  else
-    options.quietSeconds = seconds;
-  return true;
-}
-
 bool CommandLinePortRefused(CLintrovaApp& app, const std::string& commandLine) {
   const CommandLineOptions asked = ParseCommandLine(commandLine).options;
   if (!asked.rs232 || app.commandLine.rs232) return false;

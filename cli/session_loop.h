@@ -41,12 +41,6 @@ struct SessionOptions {
 
 class ScriptLog;
 
-// Takes "--send TEXT", "--for SECONDS", "--quiet-time SECONDS" and "--script
-// FILE" at argv[i] (advancing i past the value). Returns false when argv[i]
-// is not one of them; sets `error` when
-// it is but its value is missing or wrong.
-bool TakeSessionOption(int argc, char** argv, int& i, SessionOptions& options, std::string& error);
-
 // True (after saying so on standard error) when the command line named a
 // serial port that another program holds, so the session must not start.
 bool CommandLinePortRefused(CLintrovaApp& app, const std::string& commandLine);

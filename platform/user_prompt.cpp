@@ -1,12 +1,18 @@
 #include "platform/user_prompt.h"
 
+#include "platform/console_colour.h"
+
 namespace lintrova {
 
-ConsolePrompt::ConsolePrompt(std::ostream& out) : out_(out) {}
+ConsolePrompt::ConsolePrompt(std::ostream& out, bool colour) : out_(out), colour_(colour) {}
 
 PromptAnswer ConsolePrompt::Show(const PromptMessage& message) {
   std::lock_guard lock(mutex_);
-  out_ << message.text << '\n' << std::flush;
+  const bool error = message.icon == PromptIcon::Error, warning = message.icon == PromptIcon::Warning;
+  if (colour_ && (error || warning))
+    out_ << Coloured(message.text, error ? ConsoleColour::Red : ConsoleColour::Yellow) << '\n' << std::flush;
+  else
+    out_ << message.text << '\n' << std::flush;
   return message.defaultAnswer;
 }
 

@@ -34,15 +34,17 @@ class UserPrompt {
 };
 
 // Prints the text exactly, followed by a line break, and answers with the
-// message's default answer.
+// message's default answer. With `colour`, errors are printed red and
+// warnings yellow (only for a terminal: see console_colour.h).
 class ConsolePrompt final : public UserPrompt {
  public:
-  explicit ConsolePrompt(std::ostream& out);
+  explicit ConsolePrompt(std::ostream& out, bool colour = false);
   PromptAnswer Show(const PromptMessage& message) override;
 
  private:
   std::mutex mutex_;
   std::ostream& out_;
+  bool colour_;
 };
 
 // Keeps every message; answers from a queue of prepared answers, then with

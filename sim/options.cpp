@@ -4,6 +4,8 @@
 
 #include <arpa/inet.h>
 
+#include <CLI/CLI.hpp>
+
 #include <charconv>
 #include <functional>
 #include <map>
@@ -97,29 +99,40 @@ const std::map<std::string, bool SimOptions::*>& FlagOptions() {
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   ParsedOptions parsed;
   SimOptions options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i], value;
-    bool hasValue = false;
-    if (const auto eq = name.find('='); name.starts_with("--") && eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name.resize(eq);
-      hasValue = true;
-    }
-    if (name == "--help" || name == "-h") return parsed.help = true, parsed;
-    if (name == "--version") return parsed.version = true, parsed;
-    if (name == "--no-rarura") {
-      options.rarura = false;
-    } else if (auto flag = FlagOptions().find(name); flag != FlagOptions().end()) {
-      options.*(flag->second) = true;
-    } else if (auto setter = ValueOptions().find(name); setter != ValueOptions().end()) {
-      if (!hasValue && i + 1 >= args.size()) return parsed.error = name + " needs a value", parsed;
-      if (!hasValue) value = args[++i];
-      if (const std::string error = setter->second(options, value); !error.empty())
-        return parsed.error = name + ": " + error, parsed;
-    } else {
-      return parsed.error = "unknown option " + name + " (try --help)", parsed;
-    }
+  CLI::App parser{"ovalis-sim"};
+  parser.set_help_flag();
+  parser.allow_extras();  // what is left is reported below, in our words
+  bool help = false, version = false, noRarura = false;
+  parser.add_flag("-h,--help", help);
+  parser.add_flag("--version", version);
+  parser.add_flag("--no-rarura", noRarura);
+  for (const auto& [name, field] : FlagOptions()) parser.add_flag(name, options.*field);
+  std::string error;
+  for (const auto& [name, setter] : ValueOptions()) {
+    parser
+        .add_option_function<std::string>(
+            name,
+            [&, optionName = name, &set = setter](const std::string& value) {
+              if (const std::string problem = set(options, value); !problem.empty() && error.empty())
+                error = optionName + ": " + problem;
+            })
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   }
+  std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes the arguments last first
+  try {
+    parser.parse(reversed);
+  } catch (const CLI::ArgumentMismatch& e) {
+    // CLI11 names the option first: "--telnet-port: 1 required TEXT missing".
+    const std::string what = e.what();
+    return parsed.error = what.substr(0, what.find(':')) + " needs a value", parsed;
+  } catch (const CLI::ParseError& e) {
+    return parsed.error = std::string(e.what()) + " (try --help)", parsed;
+  }
+  if (help) return parsed.help = true, parsed;
+  if (version) return parsed.version = true, parsed;
+  if (!parser.remaining().empty()) return parsed.error = "unknown option " + parser.remaining().front() + " (try --help)", parsed;
+  if (!error.empty()) return parsed.error = error, parsed;
+  if (noRarura) options.rarura = false;
   if (options.passwords.Required() && options.passwords.administrator == options.passwords.user)
     return parsed.error = "--password and --user-password must differ", parsed;
   parsed.options = options;

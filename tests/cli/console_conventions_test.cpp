@@ -4,8 +4,13 @@
 // request.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 
+#include "platform/console_colour.h"
 #include "settings/command_line.h"
 #include "tests/sim/sim_process.h"
 #include "tests/support/pseudo_terminal.h"
@@ -37,7 +42,10 @@ TEST(ConsoleConventions, OptionsExitCodesAndStreams) {
       {LINTROVA_CLI, {"/HELP"}, 0, "Lintrova Command Line Help Guide:", ""},
       {LINTROVA_CLI, {"--frobnicate"}, 2, "", "lintrova-cli: unknown option --frobnicate (try 'lintrova-cli --help')\n"},
       {LINTROVA_CLI, {"-x"}, 2, "", "unknown option -x"},
-      {LINTROVA_CLI, {"--for"}, 2, "", "(try 'lintrova-cli --help')\n"},
+      {LINTROVA_CLI, {"--for"}, 2, "", "lintrova-cli: --for needs a value (try 'lintrova-cli --help')\n"},
+      {LINTROVA_CLI, {"--for", "soon"}, 2, "", "--for needs a number of seconds, not 'soon'"},
+      {LINTROVA_CLI, {"--session="}, 2, "", "--session needs a file name"},
+      {LINTROVA_CLI, {"--dry-run", "--", "-x"}, 0, "connection: ", ""},  // after "--" a switch, not an option
       {LINTROVA_CLI, {"--json"}, 2, "", "--json goes with --dry-run or --list-ports"},
       {LINTROVA_CLI, {"/IP=300.1.1.1"}, 2, "", "is not a valid IP Address"},
       {LINTROVA_CLI, {"--dry-run", "--json", "/IP=127.0.0.1,2001,pw /RARURA=2002"}, 0,
@@ -45,6 +53,7 @@ TEST(ConsoleConventions, OptionsExitCodesAndStreams) {
        "\"telnetPorts\": [2001, 2002], \"password\": true}\n",
        ""},
       {LINTROVA_CLI, {"--list-ports", "--json"}, 0, "[", ""},
+      {LINTROVA_CLI, {"--dry-run", "--json", "--", "/IP=127.0.0.1,2001"}, 0, "{\"connection\": \"TCP/IP\"", ""},
       {OVALIS_SIM, {"--help"}, 0, "Usage: ovalis-sim", ""},
       {OVALIS_SIM, {"-h"}, 0, "Usage: ovalis-sim", ""},
       {OVALIS_SIM, {"--version"}, 0, "ovalis-sim 1.", ""},
@@ -70,6 +79,36 @@ TEST(ConsoleConventions, OptionsExitCodesAndStreams) {
       EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "a usage error is one line: " << run.err;
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "Lintrova.conf")) << "the profile is left alone";
+  }
+}
+
+TEST(ConsoleConventions, ColourOnlyForATerminalAndNeverWithNoColor) {
+  const struct {
+    bool terminal;
+    const char* noColor;
+    bool colour;
+  } rules[] = {{true, nullptr, true}, {true, "", true}, {true, "1", false}, {false, nullptr, false}};
+  for (const auto& r : rules) EXPECT_EQ(ColourWanted(r.terminal, r.noColor), r.colour);
+
+  // The real program with its standard error on a terminal.
+  for (const bool noColor : {false, true}) {
+    SCOPED_TRACE(noColor);
+    testing::PseudoTerminal terminal;
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      const int fd = ::open(terminal.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+      ::dup2(fd, STDERR_FILENO);
+      if (noColor) ::setenv("NO_COLOR", "1", 1); else ::unsetenv("NO_COLOR");
+      ::execl(LINTROVA_CLI, LINTROVA_CLI, "--frobnicate", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    const std::string err = terminal.ReceiveAvailable();
+    EXPECT_NE(err.find("unknown option --frobnicate"), std::string::npos) << err;
+    EXPECT_EQ(err.find('\033') != std::string::npos, !noColor) << err;
   }
 }
 

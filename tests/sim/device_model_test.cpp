@@ -137,9 +137,12 @@ TEST(SimOptions, ParsesTheCommandLine) {
       {{"--password", "has blank"}, "--password: a password without blanks or control characters"},
       {{"--password", "same", "--user-password", "same"}, "--password and --user-password must differ"},
       {{"-x"}, "unknown option -x (try --help)"},
+      {{"stray"}, "unknown option stray (try --help)"},
+      {{"--pty=maybe"}, "Could not convert: --pty = maybe (try --help)"},
   };
   for (const auto& e : errors) EXPECT_EQ(ParseOptions(e.args).error, e.error) << e.args[0];
   EXPECT_TRUE(ParseOptions({"--help"}).help);
+  EXPECT_EQ(ParseOptions({"--telnet-port", "5", "--telnet-port=7"}).options->telnetPort, 7) << "the last one counts";
 }
 
 }  // namespace

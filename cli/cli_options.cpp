@@ -1,0 +1,154 @@
+#include "cli/cli_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <vector>
+
+#include "app/session_commands.h"
+
+namespace lintrova {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: lintrova-cli [OPTION...] [SWITCH...]\n"
+    "  SWITCH       the program's switches, e.g. /IP=127.0.0.1,2001 or /COM1,9600,N,8,1,N\n"
+    "               (lintrova-cli /help lists them); after \"--\" every argument is a switch\n"
+    "  --dry-run    print the connection that the switches (or the session) select and exit;\n"
+    "               nothing is changed\n"
+    "  --session FILE  open the session file FILE (its display settings, keys and connection)\n"
+    "  --list-ports print the serial ports of this machine and exit\n"
+    "  --json       with --dry-run or --list-ports: print one JSON value\n"
+    "  --send TEXT  send TEXT as a command string (%NN and backslash escapes) once connected\n"
+    "  --for SECS   end the session after SECS seconds (the end of input then does not end it)\n"
+    "  --quiet-time SECS  at the end of input, wait until the device has been quiet this long (1)\n"
+    "  --script FILE  play the script FILE (- reads it from standard input) on the connection\n"
+    "               that the switches select, or on the one its CONNECT line opens; the session\n"
+    "               ends with the run. Exit codes: 0 the run reached END or its last line and\n"
+    "               every command was sent; 1 an error message ended the run, a command could\n"
+    "               not be sent, or the connection failed or was lost; 2 the script did not\n"
+    "               pass validation (the message is on standard error); 130 interrupted (SIGINT)\n"
+    "  --help, -h   print this text (also --usage)\n"
+    "  --version    print the version\n"
+    "  An option's value may also follow an equals sign: --session=FILE.\n";
+
+constexpr const char* kExitCodes =
+    "exit codes: 0 success, 1 failure at run time, 2 usage error, 130 interrupted\n"
+    "Messages go to standard error, traffic to standard output. Messages are coloured\n"
+    "only on a terminal, and never when the NO_COLOR environment variable is set.\n";
+
+// What each option that takes a value needs, for the message when it is
+// missing.
+struct ValueOption {
+  const char* name;
+  const char* needs;
+};
+constexpr ValueOption kValueOptions[] = {
+    {"--session", "a file name"}, {"--log", "a file name"},  {"--save", "a file name"},
+    {"--save-html", "a file name"}, {"--script", "a value"}, {"--send", "a value"},
+    {"--for", "a value"},         {"--quiet-time", "a value"},
+};
+
+// CLI11 names the option at the start of its message ("--log: 1 required
+// TEXT missing"); the user reads ours.
+std::string MissingValueMessage(const std::string& parserMessage) {
+  for (const ValueOption& option : kValueOptions) {
+    if (parserMessage.rfind(std::string(option.name) + ":", 0) == 0)
+      return std::string(option.name) + " needs " + option.needs;
+  }
+  return parserMessage;
+}
+
+// Seconds for --for and --quiet-time; an empty text, or the reason.
+std::string ReadSeconds(const std::string& name, const std::string& value, double& seconds) {
+  char* end = nullptr;
+  seconds = std::strtod(value.c_str(), &end);
+  if (end == value.c_str() || *end != '\0' || !(seconds >= 0) || seconds > 1e7)
+    return name + " needs a number of seconds, not '" + value + "'";
+  return {};
+}
+
+std::string ApplySessionValues(const CLI::App& parser, const std::string& forText, const std::string& quietText,
+                               SessionOptions& session) {
+  double seconds = 0;
+  if (parser.count("--for") > 0) {
+    if (std::string error = ReadSeconds("--for", forText, seconds); !error.empty()) return error;
+    session.seconds = seconds;
+  }
+  if (parser.count("--quiet-time") > 0) {
+    if (std::string error = ReadSeconds("--quiet-time", quietText, seconds); !error.empty()) return error;
+    if (seconds > 3600) return "--quiet-time is at most 3600 seconds, not '" + quietText + "'";
+    session.quietSeconds = seconds;
+  }
+  return {};
+}
+
+// The arguments the parser did not take are the switches, unless one looks
+// like an option: then it is an unknown one. After "--" all are switches.
+std::string TakeSwitches(const std::vector<std::string>& rest, std::vector<std::string>& switches) {
+  bool optionsEnded = false;
+  for (const std::string& arg : rest) {
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+      return "unknown option " + arg;
+    } else {
+      switches.push_back(arg);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string CliUsage() { return std::string(kUsage) + kTrafficUsage + kExitCodes; }
+
+std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
+  CLI::App parser{"lintrova-cli"};
+  parser.set_help_flag();
+  parser.allow_extras();
+  std::string forText, quietText, send, script;
+  parser.add_flag("--dry-run", options.dryRun);
+  parser.add_flag("--list-ports", options.listPorts);
+  parser.add_flag("--json", options.json);
+  parser.add_flag("-h,--help,--usage", options.help);
+  parser.add_flag("--version", options.version);
+  parser.add_option("--session", options.sessionFile);
+  parser.add_option("--send", send);
+  parser.add_option("--for", forText);
+  parser.add_option("--quiet-time", quietText);
+  parser.add_option("--script", script);
+  parser.add_flag("--timestamps", options.traffic.timestamps);
+  parser.add_flag("--hex", options.traffic.hex);
+  parser.add_flag("--data-only", options.traffic.dataOnly);
+  parser.add_option("--log", options.traffic.logFile);
+  parser.add_option("--save", options.saves.text);
+  parser.add_option("--save-html", options.saves.html);
+  try {
+    parser.parse(argc, argv);
+  } catch (const CLI::ArgumentMismatch& e) {
+    return MissingValueMessage(e.what());
+  } catch (const CLI::ParseError& e) {
+    return e.what();
+  }
+  for (const char* name : {"--session", "--log", "--save", "--save-html"}) {
+    if (parser.count(name) > 0 && parser.get_option(name)->as<std::string>().empty())
+      return std::string(name) + " needs a file name";
+  }
+  if (parser.count("--send") > 0) options.session.send = send;
+  if (parser.count("--script") > 0) options.session.script = script;
+  if (std::string error = ApplySessionValues(parser, forText, quietText, options.session); !error.empty())
+    return error;
+
+  std::vector<std::string> switches;
+  if (std::string error = TakeSwitches(parser.remaining(), switches); !error.empty()) return error;
+  if (options.json && !options.dryRun && !options.listPorts) return "--json goes with --dry-run or --list-ports";
+  // A session file among the arguments is opened like --session; it is taken
+  // out before the switches are searched.
+  const ProgramArguments split = SplitProgramArguments(switches);
+  options.commandLine = split.switches;
+  if (options.sessionFile.empty()) options.sessionFile = split.sessionPath;
+  return {};
+}
+
+}  // namespace lintrova

@@ -1,0 +1,36 @@
+// The options of lintrova-cli. Its "--" options are read by the CLI11 option
+// parser; every other argument is one of the program's own switches
+// ("/COM1,9600,N,8,1,N", "/IP=...", "/?"), kept in order and joined with
+// single blanks into the program's command line, exactly as the window
+// program reads its own. A session file among the arguments is opened like
+// --session. "--" ends the options: what follows is taken as switches.
+#pragma once
+
+#include <string>
+
+#include "cli/console_traffic.h"
+#include "cli/session_loop.h"
+
+namespace lintrova {
+
+struct CliOptions {
+  bool dryRun = false;
+  bool listPorts = false;
+  bool json = false;
+  bool help = false;
+  bool version = false;
+  std::string commandLine;
+  std::string sessionFile;  // --session FILE, or a session file among the arguments
+  SessionOptions session;
+  ConsoleTrafficOptions traffic;
+  ConsoleSaveOptions saves;
+};
+
+// Reads argv into `options`. Returns an empty text on success, else the
+// one-line reason ("unknown option -x", "--log needs a file name").
+std::string ParseCliOptions(int argc, char** argv, CliOptions& options);
+
+// The usage text of --help.
+std::string CliUsage();
+
+}  // namespace lintrova
