@@ -48,5 +48,27 @@ TEST_F(LintrovaCliKeys, FunctionKeysOnATerminalSendTheStoredCommands) {
   EXPECT_EQ(device_.ReceiveAvailable(), "");
 }
 
+TEST_F(LintrovaCliKeys, SendKeySendsStoredKeysInOrderOnceConnected) {
+  RunningCli cli({"--send-key", "Shift+F7", "/COM5,9600,N,8,1,N", "--send", "go\\r", "--send-key=CTRL+F1"},
+                 profilePath_);
+  cli.CloseInput();
+  EXPECT_EQ(cli.Wait(), 0) << cli.Err();
+  EXPECT_EQ(DeviceReceives(12), "go\rIN:2\rPWR\r");
+}
+
+TEST_F(LintrovaCliKeys, SendKeyRefusesUnknownNamesAndFailsOnAnEmptyKey) {
+  RunningCli unknown({"/COM5,9600,N,8,1,N", "--send-key", "alt+f1"}, profilePath_);
+  EXPECT_EQ(unknown.Wait(), 2);
+  EXPECT_NE(unknown.Err().find("--send-key needs a key from ctrl+f1 to ctrl+f10 or shift+f1 to shift+f10, not 'alt+f1'"),
+            std::string::npos)
+      << unknown.Err();
+
+  RunningCli empty({"/COM5,9600,N,8,1,N", "--send-key", "ctrl+f2", "--send-key", "ctrl+f1"}, profilePath_);
+  empty.CloseInput();
+  EXPECT_EQ(empty.Wait(), 1);
+  EXPECT_NE(empty.Err().find("Ctrl+F2 sent nothing"), std::string::npos) << empty.Err();
+  EXPECT_EQ(DeviceReceives(4), "PWR\r");  // the other keys still go
+}
+
 }  // namespace
 }  // namespace lintrova
