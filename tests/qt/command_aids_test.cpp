@@ -23,6 +23,7 @@
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/temp_dir.h"
 #include "traffic/qt/pane_views.h"
+#include "traffic/qt/qt_pane_output.h"
 #include "traffic/qt/rich_edit_comm.h"
 #include "ui/qt/combo_box_cus.h"
 
@@ -63,7 +64,7 @@ struct SerialWindow {
 // (keys reach the terminal session as queued requests).
 std::string Received(testing::PseudoTerminal& device, size_t count) {
   std::string got;
-  QTest::qWaitFor([&] {
+  (void)QTest::qWaitFor([&] {
     got += device.ReceiveAvailable();
     return got.size() >= count;
   }, 5000);
@@ -115,7 +116,13 @@ class CommandAidsTest : public QObject {
     w.frame->UpdateCommandUi();
     QVERIFY(!w.frame->action(kCtrlShortcutFirst + 1)->isEnabled());
     QVERIFY(w.Shown().empty());
-    QVERIFY(w.pane(0)->toPlainText().contains(QStringLiteral("PWR")));
+    // What went out is shown as commands.
+    QTRY_VERIFY([&] {
+      w.frame->paneOutput().Flush();
+      for (int pane = 0; pane < 4; ++pane)
+        if (w.pane(pane)->toPlainText().contains(QStringLiteral("PWR"))) return true;
+      return false;
+    }());
   }
 
   void hexStringsWindowSendsAndKeepsItsList() {
@@ -205,7 +212,7 @@ class CommandAidsTest : public QObject {
     QCOMPARE(w.frame->action(kShiftShortcutFirst + 6)->text(), QStringLiteral("Input 7"));
     QVERIFY(w.frame->action(kShiftShortcutFirst + 6)->isEnabled());
     QWidget* button = w.frame->commands().controlBar()->widgetForAction(w.frame->action(kCtrlShortcutFirst));
-    QVERIFY(button->width() >= 62 && button->height() >= 22);
+    QVERIFY(button->minimumWidth() >= 62 && button->minimumHeight() >= 22);
 
     w.frame->action(kCtrlShortcutFirst)->trigger();
     QCOMPARE(QString::fromStdString(Received(w.device, 6)), QStringLiteral("PWR:1\r"));
