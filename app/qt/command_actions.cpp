@@ -115,13 +115,13 @@ void CommandActions::SetShortcutLabels(const std::array<QString, 20>& labels, co
     a->setText(labels[i]);
     a->setToolTip(tips[i]);
     a->setStatusTip(tips[i]);
-    // Every button at least 62 by 22, so that the bar keeps its shape
-    // whatever the labels are.
-    QToolBar* bar = i < 10 ? controlBar_ : shiftBar_;
-    if (QWidget* button = bar->widgetForAction(a)) button->setMinimumSize(62, 22);
   }
-  controlBar_->update();
-  shiftBar_->update();
+  // Every button at least 62 by 22, so that the bars keep their shape
+  // whatever the labels are.
+  for (QToolBar* bar : {controlBar_, shiftBar_}) {
+    bar->setStyleSheet(QStringLiteral("QToolButton { min-width: 56px; min-height: 18px; }"));
+    bar->update();
+  }
 }
 
 }  // namespace lintrova

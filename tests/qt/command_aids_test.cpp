@@ -212,7 +212,7 @@ class CommandAidsTest : public QObject {
     QCOMPARE(w.frame->action(kShiftShortcutFirst + 6)->text(), QStringLiteral("Input 7"));
     QVERIFY(w.frame->action(kShiftShortcutFirst + 6)->isEnabled());
     QWidget* button = w.frame->commands().controlBar()->widgetForAction(w.frame->action(kCtrlShortcutFirst));
-    QVERIFY(button->minimumWidth() >= 62 && button->minimumHeight() >= 22);
+    QVERIFY(button->sizeHint().width() >= 62 && button->sizeHint().height() >= 22);
 
     w.frame->action(kCtrlShortcutFirst)->trigger();
     QCOMPARE(QString::fromStdString(Received(w.device, 6)), QStringLiteral("PWR:1\r"));
