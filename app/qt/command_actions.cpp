@@ -119,7 +119,7 @@ void CommandActions::SetShortcutLabels(const std::array<QString, 20>& labels, co
   // Every button at least 62 by 22, so that the bars keep their shape
   // whatever the labels are.
   for (QToolBar* bar : {controlBar_, shiftBar_}) {
-    bar->setStyleSheet(QStringLiteral("QToolButton { min-width: 56px; min-height: 18px; }"));
+    bar->setStyleSheet(QStringLiteral("QToolButton { min-width: 62px; min-height: 22px; }"));
     bar->update();
   }
 }
