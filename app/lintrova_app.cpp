@@ -51,6 +51,29 @@ bool CLintrovaApp::InitInstance(const std::string& line) {
   return true;
 }
 
+void CLintrovaApp::CreateDiscoveryControl() {
+  std::string reason;
+  discoveryControl_ = CreateComponent(profile_, "OVALISMANAGER.OvalisManagerCtrl.1", "libOvalisManager.so", &reason);
+  if (!discoveryControl_) discoveryUnavailable_ = reason;
+}
+
+ConnectionSetupContext CLintrovaApp::SetupContext() {
+  ConnectionSetupContext context{profile_, prompt_, connection, folders.help};
+  context.deviceManagerUnavailable = discoveryUnavailable_;
+  if (discoveryControl_) {
+    // DetectOvalisInterfaces (dispatch id 18), then SelectOvalisInterface
+    // (20); an empty answer, or a failed call, is a cancel.
+    context.chooseOvalisDevice = [this] {
+      auto call = [this](int id) {
+        auto result = discoveryControl_->Invoke(id);
+        return result.Ok() ? result.value.value_or("") : std::string();
+      };
+      return call(18).empty() ? std::string() : call(20);
+    };
+  }
+  return context;
+}
+
 void CLintrovaApp::ExitInstance() { WriteExitSettings(profile_, settings, connection.type); }
 
 void CLintrovaApp::ApplyCommandLine() {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "settings/settings.h"
 #include "settings/connection_parameters.h"
 #include "connections/connection_setup.h"
+#include "platform/component_host.h"
 #include "platform/profile_store.h"
 #include "platform/program_folders.h"
 #include "platform/request_queue.h"
@@ -82,7 +84,10 @@ class CLintrovaApp {
   UserPrompt& prompt() { return prompt_; }
   RequestQueue& requests() { return requests_; }
   // What the connection set-up dialog works on.
-  ConnectionSetupContext SetupContext() { return {profile_, prompt_, connection, folders.help}; }
+  ConnectionSetupContext SetupContext();
+  // The window program creates the discovery control once at start-up; the
+  // TCP/IP page's "Launch Ovalis Device Manager..." uses it.
+  void CreateDiscoveryControl();
 
  private:
   void ApplyCommandLine();
@@ -92,6 +97,8 @@ class CLintrovaApp {
   void LoadStartupSession(const std::string& path);
   void MoveAddressToFront(const std::string& address);
 
+  std::unique_ptr<ComponentObject> discoveryControl_;
+  std::string discoveryUnavailable_ = "The Ovalis Device Manager has not been loaded";
   ProfileStore& profile_;
   UserPrompt& prompt_;
   RequestQueue& requests_;

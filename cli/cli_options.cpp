@@ -33,6 +33,15 @@ constexpr const char* kUsage =
     "               every command was sent; 1 an error message ended the run, a command could\n"
     "               not be sent, or the connection failed or was lost; 2 the script did not\n"
     "               pass validation (the message is on standard error); 130 interrupted (SIGINT)\n"
+    "  --no-reconnect  end the session when the serial device goes away, instead of waiting\n"
+    "               for it (\"Waiting for COM1...\") and going on when it is back\n"
+    "  --discover   find the Ovalis interfaces on the local subnets, print them as a table and\n"
+    "               exit (0 also when none answers); with --json as a JSON array\n"
+    "  --subnet A   with --discover: ask the subnet address A too (repeatable)\n"
+    "               LINTROVA_DISCOVERY_BROADCAST=ADDR,... replaces the local subnets\n"
+    "  --register-component PATH, --unregister-component PATH\n"
+    "               write (or remove) the component library's program identifiers in the\n"
+    "               profile section \"Components\"\n"
     "  --help, -h   print this text (also --usage)\n"
     "  --version    print the version\n"
     "  An option's value may also follow an equals sign: --session=FILE.\n";
@@ -53,6 +62,8 @@ constexpr ValueOption kValueOptions[] = {
     {"--save-html", "a file name"}, {"--script", "a value"}, {"--send", "a value"},
     {"--send-key", "a key name such as ctrl+f1"},
     {"--for", "a value"},         {"--quiet-time", "a value"},
+    {"--subnet", "an address"},   {"--register-component", "a library path"},
+    {"--unregister-component", "a library path"},
 };
 
 // CLI11 names the option at the start of its message ("--log: 1 required
@@ -130,6 +141,7 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
   parser.add_flag("--json", options.json);
   parser.add_flag("-h,--help,--usage", options.help);
   parser.add_flag("--version", options.version);
+  parser.add_flag("--no-reconnect", options.noReconnect);
   parser.add_option("--session", options.sessionFile);
   parser.add_option("--send", send);
   // One key name per occurrence; the occurrences add up.
@@ -143,6 +155,10 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
   parser.add_option("--log", options.traffic.logFile);
   parser.add_option("--save", options.saves.text);
   parser.add_option("--save-html", options.saves.html);
+  parser.add_flag("--discover", options.discover);
+  parser.add_option("--subnet", options.subnets)->allow_extra_args(false);
+  parser.add_option("--register-component", options.registerComponent);
+  parser.add_option("--unregister-component", options.unregisterComponent);
   try {
     parser.parse(argc, argv);
   } catch (const CLI::ArgumentMismatch& e) {
@@ -162,7 +178,13 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
 
   std::vector<std::string> switches;
   if (std::string error = TakeSwitches(parser.remaining(), switches); !error.empty()) return error;
-  if (options.json && !options.dryRun && !options.listPorts) return "--json goes with --dry-run or --list-ports";
+  if (options.json && !options.dryRun && !options.listPorts && !options.discover)
+    return "--json goes with --dry-run or --list-ports";
+  if (!options.subnets.empty() && !options.discover) return "--subnet goes with --discover";
+  for (const char* name : {"--register-component", "--unregister-component"}) {
+    if (parser.count(name) > 0 && parser.get_option(name)->as<std::string>().empty())
+      return std::string(name) + " needs a library path";
+  }
   // A session file among the arguments is opened like --session; it is taken
   // out before the switches are searched.
   const ProgramArguments split = SplitProgramArguments(switches);

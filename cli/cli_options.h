@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cli/console_traffic.h"
 #include "cli/session_loop.h"
@@ -19,11 +20,16 @@ struct CliOptions {
   bool json = false;
   bool help = false;
   bool version = false;
+  bool noReconnect = false;  // --no-reconnect: a serial device that goes away ends the session
   std::string commandLine;
   std::string sessionFile;  // --session FILE, or a session file among the arguments
   SessionOptions session;
   ConsoleTrafficOptions traffic;
   ConsoleSaveOptions saves;
+  bool discover = false;             // --discover
+  std::vector<std::string> subnets;  // --subnet A, repeatable
+  std::string registerComponent;     // --register-component PATH
+  std::string unregisterComponent;   // --unregister-component PATH
 };
 
 // Reads argv into `options`. Returns an empty text on success, else the

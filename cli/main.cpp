@@ -22,6 +22,8 @@
 #include "cli/cli_options.h"
 #include "cli/console_traffic.h"
 #include "cli/console_window_status.h"
+#include "cli/discover_command.h"
+#include "platform/component_host.h"
 #include "cli/dry_run.h"
 #include "cli/script_console.h"
 #include "cli/port_listing.h"
@@ -43,8 +45,8 @@ void Refuse(const std::string& what) {
 }
 
 int PrintPorts(const lintrova::ProfileStore& profile, bool json) {
-  const auto ports = lintrova::ListSerialPorts(&profile);
-  std::cout << (json ? lintrova::DescribePortsJson(ports, profile) : lintrova::DescribePorts(ports, profile));
+  const auto ports = lintrova::ProbeSerialPorts(&profile);
+  std::cout << (json ? lintrova::DescribePortsJson(ports) : lintrova::DescribePorts(ports));
   return 0;
 }
 
@@ -64,6 +66,22 @@ int main(int argc, char** argv) {
     const lintrova::Version v = lintrova::ProgramVersion();
     std::printf("lintrova-cli %d.%d.%d.%d\n", v.major, v.minor, v.patch, v.build);
     return 0;
+  }
+  if (!options.registerComponent.empty() || !options.unregisterComponent.empty()) {
+    lintrova::ProfileStore profile(lintrova::ProfileStore::DefaultPath());
+    std::string reason;
+    const bool add = !options.registerComponent.empty();
+    const unsigned code = add ? lintrova::RegisterComponent(profile, options.registerComponent, &reason)
+                              : lintrova::UnregisterComponent(profile, options.unregisterComponent, &reason);
+    if (code != LINTROVA_COMPONENT_REGISTER_OK) {
+      std::fprintf(stderr, "lintrova-cli: 0x%08X %s\n", code, reason.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  if (options.discover) {
+    lintrova::ProfileStore profile(lintrova::ProfileStore::DefaultPath());
+    return lintrova::RunDiscover({options.subnets, options.json}, profile, std::cout, std::cerr);
   }
   // The help goes to standard output once; the console prompt would show it
   // a second time on standard error.
@@ -86,6 +104,7 @@ int main(int argc, char** argv) {
   // A session the user named and that cannot be read ends the run; the
   // message has said why.
   if (app.sessionFailed && !options.sessionFile.empty()) return 1;
+  if (options.noReconnect) app.connection.autoReconnect = false;
   if (options.dryRun) {
     std::cout << (options.json ? lintrova::DescribeConnectionJson(app) : lintrova::DescribeConnection(app));
     return 0;

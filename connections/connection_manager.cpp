@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 
 #include "settings/settings_table.h"
 #include "connections/messages.h"
@@ -16,7 +17,6 @@ constexpr uint32_t kTeardownPause = 5;
 
 // Index to the value Setup takes; an index outside its table gives -1,
 // which Setup refuses.
-int BaudFromIndex(int i) { return i >= 0 && i < 18 ? kBaudRates[i] : -1; }
 int DataBitsFromIndex(int i) { return i >= 0 && i <= 3 ? 5 + i : -1; }
 int ParityFromIndex(int i) { return i >= 0 && i <= 4 ? i : -1; }
 int StopBitsFromIndex(int i) { return i >= 0 && i <= 2 ? i : -1; }
@@ -46,6 +46,7 @@ bool ConnectionManager::HandleRequest(const Request& request) {
   switch (request.message) {
     case UM_CONNECT: Connect(static_cast<int>(request.wParam)); return true;
     case UM_SERIAL_EVENT: OnSerialEvent(request.wParam, request.lParam); return true;
+    case UM_SERIAL_DEVICE_BACK: OnDeviceBack(); return true;
     case UM_VIEW_NOTIFY:
       if (request.lParam != kNotifyDisconnect) return false;
       ShowDisconnectedAndTearDown();
@@ -60,6 +61,7 @@ void ConnectionManager::Connect(int kind) {
         MakePrompt(messages::kInvalidEntry, std::string(messages::kInvalidEntry.text), PromptIcon::Warning));
     return;
   }
+  StopWatching();
   parameters_.type = static_cast<CommType>(kind);
   PutSetting(with_.profile, settings::CommType, kind);
   switch (parameters_.type) {
@@ -75,9 +77,8 @@ void ConnectionManager::ConnectSerial(bool rarura) {
     FailSerial(*failed, parameters_.comPort, FailureReason(*failed, first_));
     return;
   }
-  const std::string line = LineSettingsText(parameters_.line);
   if (!rarura) {
-    Succeeded(FormatMessageArgs(messages::kStatusConnectedSerial.text, {parameters_.comPort, line}));
+    Succeeded(ConnectedText());
     return;
   }
   // A second port that fails ends the attempt like a first one: leaving the
@@ -87,8 +88,14 @@ void ConnectionManager::ConnectSerial(bool rarura) {
     FailSerial(*failed, parameters_.comPort2, FailureReason(*failed, second_));
     return;
   }
-  Succeeded(FormatMessageArgs(messages::kStatusConnectedRarura.text,
-                              {parameters_.comPort, parameters_.comPort2, line}));
+  Succeeded(ConnectedText());
+}
+
+std::string ConnectionManager::ConnectedText() const {
+  const std::string line = LineSettingsText(parameters_.line);
+  if (parameters_.type == CommType::RaruraRs232)
+    return FormatMessageArgs(messages::kStatusConnectedRarura.text, {parameters_.comPort, parameters_.comPort2, line});
+  return FormatMessageArgs(messages::kStatusConnectedSerial.text, {parameters_.comPort, line});
 }
 
 const MessageText* ConnectionManager::OpenPort(CSerialWnd& port, const std::string& name, std::intptr_t index) {
@@ -105,8 +112,11 @@ const MessageText* ConnectionManager::OpenPort(CSerialWnd& port, const std::stri
       },
       kSerialReadSize);
   if (port.Open(name, &with_.requests, 0, index) != kSuccess) return &messages::kUnableToOpen;
+  // Found now, while the device is there: udev removes a by-id link as soon
+  // as its device goes, before the hang-up reaches this thread.
+  stableNames_[index == 0 ? 0 : 1] = StableSerialName(port.DevicePath(), deviceTree_);
   const LineSettings& l = parameters_.line;
-  if (port.Setup(BaudFromIndex(l.baudIndex), DataBitsFromIndex(l.dataBitsIndex), ParityFromIndex(l.parityIndex),
+  if (port.Setup(BaudRateOf(l), DataBitsFromIndex(l.dataBitsIndex), ParityFromIndex(l.parityIndex),
                  StopBitsFromIndex(l.stopBitsIndex)) != kSuccess)
     return &messages::kUnableToSetUp;
   if (port.SetupHandshaking(l.handshakeIndex) != kSuccess) return &messages::kUnableToSetHandshake;
@@ -115,6 +125,7 @@ const MessageText* ConnectionManager::OpenPort(CSerialWnd& port, const std::stri
 
 std::string ConnectionManager::FailureReason(const MessageText& failed, const CSerialWnd& port) {
   if (&failed == &messages::kUnableToOpen) return port.OpenFailure();
+  if (!port.SetupFailure().empty()) return port.SetupFailure();
   return ErrorText(port.GetLastError());
 }
 
@@ -175,6 +186,7 @@ void ConnectionManager::ShowDisconnectedAndTearDown() {
 }
 
 void ConnectionManager::TearDown() {
+  StopWatching();
   state_.ResetPerConnectionFlags();
   timing_.Pause(kTeardownPause);
   state_.disconnected = true;
@@ -266,11 +278,68 @@ void ConnectionManager::DrainSerialPorts(uint32_t quietMs, uint32_t limitMs) {
 // connection-made flag stays set so that Reconnect is offered.
 void ConnectionManager::DeviceGone(const std::string& portName, Error error) {
   if (!first_.IsOpen() && !second_.IsOpen()) return;  // already reported
+  if (parameters_.autoReconnect) {
+    WaitForDevice(portName);
+    return;
+  }
   SetStatusAndTitle(std::string(messages::kStatusDisconnected.text));
   TearDown();
   with_.prompt.Show(MakePrompt(messages::kSerialDeviceGone,
                                FormatMessageArgs(messages::kSerialDeviceGone.text, {portName, ErrorText(error)}),
                                PromptIcon::Error));
+}
+
+// The connection stays "made" and not "disconnected" while its device is
+// away: Disconnect ends the wait, and writes fail quietly as the ports are
+// closed. In Rarura both ports are closed and both are waited for, so that
+// the two sides come back together.
+void ConnectionManager::WaitForDevice(const std::string& portName) {
+  returnPaths_.clear();
+  const bool rarura = parameters_.type == CommType::RaruraRs232;
+  for (int i = 0; i < (rarura ? 2 : 1); ++i) returnPaths_.push_back(stableNames_[i]);
+  first_.Close();
+  second_.Close();
+  gapStart_ = std::chrono::steady_clock::now();
+  const std::string text = FormatMessage(messages::kStatusWaitingFor.text, portName);
+  SetStatusAndTitle(text);
+  with_.traffic.ShowMarker(text);
+  WatchForReturn(true);
+}
+
+void ConnectionManager::WatchForReturn(bool lookAtOnce) {
+  returnWatch_.reset();
+  returnWatch_ = std::make_unique<DeviceReturnWatch>(
+      returnPaths_, [this] { with_.requests.Post(UM_SERIAL_DEVICE_BACK); }, lookAtOnce);
+}
+
+void ConnectionManager::StopWatching() { returnWatch_.reset(); }
+
+void ConnectionManager::OnDeviceBack() {
+  if (!returnWatch_) return;  // a late request after Disconnect or a new connect
+  StopWatching();
+  for (size_t i = 0; i < returnPaths_.size(); ++i) {
+    CSerialWnd& port = i == 0 ? first_ : second_;
+    const MessageText* failed = OpenPort(port, returnPaths_[i], static_cast<std::intptr_t>(i));
+    if (!failed) continue;
+    const std::string name = i == 0 ? parameters_.comPort : parameters_.comPort2;
+    if (failed != &messages::kUnableToOpen) {
+      // The device is back but refuses the line settings: waiting longer
+      // would not help.
+      FailSerial(*failed, name, FailureReason(*failed, port));
+      return;
+    }
+    // Gone again, or not yet ready: close what opened and keep waiting.
+    first_.Close();
+    second_.Close();
+    WatchForReturn(false);
+    return;
+  }
+  const double gap = std::chrono::duration<double>(std::chrono::steady_clock::now() - gapStart_).count();
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f", gap);
+  const std::string connected = ConnectedText();
+  SetStatusAndTitle(parameters_.label.empty() ? connected : parameters_.label);
+  with_.traffic.ShowMarker(FormatMessageArgs(messages::kReconnectedAfter.text, {connected, seconds}));
 }
 
 void ConnectionManager::Disconnect() {

@@ -15,14 +15,19 @@
 // available.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "settings/connection_parameters.h"
 #include "settings/connection_state.h"
 #include "commands/outgoing_link.h"
+#include "connections/device_return_watch.h"
 #include "connections/link_hooks.h"
+#include "connections/serial_device_info.h"
 #include "connections/serial_window.h"
 #include "platform/profile_store.h"
 #include "platform/request_queue.h"
@@ -56,8 +61,8 @@ class ConnectionManager : public OutgoingLink {
   ConnectionManager(const ConnectionManager&) = delete;
   ConnectionManager& operator=(const ConnectionManager&) = delete;
 
-  // UM_CONNECT, UM_SERIAL_EVENT and UM_VIEW_NOTIFY (1, 512); false for any
-  // other request.
+  // UM_CONNECT, UM_SERIAL_EVENT, UM_SERIAL_DEVICE_BACK and UM_VIEW_NOTIFY
+  // (1, 512); false for any other request.
   bool HandleRequest(const Request& request);
 
   // Connects with the stored parameters (UM_CONNECT).
@@ -105,6 +110,11 @@ class ConnectionManager : public OutgoingLink {
   CSerialWnd& FirstPort() { return first_; }
   CSerialWnd& SecondPort() { return second_; }
 
+  // True while a serial device that went away is waited for.
+  bool WaitingForDevice() const { return returnWatch_ != nullptr; }
+  // Where stable device names are looked up (tests give their own).
+  void SetDeviceTree(SerialDeviceTree tree) { deviceTree_ = std::move(tree); }
+
   void SetSocketLink(SocketLink* link) { socket_ = link; }
   void SetUsbLink(UsbLink* link) { usb_ = link; }
 
@@ -120,6 +130,14 @@ class ConnectionManager : public OutgoingLink {
   void SetStatusAndTitle(const std::string& text);
   // An open port hung up or failed: show it, tear down, offer Reconnect.
   void DeviceGone(const std::string& portName, serial::Error error);
+  // With automatic reconnect: close the ports, say what is waited for and
+  // watch for the devices by their stable names.
+  void WaitForDevice(const std::string& portName);
+  void WatchForReturn(bool lookAtOnce);
+  void StopWatching();
+  // UM_SERIAL_DEVICE_BACK: reopen the ports and mark the gap.
+  void OnDeviceBack();
+  std::string ConnectedText() const;
   bool ReadPort(CSerialWnd& port, const std::string& name, bool toCommandSide, size_t& got);
   bool WriteSerial(CSerialWnd& port, const std::string& name, const char* data, size_t length, size_t& written);
 
@@ -137,6 +155,14 @@ class ConnectionManager : public OutgoingLink {
   bool sessionOpen_ = false;
   // The user asked to disconnect: the next teardown is a normal end.
   bool closeInOrder_ = false;
+  SerialDeviceTree deviceTree_ = SerialDeviceTree::FromEnvironment();
+  // While waiting for a device (window thread): the paths to reopen, one
+  // per port, and when the device went away.
+  std::unique_ptr<DeviceReturnWatch> returnWatch_;
+  std::vector<std::string> returnPaths_;
+  // The stable name of each port's device, found when it was opened.
+  std::string stableNames_[2];
+  std::chrono::steady_clock::time_point gapStart_;
 };
 
 }  // namespace lintrova

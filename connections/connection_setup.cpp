@@ -35,6 +35,7 @@ void ReloadConnectionParameters(const ProfileStore& store, ConnectionParameters&
   c.address = GetSetting(store, s::IPaddress1);
   c.telnetPort = GetSetting(store, s::IPportnum1);
   c.raruraTelnetPort = GetSetting(store, s::IPportRarura);
+  c.autoReconnect = GetSetting(store, s::AutoReconnect) != 0;
 }
 
 void FinishConnectionSetup(ProfileStore& store, bool connectOnStartup, ConnectionParameters& connection) {

@@ -16,6 +16,10 @@ struct ConnectionSetupContext {
   UserPrompt& prompt;
   ConnectionParameters& connection;
   std::string helpFolder;
+  // Shows the discovery control's selection and returns its result text;
+  // empty when no control could be loaded (`deviceManagerUnavailable` says why).
+  std::function<std::string()> chooseOvalisDevice = {};
+  std::string deviceManagerUnavailable = {};
 };
 
 enum class SetupPage { Rs232 = 0, TcpIp = 1, Usb = 2 };

@@ -16,6 +16,10 @@ namespace messages {
 inline constexpr MessageText kStatusDisconnected{0, "Disconnected"};
 inline constexpr MessageText kStatusConnectedSerial{0, "Connected to %s @%s"};
 inline constexpr MessageText kStatusConnectedRarura{0, "Connected to %s and %s @%s"};
+// A serial device went away and is waited for (the port name); the marker
+// in the panes when it is back: the connected text and the gap in seconds.
+inline constexpr MessageText kStatusWaitingFor{0, "Waiting for %s..."};
+inline constexpr MessageText kReconnectedAfter{0, "%s again after a gap of %s s"};
 
 // Connect failures.
 inline constexpr MessageText kUnableToOpen{0, "Unable to open %s."};

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
+#include "settings/settings.h"
 #include "settings/settings_table.h"
 #include "connections/setup_messages.h"
 #include "platform/text_compare.h"
@@ -44,9 +46,26 @@ int FirstEntryStartingWith(const std::vector<std::string>& entries, std::string_
 
 namespace {
 
+// A stored path that exists (a /dev/serial/by-id name the user typed) is
+// kept even though the list shows the device under its /dev/tty name.
 std::string PickPort(const std::vector<std::string>& ports, const std::string& stored) {
   if (std::find(ports.begin(), ports.end(), stored) != ports.end()) return stored;
+  std::error_code ec;
+  if (!stored.empty() && stored.front() == '/' && std::filesystem::exists(stored, ec)) return stored;
   return ports.empty() ? stored : ports.front();
+}
+
+// A baud text of digits only, as a rate; 0 otherwise.
+int TypedRate(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (text.empty() || text.size() > 8) return 0;
+  int rate = 0;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
+    rate = rate * 10 + (c - '0');
+  }
+  return rate;
 }
 
 int ClampIndex(int index, const std::vector<std::string>& entries) {
@@ -66,6 +85,9 @@ Rs232PageFields LoadRs232Page(const ProfileStore& store, const std::vector<std::
   f.handshake = ClampIndex(GetSetting(store, s::Handshake), HandshakeEntries());
   f.dataBits = ClampIndex(GetSetting(store, s::Databits), DataBitsEntries());
   f.rarura = GetSetting(store, s::CommType) == static_cast<int>(CommType::RaruraRs232);
+  f.autoReconnect = GetSetting(store, s::AutoReconnect) != 0;
+  f.customBaud = LoadLineSettings(store).customBaud;
+  if (f.customBaud > 0) f.baudText = std::to_string(f.customBaud);
   return f;
 }
 
@@ -82,6 +104,19 @@ PageCheck<Rs232Field> StoreRs232Page(Rs232PageFields& f, bool quiet, ProfileStor
                           {Rs232Field::Parity, f.parity, f.parityText, ParityEntries()},
                           {Rs232Field::DataBits, f.dataBits, f.dataBitsText, DataBitsEntries()}};
   PageCheck<Rs232Field> check;
+  if (f.baud < 0 && FirstEntryStartingWith(BaudRateEntries(), f.baudText) < 0) {
+    // A rate typed as a number that begins no list entry ("1152" still
+    // completes to 115200 as it always has).
+    if (const int rate = TypedRate(f.baudText); rate > 0 && BaudFromNumber(rate, f.baud, f.customBaud)) {
+    } else if (rate > 0) {
+      check.valid = false;
+      check.focus = Rs232Field::Baud;
+      if (!quiet) check.message = ValidationMessage(messages::kBaudOutOfRange.text);
+      return check;
+    }
+  } else if (f.baud >= 0) {
+    f.customBaud = 0;
+  }
   for (const Combo& c : combos) {
     if (c.index >= 0) continue;
     check.valid = false;
@@ -101,6 +136,8 @@ PageCheck<Rs232Field> StoreRs232Page(Rs232PageFields& f, bool quiet, ProfileStor
   PutSetting(store, s::ComPortNum2, f.port2);
   PutSetting(store, s::Handshake, f.handshake);
   PutSetting(store, s::Baudrate, f.baud);
+  PutSetting(store, s::CustomBaudrate, f.customBaud);
+  PutSetting(store, s::AutoReconnect, f.autoReconnect ? 1 : 0);
   PutSetting(store, s::Stopbits, f.stopBits);
   PutSetting(store, s::Parity, f.parity);
   PutSetting(store, s::Databits, f.dataBits);

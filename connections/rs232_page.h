@@ -28,6 +28,10 @@ struct Rs232PageFields {
   std::string port;
   std::string port2;
   bool rarura = false;
+  bool autoReconnect = true;  // "Reconnect automatically"
+  // A rate typed into the baud combo that is not in its list (921600), 0
+  // for none; the baud index then holds the nearest list rate.
+  int customBaud = 0;
   // Selected index of each combo, -1 when the typed text matches no entry.
   int baud = 8, parity = 0, dataBits = 3, stopBits = 0, handshake = 0;
   // What was typed into each combo, for completing a missing selection.
@@ -41,7 +45,9 @@ Rs232PageFields LoadRs232Page(const ProfileStore& store, const std::vector<std::
 
 // Checks the fields; on success writes them and the connection type (2 with
 // Rarura, else 0). A combo without a selection gets the first entry that
-// begins with its typed text selected (and stays invalid).
+// begins with its typed text selected (and stays invalid), except that the
+// baud combo takes any rate from 50 to 4000000 typed as a number that begins
+// no list entry.
 PageCheck<Rs232Field> StoreRs232Page(Rs232PageFields& fields, bool quiet, ProfileStore& store);
 
 }  // namespace lintrova

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 #include "connections/messages.h"
@@ -48,6 +49,20 @@ speed_t StandardSpeed(int rate) {
     case 57600: return B57600;
     case 115200: return B115200;
     case 230400: return B230400;
+    // The kernel's named high rates: other programs (stty) show them, where
+    // a rate set as "other" reads back as 0 through the C library.
+    case 460800: return B460800;
+    case 500000: return B500000;
+    case 576000: return B576000;
+    case 921600: return B921600;
+    case 1000000: return B1000000;
+    case 1152000: return B1152000;
+    case 1500000: return B1500000;
+    case 2000000: return B2000000;
+    case 2500000: return B2500000;
+    case 3000000: return B3000000;
+    case 3500000: return B3500000;
+    case 4000000: return B4000000;
     default: return B0;
   }
 }
@@ -149,6 +164,18 @@ std::string serial::OpenFailureText(int error, const std::string& path, const st
   }
 }
 
+bool serial::RateClose(int actual, int wanted) {
+  // UARTs tolerate a few per cent between the two ends; 2 % is safe.
+  return std::abs(static_cast<long>(actual) - wanted) * 50 <= wanted;
+}
+
+std::string serial::RateRefusedText(const std::string& path, int rate, int actual, int error) {
+  std::string text = "The driver of " + path + " does not accept " + std::to_string(rate) + " baud";
+  if (actual > 0) text += " (it would run at " + std::to_string(actual) + " baud)";
+  if (error != 0) text += std::string(": ") + std::strerror(error);
+  return text + ". Choose a rate that the adapter supports.";
+}
+
 SerialPortProbe CSerial::ProbePort(std::string_view device, const ProfileStore* ports) {
   const std::string path = SerialDevicePath(device, ports);
   const LockedOpen attempt = OpenLocked(path, O_RDONLY);
@@ -159,6 +186,7 @@ SerialPortProbe CSerial::ProbePort(std::string_view device, const ProfileStore* 
     probe.state = e == ENOENT || e == ENODEV || e == ENXIO || e == ENOTDIR || e == EIO ? 1 : e == EBUSY ? 2 : -1;
     probe.exists = probe.state == 2 || e == EACCES || e == EPERM;
     probe.reason = OpenFailureText(e, path, attempt.holders);
+    probe.error = e;
     return probe;
   }
   termios tio{};
@@ -167,7 +195,10 @@ SerialPortProbe CSerial::ProbePort(std::string_view device, const ProfileStore* 
   ::close(attempt.fd);
   probe.state = configurable ? 0 : -1;
   probe.exists = configurable;
-  if (!configurable) probe.reason = OpenFailureText(e, path, {});
+  if (!configurable) {
+    probe.reason = OpenFailureText(e, path, {});
+    probe.error = e;
+  }
   return probe;
 }
 
@@ -254,9 +285,19 @@ Error CSerial::Setup(int baudrate, int dataBits, int parity, int stopBits) {
   if (stopBits != 0) tio.c_cflag |= CSTOPB;
   const speed_t standard = StandardSpeed(baudrate);
   if (standard != B0) ::cfsetspeed(&tio, standard);
+  setupFailure_.clear();
   if (::tcsetattr(fd_, TCSANOW, &tio) != 0) return Fail(SystemError(errno));
   if (standard == B0) {
-    if (const int e = SetBaudRate(fd_, baudrate); e != 0) return Fail(SystemError(e));
+    if (const int e = SetBaudRate(fd_, baudrate); e != 0) {
+      setupFailure_ = serial::RateRefusedText(devicePath_, baudrate, -1, e);
+      return Fail(SystemError(e));
+    }
+  }
+  // A driver may take a rate it cannot make and run at its nearest one
+  // instead; it then says which in the rate it reports back.
+  if (const int actual = GetBaudRate(fd_); actual > 0 && !serial::RateClose(actual, baudrate)) {
+    setupFailure_ = serial::RateRefusedText(devicePath_, baudrate, actual, 0);
+    return Fail(kInvalidArgument);
   }
   block_.dataBits = dataBits;
   block_.parity = parity;

@@ -42,12 +42,18 @@ struct SerialPortProbe {
   int state = 1;
   bool exists = false;
   std::string reason;
+  int error = 0;  // the errno value of the failing step, 0 for a usable port
 };
 
 namespace serial {
 // Why opening `path` failed with `error` (an errno value): the system's
 // reason, the program holding the port, or the fix for a refused permission.
 std::string OpenFailureText(int error, const std::string& path, const std::string& holders);
+// Whether a rate the driver reports is near enough to the one asked for.
+bool RateClose(int actual, int wanted);
+// Why `rate` could not be set on `path`: the rate the driver would use
+// instead (`actual` > 0) or the system's error (`error` != 0).
+std::string RateRefusedText(const std::string& path, int rate, int actual, int error);
 }  // namespace serial
 
 class CSerial {
@@ -113,6 +119,8 @@ class CSerial {
   bool IsOpen() const { return fd_.load() >= 0; }
   // Why the last Open failed, for the user ("" after a successful one).
   const std::string& OpenFailure() const { return openFailure_; }
+  // Why the last Setup failed when the driver refused the rate ("" else).
+  const std::string& SetupFailure() const { return setupFailure_; }
   // The device file of the open port ("" when closed).
   const std::string& DevicePath() const { return devicePath_; }
   // True after a write without limit timed out, until the device takes data.
@@ -165,6 +173,7 @@ class CSerial {
   int maskWake_ = -1;  // eventfd; a mask change writes to it (owner thread opens/closes)
   std::string devicePath_;
   std::string openFailure_;  // owner thread only
+  std::string setupFailure_;  // owner thread only
   std::atomic<Error> lastError_{serial::kSuccess};
   std::atomic<uint32_t> eventWord_{0};   // written by WaitEvent (listener thread)
   std::atomic<uint32_t> eventMask_{0};   // written by the owner

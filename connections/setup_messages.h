@@ -6,6 +6,8 @@
 namespace lintrova::messages {
 
 inline constexpr MessageText kNoMatchingSelection{0, "No matching selection found.  Please try again."};
+inline constexpr MessageText kBaudOutOfRange{
+    0, "The Baud Rate must be one of the list or a number from 50 to 4000000.\t\n\nPlease choose or type a rate that the device uses and try again."};
 inline constexpr MessageText kRaruraPortsEqual{
     0, "In Rarura Mode, the Com Ports must be different.\t\n\nPlease make sure that the 'Select Com Port' entries \nare not the same and try again."};
 inline constexpr MessageText kTelnetPortRange{

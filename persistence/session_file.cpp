@@ -133,6 +133,9 @@ void WriteDevice(CMemXMLElement& root, const ConnectionParameters& c) {
     case CommType::RaruraRs232:
       a.SetString("SerialPort", c.comPort);
       a.SetString("SerialSpeed", TableText(kSpeeds, c.line.baudIndex));
+      // A rate outside the table goes beside it; a reader that does not
+      // know the attribute keeps the nearest table rate of SerialSpeed.
+      if (c.line.customBaud > 0) a.SetInt("SerialCustomSpeed", c.line.customBaud);
       a.SetString("SerialBits", TableText(kBits, c.line.dataBitsIndex));
       a.SetString("SerialStopBits", TableText(kStopBits, c.line.stopBitsIndex));
       a.SetString("SerialParity", TableText(kParities, c.line.parityIndex));
@@ -274,6 +277,9 @@ void ReadSerialSet(const CMemXMLAttrList& a, SessionTargets& t) {
     PutSetting(t.profile, s::ComPortNumber, port);
   }
   ReadIndex(a, "SerialSpeed", "9600", kSpeeds, c.line.baudIndex, t.profile, s::Baudrate);
+  const int custom = a.GetInt("SerialCustomSpeed", 0);
+  c.line.customBaud = custom >= kMinCustomBaud && custom <= kMaxCustomBaud ? custom : 0;
+  PutSetting(t.profile, s::CustomBaudrate, c.line.customBaud);
   ReadIndex(a, "SerialBits", "8", kBits, c.line.dataBitsIndex, t.profile, s::Databits);
   ReadIndex(a, "SerialStopBits", "1", kStopBits, c.line.stopBitsIndex, t.profile, s::Stopbits);
   ReadIndex(a, "SerialParity", "NONE", kParities, c.line.parityIndex, t.profile, s::Parity);

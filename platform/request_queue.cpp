@@ -19,6 +19,7 @@ const char* RequestName(unsigned message) {
     case UM_SCRIPT_ACTION: return "UM_SCRIPT_ACTION";
     case WM_HOTKEY: return "WM_HOTKEY";
     case UM_SERIAL_EVENT: return "CSerialWnd_DefaultComMsg";
+    case UM_SERIAL_DEVICE_BACK: return "UM_SERIAL_DEVICE_BACK";
     default: return "unknown request";
   }
 }

@@ -44,6 +44,9 @@ enum RequestMessage : unsigned {
   // serial listener thread posts when its port signals an event. Registered
   // messages live in 0xC000..0xFFFF; this one has a fixed number here.
   UM_SERIAL_EVENT = 0xC001,
+  // A serial device that went away while connected can be opened again
+  // (posted by the connection manager's watch thread).
+  UM_SERIAL_DEVICE_BACK = 0xC002,
 };
 
 // lParam values of UM_VIEW_NOTIFY (wParam is 1).

@@ -172,6 +172,20 @@ std::optional<CommandLineError> ParseRs232Spec(const std::string& line, const st
   return std::nullopt;
 }
 
+// A baud rate outside the table, written as plain digits: its nearest table
+// index, with the rate itself in `customBaud`.
+std::optional<int> CustomBaudIndex(std::string_view token, int& customBaud) {
+  if (token.empty() || token.size() > 7) return std::nullopt;
+  int rate = 0;
+  for (char c : token) {
+    if (c < '0' || c > '9') return std::nullopt;
+    rate = rate * 10 + (c - '0');
+  }
+  int index = 0;
+  if (!BaudFromNumber(rate, index, customBaud)) return std::nullopt;
+  return index;
+}
+
 }  // namespace
 
 bool CountComFields(std::string_view text) {
@@ -202,10 +216,13 @@ bool ParseComSpec(std::string_view text, CommandLineOptions& o) {
       HandshakeIndexFromToken, StopBitsIndexFromToken, DataBitsIndexFromToken,
       ParityIndexFromToken, BaudIndexFromToken};
   int values[5] = {};
+  int customBaud = 0;
   for (int field = 0; field < 5; ++field) {
     const auto comma = spec.rfind(',');
     if (comma == std::string_view::npos) return false;
-    const auto value = lookups[field](FieldToken(spec.substr(comma + 1)));
+    const std::string_view token = FieldToken(spec.substr(comma + 1));
+    auto value = lookups[field](token);
+    if (!value && field == 4) value = CustomBaudIndex(token, customBaud);
     if (!value) return false;
     values[field] = *value;
     spec = spec.substr(0, comma);
@@ -215,7 +232,7 @@ bool ParseComSpec(std::string_view text, CommandLineOptions& o) {
   const std::string_view port = FieldToken(spec.substr(com));
   if (port.size() < 4) return false;
   o.comPort = std::string(port);
-  o.line = {values[4], values[3], values[2], values[1], values[0]};
+  o.line = {values[4], values[3], values[2], values[1], values[0], customBaud};
   return true;
 }
 

@@ -23,6 +23,8 @@ struct ConnectionParameters {
   std::string comPort = "COM1";
   std::string comPort2 = "COM2";
   LineSettings line;
+  // Wait for a serial device that went away and reopen it when it is back.
+  bool autoReconnect = false;
   std::string address = "192.168.254.254";
   int telnetPort = 23;
   int raruraTelnetPort = 2002;

@@ -28,6 +28,26 @@ std::optional<int> BaudIndexFromToken(std::string_view token) {
   return static_cast<int>(it - texts.begin());
 }
 
+int BaudRateOf(const LineSettings& s) {
+  if (s.customBaud > 0) return s.customBaud;
+  return s.baudIndex >= 0 && s.baudIndex < 18 ? kBaudRates[s.baudIndex] : -1;
+}
+
+bool BaudFromNumber(int rate, int& baudIndex, int& customBaud) {
+  const auto table = std::find(std::begin(kBaudRates), std::end(kBaudRates), rate);
+  if (table != std::end(kBaudRates)) {
+    baudIndex = static_cast<int>(table - std::begin(kBaudRates));
+    customBaud = 0;
+    return true;
+  }
+  if (rate < kMinCustomBaud || rate > kMaxCustomBaud) return false;
+  baudIndex = 0;
+  for (int i = 0; i < 18; ++i)
+    if (kBaudRates[i] < rate) baudIndex = i;
+  customBaud = rate;
+  return true;
+}
+
 std::optional<int> ParityIndexFromToken(std::string_view token) {
   return Lookup(token, {{"NONE", 0}, {"N", 0}, {"ODD", 1}, {"O", 1}, {"EVEN", 2}, {"E", 2},
                         {"MARK", 3}, {"M", 3}, {"SPACE", 4}, {"S", 4}});
@@ -50,7 +70,7 @@ std::string LineSettingsText(const LineSettings& s) {
   static const char* const dataBits[] = {"5", "6", "7", "8"};
   static const char* const stopBits[] = {"1", "1.5", "2"};
   const int baud = std::clamp(s.baudIndex, 0, 17);
-  std::string text = std::to_string(kBaudRates[baud]);
+  std::string text = std::to_string(s.customBaud > 0 ? s.customBaud : kBaudRates[baud]);
   text += '-';
   text += parity[std::clamp(s.parityIndex, 0, 4)];
   text += '-';

@@ -28,6 +28,10 @@ LineSettings LoadLineSettings(const ProfileStore& store) {
   line.parityIndex = GetSetting(store, s::Parity);
   line.dataBitsIndex = GetSetting(store, s::Databits);
   line.handshakeIndex = GetSetting(store, s::Handshake);
+  // A custom rate outside the accepted range (an edited profile) is left out:
+  // the table rate stands.
+  const int custom = GetSetting(store, s::CustomBaudrate);
+  if (custom >= kMinCustomBaud && custom <= kMaxCustomBaud) line.customBaud = custom;
   return line;
 }
 
@@ -70,6 +74,7 @@ void LoadConnection(const ProfileStore& store, ConnectionParameters& c) {
   c.address = GetSetting(store, s::IPaddress1);
   c.telnetPort = GetSetting(store, s::IPportnum1);
   c.raruraTelnetPort = GetSetting(store, s::IPportRarura);
+  c.autoReconnect = GetSetting(store, s::AutoReconnect) != 0;
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ std::span<const IntSetting* const> AllIntSettings() {
       &DataOnly,      &LfRollOverMB,   &SfSndBuff,      &SfRcvBuff,      &SfOptSaveHtml,  &SfOptApndFile,
       &MinX,          &MaxX,           &MinY,           &MaxY,           &StepX,
       &StepY,         &LoopCountX,     &LoopType,       &WaitInterval,   &NoCarriageReturn,
-      &ClearScreen,   &ScrollbackLines};
+      &ClearScreen,   &ScrollbackLines, &CustomBaudrate, &AutoReconnect};
   return all;
 }
 

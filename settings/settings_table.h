@@ -63,6 +63,12 @@ inline constexpr IntSetting IPportnum1{kSettings, "IPportnum1", 23};
 inline constexpr IntSetting IPportRarura{kSettings, "IPportRarura", 2002};
 inline constexpr IntSetting ConnTimeout{kSettings, "ConnTimeout", 1800};
 inline constexpr IntSetting ConnTOStartup{kSettings, "ConnTOStartup", 0};
+// A serial rate outside the "Baudrate" table (921600), 0 for none. "Baudrate"
+// keeps the nearest table rate for readers that know only the table.
+inline constexpr IntSetting CustomBaudrate{kSettings, "CustomBaudrate", 0};
+// 1: a serial device that goes away is waited for and reopened when it
+// comes back; 0: the connection ends with a message.
+inline constexpr IntSetting AutoReconnect{kSettings, "AutoReconnect", 1};
 
 // Display and traffic.
 inline constexpr IntSetting SplitType{kSettings, "SplitType", 0};

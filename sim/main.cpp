@@ -10,6 +10,7 @@
 
 #include "platform/version.h"
 #include "sim/command_recorder.h"
+#include "sim/discovery_responder.h"
 #include "sim/event_log.h"
 #include "sim/event_loop.h"
 #include "sim/options.h"
@@ -53,6 +54,26 @@ int RunInterface(EventLoop& loop, const SimOptions& options, const EventLog& log
     for (int i = 0; i < RaruraPorts::kPorts; ++i)
       Announce("rarura port " + std::to_string(i + 1) + " listening on " + options.address + ":" +
                std::to_string(rarura->Port(i)));
+  }
+  std::unique_ptr<DiscoveryResponder> discovery;
+  if (options.discoveryInterfaces > 0) {
+    DiscoveryResponderOptions answers;
+    answers.interfaces = options.discoveryInterfaces;
+    answers.firstHost = options.discoveryFirstHost;
+    answers.devicePort = static_cast<std::uint16_t>(options.discoveryPort);
+    answers.answerPort = static_cast<std::uint16_t>(options.discoveryAnswerPort);
+    answers.delay = std::chrono::milliseconds(options.discoveryDelayMs);
+    answers.flood = options.discoveryFlood;
+    answers.twice = options.discoveryTwice;
+    answers.changing = options.discoveryChanging;
+    answers.garbage = options.discoveryGarbage;
+    answers.singleLines = options.discoverySingleLines;
+    answers.telnetPort = telnet.Port();
+    discovery = std::make_unique<DiscoveryResponder>(answers);
+    if (std::string error; !discovery->Start(&error)) return Fail(error);
+    Announce("discovery answering on 127.0.0." + std::to_string(answers.firstHost) + " to 127.0.0." +
+             std::to_string(answers.firstHost + answers.interfaces - 1) + " port " +
+             std::to_string(answers.devicePort));
   }
   loop.OnSignal(SIGUSR1, [&] {
     log.Line("SIGUSR1: resetting every session");

@@ -75,6 +75,12 @@ const std::map<std::string, Setter>& ValueOptions() {
       {"--garbage", NumberSetter<std::uint64_t>(&SimOptions::garbageBytes, 0, kMaxGarbageBytes)},
       {"--reset-after", NumberSetter(&SimOptions::resetAfterMs, 0, 86'400'000)},
       {"--max-sessions", NumberSetter(&SimOptions::maxSessions, 0, 1'000'000)},
+      {"--discovery", NumberSetter(&SimOptions::discoveryInterfaces, 0, 250)},
+      {"--discovery-first", NumberSetter(&SimOptions::discoveryFirstHost, 1, 254)},
+      {"--discovery-port", NumberSetter(&SimOptions::discoveryPort, 1, 65535)},
+      {"--discovery-answer-port", NumberSetter(&SimOptions::discoveryAnswerPort, 1, 65535)},
+      {"--discovery-delay", NumberSetter(&SimOptions::discoveryDelayMs, 0, 60'000)},
+      {"--discovery-flood", NumberSetter(&SimOptions::discoveryFlood, 0, 100'000)},
       {"--record-commands",
        [](SimOptions& o, const std::string& v) -> std::string {
          if (v.empty()) return "a file name, or - for standard output";
@@ -90,7 +96,11 @@ const std::map<std::string, bool SimOptions::*>& FlagOptions() {
       {"--pty", &SimOptions::pty},
       {"--stall", &SimOptions::stall},
       {"--quiet", &SimOptions::quiet},
-      {"--close-after-flood", &SimOptions::closeAfterFlood}};
+      {"--close-after-flood", &SimOptions::closeAfterFlood},
+      {"--discovery-twice", &SimOptions::discoveryTwice},
+      {"--discovery-changing", &SimOptions::discoveryChanging},
+      {"--discovery-garbage", &SimOptions::discoveryGarbage},
+      {"--discovery-single-lines", &SimOptions::discoverySingleLines}};
   return flags;
 }
 
@@ -189,6 +199,20 @@ std::string HelpText() {
       "  SIGUSR1              drop every open session with a TCP reset\n"
       "  Control commands, typed in a logged-in telnet session (or on the pty):\n"
       "    ~reset  ~close  ~stall  ~refuse  ~accept  ~garbage N  ~flood N\n"
+      "\n"
+      "Discovery (answers the discovery control's requests on loopback):\n"
+      "  --discovery N        N simulated interfaces 127.0.0.F ... 127.0.0.(F+N-1)\n"
+      "                       answer requests sent to their address or to\n"
+      "                       127.255.255.255 (default 0: none)\n"
+      "  --discovery-first F  the first interface's last octet (default 2)\n"
+      "  --discovery-port P   where requests arrive (default 1231)\n"
+      "  --discovery-answer-port P  where answers go (default 1230)\n"
+      "  --discovery-delay MS answer each request after MS milliseconds\n"
+      "  --discovery-twice    send every answer twice\n"
+      "  --discovery-changing a new name with every request (never settles)\n"
+      "  --discovery-garbage  a malformed datagram before every answer\n"
+      "  --discovery-single-lines  the single-line answers after the identity\n"
+      "  --discovery-flood N  N further distinct devices per interface and request\n"
       "\n"
       "Measuring:\n"
       "  --record-commands F  write every command line a client sends, with the\n"

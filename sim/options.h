@@ -31,6 +31,18 @@ struct SimOptions {
   int maxSessions = 0;                 // 0: unlimited; then the listener closes
   bool quiet = false;
   std::string recordCommands;          // --record-commands FILE ("-": standard output)
+  // Discovery: simulated interfaces 127.0.0.(discoveryFirstHost + i) that
+  // answer discovery requests; 0 is none.
+  int discoveryInterfaces = 0;
+  int discoveryFirstHost = 2;
+  int discoveryPort = 1231;
+  int discoveryAnswerPort = 1230;
+  int discoveryDelayMs = 0;
+  int discoveryFlood = 0;
+  bool discoveryTwice = false;
+  bool discoveryChanging = false;
+  bool discoveryGarbage = false;
+  bool discoverySingleLines = false;
 };
 
 struct ParsedOptions {

@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
   lintrova::CLintrovaApp app(profile, prompt, requests);
   app.sessionPath = split.sessionPath;
   if (!app.InitInstance(split.switches)) return app.commandLine.help ? 0 : 2;
+  app.CreateDiscoveryControl();
 
   lintrova::CMainFrame frame(app);
   prompt.SetParent(&frame);

@@ -13,6 +13,7 @@
 #include "connections/serial_port.h"
 #include "connections/messages.h"
 
+#include <algorithm>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QApplication>
@@ -290,7 +291,7 @@ void TerminalSession::RunConnectionSetup() {
   app_.requests().Post(UM_VIEW_NOTIFY, 1, kNotifyRefreshViews);
 }
 
-std::vector<std::string> TerminalSession::ProbePorts() const { return ListSerialPorts(&app_.profile()); }
+std::vector<SerialPortEntry> TerminalSession::ProbePorts() const { return ProbeSerialPorts(&app_.profile()); }
 
 void TerminalSession::ShowSetComPort() {
   if (setComPort_) {
@@ -298,7 +299,15 @@ void TerminalSession::ShowSetComPort() {
     setComPort_->activateWindow();
     return;
   }
-  const auto ports = ProbeComPorts(14, [this](const std::string& n) { return CSerial::CheckPort(n, &app_.profile()); });
+  // The ports that probing offers, with their labels where the port list
+  // knows them.
+  const auto described = ProbeSerialPorts(&app_.profile(), 14);
+  std::vector<SerialPortEntry> ports;
+  for (const std::string& name :
+       ProbeComPorts(14, [this](const std::string& n) { return CSerial::CheckPort(n, &app_.profile()); })) {
+    const auto known = std::find_if(described.begin(), described.end(), [&](const auto& e) { return e.name == name; });
+    ports.push_back(known != described.end() ? *known : SerialPortEntry(name));
+  }
   // What was sent is shown in the command pane like every other command.
   setComPort_ = new CDialogSetComPort(app_.profile(), ports, [this](const std::string& bytes) {
     if (!manager_.WriteBytes(bytes.data(), bytes.size())) return false;

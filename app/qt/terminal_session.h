@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "connections/serial_port_list.h"
 #include "app/lintrova_app.h"
 #include "app/qt/window_script_log.h"
 #include "capture/qt/capture_commands.h"
@@ -56,7 +57,7 @@ class TerminalSession final : public QObject, public TerminalInput {
   void SendLastCommand(int index) override;
 
   // The serial ports the set-up dialogs offer.
-  std::vector<std::string> ProbePorts() const;
+  std::vector<SerialPortEntry> ProbePorts() const;
 
  private:
   bool HandleRequest(const Request& request);

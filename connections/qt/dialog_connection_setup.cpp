@@ -27,6 +27,7 @@ CDialogConnectionSetup::CDialogConnectionSetup(ConnectionSetupContext context, P
   setMinimumWidth(440);
   tabs_->addTab(rs232_, tr("RS-232"));
   tabs_->addTab(tcpip_, tr("TCP/IP"));
+  tcpip_->SetDeviceManager(app_.chooseOvalisDevice, app_.deviceManagerUnavailable);
   tabs_->addTab(usb_, tr("USB"));
   tabs_->setTabEnabled(static_cast<int>(SetupPage::Usb), false);
 
@@ -50,7 +51,7 @@ CDialogConnectionSetup::CDialogConnectionSetup(ConnectionSetupContext context, P
 SetupPage CDialogConnectionSetup::CurrentPage() const { return static_cast<SetupPage>(tabs_->currentIndex()); }
 
 void CDialogConnectionSetup::LoadPage(int index) {
-  if (index == static_cast<int>(SetupPage::Rs232)) rs232_->Load(app_.profile, probe_ ? probe_() : std::vector<std::string>{});
+  if (index == static_cast<int>(SetupPage::Rs232)) rs232_->Load(app_.profile, probe_ ? probe_() : std::vector<SerialPortEntry>{});
   if (index == static_cast<int>(SetupPage::TcpIp)) tcpip_->Load(app_.profile, app_.connection.password);
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "connections/connection_setup.h"
+#include "connections/serial_port_list.h"
 
 class QCheckBox;
 class QTabWidget;
@@ -22,7 +23,7 @@ class CDialogSerialTcpip;
 class CDialogSerialUSB;
 
 // The serial ports the RS-232 page offers, as found by probing.
-using PortProbe = std::function<std::vector<std::string>()>;
+using PortProbe = std::function<std::vector<SerialPortEntry>()>;
 
 class CDialogConnectionSetup : public QDialog {
   Q_OBJECT

@@ -1,6 +1,7 @@
 #include "connections/qt/dialog_serial_rs232.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -20,10 +21,28 @@ QComboBox* MakeCombo(const std::vector<std::string>& entries, QWidget* parent) {
 // case), -1 when the typed text is not an entry.
 int Selection(const QComboBox* combo) { return combo->findText(combo->currentText(), Qt::MatchFixedString); }
 
-void SetPorts(QComboBox* combo, const std::vector<std::string>& ports, const std::string& selected) {
+// Each item shows the port's label and holds its name; the reason a port
+// cannot be used is the item's tool tip.
+void SetPorts(QComboBox* combo, const std::vector<SerialPortEntry>& ports, const std::string& selected) {
   combo->clear();
-  for (const auto& p : ports) combo->addItem(QString::fromStdString(p));
-  combo->setEditText(QString::fromStdString(selected));
+  for (const auto& p : ports) {
+    combo->addItem(QString::fromStdString(PortLabel(p)), QString::fromStdString(p.name));
+    if (!p.note.empty()) combo->setItemData(combo->count() - 1, QString::fromStdString(p.note), Qt::ToolTipRole);
+  }
+  // The open list is as wide as its longest label.
+  combo->view()->setMinimumWidth(combo->view()->sizeHintForColumn(0) + 8);
+  const int listed = combo->findData(QString::fromStdString(selected));
+  if (listed >= 0)
+    combo->setCurrentIndex(listed);
+  else
+    combo->setEditText(QString::fromStdString(selected));
+}
+
+// The port name of a combo: the chosen item's name, or what was typed.
+std::string PortName(const QComboBox* combo) {
+  const int index = combo->currentIndex();
+  if (index >= 0 && combo->currentText() == combo->itemText(index)) return combo->itemData(index).toString().toStdString();
+  return combo->currentText().trimmed().toStdString();
 }
 
 }  // namespace
@@ -38,7 +57,8 @@ CDialogSerialRS232::CDialogSerialRS232(UserPrompt& prompt, QWidget* parent)
       stopBits_(MakeCombo(StopBitsEntries(), this)),
       handshake_(MakeCombo(HandshakeEntries(), this)),
       rarura_(new QCheckBox(tr("&Rarura Mode"), this)),
-      port2_(MakeCombo({}, this)) {
+      port2_(MakeCombo({}, this)),
+      reconnect_(new QCheckBox(tr("Reconnect &automatically"), this)) {
   // Each field has its Alt key; the letters differ from those of the
   // set-up dialog around the page ("Co&nnect on Startup", the tabs, OK).
   auto* form = new QFormLayout(this);
@@ -50,16 +70,20 @@ CDialogSerialRS232::CDialogSerialRS232(UserPrompt& prompt, QWidget* parent)
   form->addRow(tr("&Handshake:"), handshake_);
   form->addRow(rarura_);
   form->addRow(tr("Com P&ort:"), port2_);
+  form->addRow(reconnect_);
   port2_->setEnabled(false);
   connect(rarura_, &QCheckBox::toggled, port2_, &QWidget::setEnabled);
 }
 
-void CDialogSerialRS232::Load(const ProfileStore& store, const std::vector<std::string>& ports) {
-  const Rs232PageFields f = LoadRs232Page(store, ports);
-  ports_ = ports;
+void CDialogSerialRS232::Load(const ProfileStore& store, const std::vector<SerialPortEntry>& ports) {
+  ports_.clear();
+  for (const auto& p : ports) ports_.push_back(p.name);
+  const Rs232PageFields f = LoadRs232Page(store, ports_);
   SetPorts(port_, ports, f.port);
   SetPorts(port2_, ports, f.port2);
   baud_->setCurrentIndex(f.baud);
+  if (f.customBaud > 0) baud_->setEditText(QString::number(f.customBaud));
+  reconnect_->setChecked(f.autoReconnect);
   parity_->setCurrentIndex(f.parity);
   dataBits_->setCurrentIndex(f.dataBits);
   stopBits_->setCurrentIndex(f.stopBits);
@@ -71,8 +95,9 @@ void CDialogSerialRS232::Load(const ProfileStore& store, const std::vector<std::
 Rs232PageFields CDialogSerialRS232::ReadFields() const {
   Rs232PageFields f;
   f.ports = ports_;
-  f.port = port_->currentText().trimmed().toStdString();
-  f.port2 = port2_->currentText().trimmed().toStdString();
+  f.port = PortName(port_);
+  f.port2 = PortName(port2_);
+  f.autoReconnect = reconnect_->isChecked();
   f.rarura = rarura_->isChecked();
   f.baud = Selection(baud_);
   f.parity = Selection(parity_);

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "connections/rs232_page.h"
+#include "connections/serial_port_list.h"
 #include "platform/user_prompt.h"
 
 class QCheckBox;
@@ -18,7 +19,9 @@ class CDialogSerialRS232 : public QWidget {
  public:
   CDialogSerialRS232(UserPrompt& prompt, QWidget* parent = nullptr);
 
-  void Load(const ProfileStore& store, const std::vector<std::string>& ports);
+  // The ports are shown with their product names; a port field takes any
+  // typed name or path as well.
+  void Load(const ProfileStore& store, const std::vector<SerialPortEntry>& ports);
   // Checks and stores; false keeps the dialog open with the focus on the field.
   bool Store(ProfileStore& store, bool quiet);
 
@@ -30,6 +33,7 @@ class CDialogSerialRS232 : public QWidget {
   QComboBox* stopBitsCombo() const { return stopBits_; }
   QComboBox* handshakeCombo() const { return handshake_; }
   QCheckBox* raruraCheck() const { return rarura_; }
+  QCheckBox* reconnectCheck() const { return reconnect_; }
 
  private:
   Rs232PageFields ReadFields() const;
@@ -45,6 +49,7 @@ class CDialogSerialRS232 : public QWidget {
   QComboBox* handshake_;
   QCheckBox* rarura_;
   QComboBox* port2_;
+  QCheckBox* reconnect_;
 };
 
 }  // namespace lintrova

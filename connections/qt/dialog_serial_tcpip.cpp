@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "connections/chosen_device.h"
 #include "ui/qt/combo_box_cus.h"
 
 namespace lintrova {
@@ -23,8 +24,7 @@ CDialogSerialTcpip::CDialogSerialTcpip(UserPrompt& prompt, QWidget* parent)
   password_->setMaxLength(static_cast<int>(kPasswordFieldLength));
   port_->setMaxLength(5);
   raruraPort_->setMaxLength(5);
-  // Discovery of Ovalis interfaces is not available yet.
-  launch_->setEnabled(false);
+  SetDeviceManager({}, "The Ovalis Device Manager is not available");
   auto* form = new QFormLayout(this);
   // Each field has its Alt key (see the RS-232 page).
   form->addRow(tr("Hostname/IP &Address:"), address_);
@@ -35,6 +35,23 @@ CDialogSerialTcpip::CDialogSerialTcpip(UserPrompt& prompt, QWidget* parent)
   form->addRow(tr("Telnet P&ort:"), raruraPort_);
   raruraPort_->setEnabled(false);
   connect(rarura_, &QCheckBox::clicked, this, &CDialogSerialTcpip::RaruraClicked);
+  connect(launch_, &QPushButton::clicked, this, &CDialogSerialTcpip::LaunchDeviceManager);
+}
+
+void CDialogSerialTcpip::SetDeviceManager(std::function<std::string()> choose, const std::string& unavailableReason) {
+  chooseDevice_ = std::move(choose);
+  launch_->setEnabled(static_cast<bool>(chooseDevice_));
+  launch_->setToolTip(chooseDevice_ ? QString() : QString::fromStdString(unavailableReason));
+}
+
+void CDialogSerialTcpip::LaunchDeviceManager() {
+  if (!chooseDevice_) return;
+  // An empty result is a cancel: the fields keep what they held.
+  auto chosen = ParseChosenDevice(chooseDevice_());
+  if (!chosen) return;
+  address_->AddToList(QString::fromStdString(chosen->address));
+  port_->setText(QString::fromStdString(chosen->telnetPort));
+  password_->setText(QString::fromStdString(chosen->password));
 }
 
 void CDialogSerialTcpip::Load(const ProfileStore& store, const std::string& passwordInMemory) {

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 #include "connections/tcpip_page.h"
 #include "platform/user_prompt.h"
 
@@ -37,10 +39,16 @@ class CDialogSerialTcpip : public QWidget {
   QCheckBox* raruraCheck() const { return rarura_; }
   QPushButton* launchButton() const { return launch_; }
 
+  // "Launch Ovalis Device Manager...": `choose` shows the discovery
+  // control's dialog and returns its result text (empty: cancelled). Without
+  // one the button stays disabled and its tool tip gives `unavailableReason`.
+  void SetDeviceManager(std::function<std::string()> choose, const std::string& unavailableReason);
+
  private:
   TcpipPageFields ReadFields() const;
   void ShowFields(const TcpipPageFields& fields);
   void RaruraClicked(bool checked);
+  void LaunchDeviceManager();
 
   UserPrompt& prompt_;
   const ProfileStore* store_ = nullptr;
@@ -53,6 +61,7 @@ class CDialogSerialTcpip : public QWidget {
   QPushButton* launch_;
   QCheckBox* rarura_;
   QLineEdit* raruraPort_;
+  std::function<std::string()> chooseDevice_;
 };
 
 }  // namespace lintrova

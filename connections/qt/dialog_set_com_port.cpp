@@ -19,13 +19,20 @@ QComboBox* MakeList(const std::vector<std::string>& entries, QWidget* parent) {
   return combo;
 }
 
+// The ports by their labels; each item holds the port's name.
+QComboBox* MakePortList(const std::vector<SerialPortEntry>& ports, QWidget* parent) {
+  auto* combo = new QComboBox(parent);
+  for (const auto& p : ports) combo->addItem(QString::fromStdString(PortLabel(p)), QString::fromStdString(p.name));
+  return combo;
+}
+
 }  // namespace
 
-CDialogSetComPort::CDialogSetComPort(const ProfileStore& store, std::vector<std::string> ports,
+CDialogSetComPort::CDialogSetComPort(const ProfileStore& store, std::vector<SerialPortEntry> ports,
                                      WriteBytesFn write, QWidget* parent)
     : QDialog(parent),
       write_(std::move(write)),
-      port_(MakeList(ports, this)),
+      port_(MakePortList(ports, this)),
       baud_(MakeList(BaudRateEntries(), this)),
       parity_(MakeList(ParityEntries(), this)),
       dataBits_(MakeList(DataBitsEntries(), this)),
@@ -52,7 +59,7 @@ CDialogSetComPort::CDialogSetComPort(const ProfileStore& store, std::vector<std:
   layout->addWidget(buttons);
 
   namespace s = settings;
-  const int stored = port_->findText(QString::fromStdString(GetSetting(store, s::ComPortNum)));
+  const int stored = port_->findData(QString::fromStdString(GetSetting(store, s::ComPortNum)));
   port_->setCurrentIndex(stored >= 0 ? stored : 0);
   baud_->setCurrentIndex(GetSetting(store, s::Baudrate));
   stopBits_->setCurrentIndex(GetSetting(store, s::Stopbits));
@@ -61,7 +68,7 @@ CDialogSetComPort::CDialogSetComPort(const ProfileStore& store, std::vector<std:
 }
 
 std::string CDialogSetComPort::Command() const {
-  return BuildSetComPortCommand({port_->currentText().toStdString(), baud_->currentText().toStdString(),
+  return BuildSetComPortCommand({port_->currentData().toString().toStdString(), baud_->currentText().toStdString(),
                                  parity_->currentText().toStdString(), dataBits_->currentText().toStdString(),
                                  stopBits_->currentText().toStdString()});
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "connections/serial_port_list.h"
 #include "platform/profile_store.h"
 
 class QComboBox;
@@ -22,7 +23,7 @@ class CDialogSetComPort : public QDialog {
   Q_OBJECT
 
  public:
-  CDialogSetComPort(const ProfileStore& store, std::vector<std::string> ports, WriteBytesFn write,
+  CDialogSetComPort(const ProfileStore& store, std::vector<SerialPortEntry> ports, WriteBytesFn write,
                     QWidget* parent = nullptr);
 
   // The command for the current choice.

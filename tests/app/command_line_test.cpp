@@ -80,7 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"/IP=1..2.3", 61469, PromptIcon::Warning},
                       ErrorCase{"/IP=-host", 61469, PromptIcon::Warning},
                       ErrorCase{"/COM1,9600,N,8,1", 61525, PromptIcon::Error},
-                      ErrorCase{"/COM1,9601,N,8,1,N", 61525, PromptIcon::Error},
+                      // Rates outside the table are taken from 50 to 4000000 only.
+                      ErrorCase{"/COM1,4000001,N,8,1,N", 61525, PromptIcon::Error},
+                      ErrorCase{"/COM1,49,N,8,1,N", 61525, PromptIcon::Error},
+                      ErrorCase{"/COM1,96k,N,8,1,N", 61525, PromptIcon::Error},
                       ErrorCase{"/COM1,9600,N,8,1,N/RARURA=COM2", 61525, PromptIcon::Error},
                       ErrorCase{"/COM1,9600,X,8,1,N", 61525, PromptIcon::Error},
                       ErrorCase{"/COM1,9600,N,8,1,N /RARURA=", 61525, PromptIcon::Error},
@@ -129,7 +132,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ComCase{"/COM3,300,Mark,5,1.5,Sw", "COM3", "", {0, 3, 0, 1, 2}},
                       ComCase{"/COM1,9600,N,8,1,N /RARURA=COM2", "COM1", "COM2", {8, 0, 3, 0, 0}},
                       ComCase{"/COM1, 256000 , S ,6 , 2, NONE", "COM1", "", {17, 4, 1, 2, 0}},
-                      ComCase{"/nocolor /COM4,9600,O,8,1,N /nopopup", "COM4", "", {8, 1, 3, 0, 0}}));
+                      ComCase{"/nocolor /COM4,9600,O,8,1,N /nopopup", "COM4", "", {8, 1, 3, 0, 0}},
+                      // A rate outside the table: the nearest table rate below it, and the rate.
+                      ComCase{"/COM1,921600,N,8,1,N", "COM1", "", {17, 0, 3, 0, 0, 921600}},
+                      ComCase{"/COM1,4000000,N,8,1,N", "COM1", "", {17, 0, 3, 0, 0, 4000000}},
+                      ComCase{"/COM1,250,N,8,1,N", "COM1", "", {0, 0, 3, 0, 0, 250}},
+                      ComCase{"/COM1,50,N,8,1,N", "COM1", "", {0, 0, 3, 0, 0, 50}},
+                      ComCase{"/COM2,10000,E,7,1,N", "COM2", "", {8, 2, 2, 0, 0, 10000}}));
 
 TEST(CommandLine, HelpWinsOverEverythingButTheDisplayFlags) {
   const auto r = ParseCommandLine("/IP=300.1.1.1 /nopopup /help /NOCOLOR /QUORIL");

@@ -13,6 +13,7 @@
 #include "platform/console_colour.h"
 #include "settings/command_line.h"
 #include "tests/sim/sim_process.h"
+#include "tests/support/fake_serial_sysfs.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/running_cli.h"
 #include "tests/support/run_program.h"
@@ -130,6 +131,28 @@ TEST(ConsoleConventions, JsonNamesEachPortAndTheSerialConnection) {
   EXPECT_EQ(dry.out,
             "{\"connection\": \"RS-232\", \"type\": 0, \"source\": \"command line\", \"serialPorts\": [\"COM7\"], "
             "\"lineSettings\": \"9600-N-8-1\"}\n");
+}
+
+TEST(ConsoleConventions, ListPortsNamesTheAdapterAndItsStableName) {
+  TempDir dir;
+  testing::PseudoTerminal device;
+  testing::FakeSerialSysfs sysfs(dir.path());
+  sysfs.AddUsbSerial(device.SlavePath(), "1-1", "FT232R USB UART", "A10K3", "usb-FTDI_FT232R_USB_UART_A10K3-if00-port0");
+  const std::string byId = sysfs.ById("usb-FTDI_FT232R_USB_UART_A10K3-if00-port0");
+  testing::WriteFile(dir / "Lintrova.conf", "[Ports]\nCOM7=" + device.SlavePath() + "\n");
+  ::setenv("LINTROVA_SYSFS_ROOT", sysfs.Tree().sysRoot.c_str(), 1);
+  ::setenv("LINTROVA_SERIAL_BY_ID", sysfs.Tree().byIdFolder.c_str(), 1);
+  const auto plain = RunProgram(LINTROVA_CLI, {"--list-ports"}, dir / "Lintrova.conf");
+  const auto json = RunProgram(LINTROVA_CLI, {"--list-ports", "--json"}, dir / "Lintrova.conf");
+  ::unsetenv("LINTROVA_SYSFS_ROOT");
+  ::unsetenv("LINTROVA_SERIAL_BY_ID");
+  EXPECT_NE(plain.out.find("COM7 " + device.SlavePath() + " - FT232R USB UART A10K3\n    " + byId + "\n"),
+            std::string::npos)
+      << plain.out;
+  EXPECT_NE(json.out.find("{\"port\": \"COM7\", \"device\": \"" + device.SlavePath() +
+                          "\", \"product\": \"FT232R USB UART\", \"serial\": \"A10K3\", \"byId\": \"" + byId + "\"}"),
+            std::string::npos)
+      << json.out;
 }
 
 TEST(ConsoleConventions, CtrlCEndsASessionWith130AndTermWith0) {

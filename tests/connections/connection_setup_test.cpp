@@ -6,6 +6,8 @@
 #include "connections/rs232_page.h"
 #include "connections/set_com_port.h"
 #include "connections/tcpip_page.h"
+#include "settings/settings.h"
+#include "settings/settings_table.h"
 #include "tests/support/temp_dir.h"
 
 namespace lintrova {
@@ -66,7 +68,7 @@ TEST_F(SetupPages, Rs232RefusesEqualRaruraPortsAndUnmatchedTexts) {
   EXPECT_FALSE(check.message);
 
   f.baud = -1;
-  f.baudText = "9601";
+  f.baudText = "fast";  // a number would be a rate of its own
   check = StoreRs232Page(f, false, store_);
   ASSERT_TRUE(check.message);
   EXPECT_EQ(check.message->text, "No matching selection found.  Please try again.");
@@ -78,6 +80,71 @@ struct AddressCase {
   bool valid;
   const char* stored;
 };
+
+TEST_F(SetupPages, Rs232TakesATypedRateOutsideTheListAsACustomRate) {
+  const struct {
+    const char* typed;
+    bool valid;
+    int baudIndex;   // stored "Baudrate": the nearest list rate at or below
+    int customBaud;  // stored "CustomBaudrate"
+  } cases[] = {
+      {"921600", true, 17, 921600}, {" 250000 ", true, 16, 250000}, {"10000", true, 8, 10000},
+      {"4000000", true, 17, 4000000}, {"50", true, 0, 50},
+      {"4000001", false, 0, 0}, {"49", false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TempDir dir;
+    ProfileStore store(dir / "p.conf");
+    auto f = LoadRs232Page(store, {"COM1"});
+    f.baud = -1;
+    f.baudText = c.typed;
+    const auto check = StoreRs232Page(f, false, store);
+    EXPECT_EQ(check.valid, c.valid);
+    if (!c.valid) {
+      EXPECT_EQ(check.focus, Rs232Field::Baud);
+      ASSERT_TRUE(check.message);
+      EXPECT_EQ(check.message->text.rfind("The Baud Rate must be one of the list or a number from 50 to 4000000.", 0), 0u);
+      EXPECT_FALSE(store.Read("Settings", "Baudrate")) << "nothing is stored";
+      continue;
+    }
+    EXPECT_EQ(GetSetting(store, settings::Baudrate), c.baudIndex);
+    EXPECT_EQ(GetSetting(store, settings::CustomBaudrate), c.customBaud);
+    // Loading again shows the typed rate.
+    const auto again = LoadRs232Page(store, {"COM1"});
+    EXPECT_EQ(again.customBaud, c.customBaud);
+    EXPECT_EQ(again.baudText, std::to_string(c.customBaud));
+  }
+  // Choosing a list rate again drops the custom one.
+  auto f = LoadRs232Page(store_, {"COM1"});
+  f.baud = -1;
+  f.baudText = "921600";
+  ASSERT_TRUE(StoreRs232Page(f, false, store_).valid);
+  f.baud = 15;
+  ASSERT_TRUE(StoreRs232Page(f, false, store_).valid);
+  EXPECT_EQ(GetSetting(store_, settings::CustomBaudrate), 0);
+  EXPECT_EQ(LoadLineSettings(store_).customBaud, 0);
+}
+
+TEST_F(SetupPages, Rs232ReconnectsAutomaticallyUnlessTurnedOffAndKeepsATypedPath) {
+  auto f = LoadRs232Page(store_, {"COM1"});
+  EXPECT_TRUE(f.autoReconnect) << "on for a new profile";
+  f.autoReconnect = false;
+  // A by-id path that exists though probing lists the device by /dev name.
+  const auto byId = dir_ / "usb-FTDI_FT232R_USB_UART_A10K3-if00-port0";
+  WriteFile(byId, "");
+  f.port = byId.string();
+  ASSERT_TRUE(StoreRs232Page(f, false, store_).valid);
+  const auto again = LoadRs232Page(store_, {"COM1"});
+  EXPECT_FALSE(again.autoReconnect);
+  EXPECT_EQ(again.port, byId.string());
+  ConnectionParameters parameters;
+  ReloadConnectionParameters(store_, parameters);
+  EXPECT_FALSE(parameters.autoReconnect);
+  PutSetting(store_, settings::AutoReconnect, 1);
+  ReloadConnectionParameters(store_, parameters);
+  EXPECT_TRUE(parameters.autoReconnect);
+}
 
 TEST_F(SetupPages, TcpipAddressRules) {
   const AddressCase cases[] = {

@@ -177,8 +177,8 @@ TEST_F(LintrovaCliSerial, KeysOnATerminalGoOutAsTypedAndCtrlBracketEnds) {
   EXPECT_EQ(cli.Out(), "\r\nCMD >> ab\r");
 }
 
-TEST_F(LintrovaCliSerial, AnUnpluggedDeviceEndsTheSession) {
-  RunningCli cli({"/COM5,9600,N,8,1,N", "--for", "60"}, profilePath_);
+TEST_F(LintrovaCliSerial, WithNoReconnectAnUnpluggedDeviceEndsTheSession) {
+  RunningCli cli({"/COM5,9600,N,8,1,N", "--for", "60", "--no-reconnect"}, profilePath_);
   cli.Type("x\n");
   EXPECT_EQ(DeviceReceives(2), "x\r");
   device_.Unplug();
@@ -186,6 +186,31 @@ TEST_F(LintrovaCliSerial, AnUnpluggedDeviceEndsTheSession) {
   EXPECT_NE(cli.Err().find("lintrova-cli: Disconnected\nThe serial port COM5 is no longer available"),
             std::string::npos)
       << cli.Err();
+}
+
+TEST_F(LintrovaCliSerial, AnUnpluggedDeviceIsWaitedForAndTheSessionGoesOnWhenItIsBack) {
+  // COM8 is the adapter's stable name: a link that the test points at
+  // whichever pseudo-terminal plays the adapter.
+  const auto link = dir_ / "usb-Quoril_USB_Serial_A10K3-if00-port0";
+  auto adapter = std::make_unique<PseudoTerminal>();
+  std::filesystem::create_symlink(adapter->SlavePath(), link);
+  testing::WriteFile(profilePath_, "[Ports]\nCOM8=" + link.string() + "\n");
+  RunningCli cli({"/COM8,9600,N,8,1,N", "--for", "60"}, profilePath_);
+  ASSERT_TRUE(cli.ErrorShows("Connected to COM8")) << cli.Err();
+  adapter->Send("one\r");
+  ASSERT_TRUE(cli.OutputShows("one"));
+  adapter.reset();  // pulled
+  std::filesystem::remove(link);
+  ASSERT_TRUE(cli.ErrorShows("lintrova-cli: Waiting for COM8...")) << cli.Err();
+  PseudoTerminal back;
+  std::filesystem::create_symlink(back.SlavePath(), link);
+  ASSERT_TRUE(cli.ErrorShows("lintrova-cli: Waiting for COM8...\nlintrova-cli: Connected to COM8 @9600-N-8-1\n"))
+      << cli.Err();
+  back.Send("two\r");
+  ASSERT_TRUE(cli.OutputShows("two")) << cli.Out();
+  cli.Signal(SIGTERM);
+  EXPECT_EQ(cli.Wait(), 0) << cli.Err();
+  EXPECT_EQ(cli.Err().find("no longer available"), std::string::npos) << cli.Err();
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST_F(SerialPortTest, APortThisUserMayNotOpenIsListedWithTheFix) {
     if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
     std::string report;
     for (const SerialPortEntry& entry : ProbeSerialPorts(&profile_, 5))
-      if (entry.name == "COM5") report += "listed: " + entry.note + "\n";
+      if (entry.name == "COM5") report += "listed: " + entry.note + "\nas: " + PortLabel(entry) + "\n";
     CSerial port(&profile_);
     report += port.Open("COM5") == SystemError(EACCES) ? "open: " + port.OpenFailure() : "opened";
     (void)!::write(result[1], report.data(), report.size());
@@ -102,7 +102,7 @@ TEST_F(SerialPortTest, APortThisUserMayNotOpenIsListedWithTheFix) {
   const std::string reason = "Permission denied: " + device_.SlavePath() +
                              " may be used only by members of the group 'dialout'.\nAdd your user to it (sudo usermod "
                              "-a -G dialout $USER), then log out and log in again so that the membership takes effect.";
-  EXPECT_EQ(report, "listed: " + reason + "\nopen: " + reason);
+  EXPECT_EQ(report, "listed: " + reason + "\nas: COM5 " + device_.SlavePath() + " - permission denied\nopen: " + reason);
 }
 
 TEST_F(SerialPortTest, AnOpenPortIsInUseForEveryoneElse) {

@@ -49,6 +49,17 @@ done
 # The installed programs find their data prefix-relative.
 "$root/bin/lintrova-cli" --version >/dev/null || fail "installed lintrova-cli --version"
 
+# The discovery control lies in the programs' component folder, and the
+# installed console finds it there without any registration (a profile of
+# its own; the requests go to loopback only, on ports of this check).
+control=$(cd "$root" && find . -path '*/lintrova/libOvalisManager.so' | head -1)
+[ -n "$control" ] || fail "libOvalisManager.so is not installed in <libdir>/lintrova"
+port=$((20000 + $$ % 20000))
+discovered=$(LINTROVA_PROFILE="$scratch/profile.conf" LINTROVA_DISCOVERY_BROADCAST=127.255.255.255 \
+  LINTROVA_DISCOVERY_ANSWER_PORT=$port LINTROVA_DISCOVERY_DEVICE_PORT=$((port + 1)) \
+  "$root/bin/lintrova-cli" --discover --json 2>&1) || fail "installed lintrova-cli --discover: $discovered"
+echo "installed lintrova-cli --discover finds the control ($control): $discovered"
+
 if have desktop-file-validate; then
   desktop-file-validate "$root/share/applications/com.quoril.Lintrova.desktop" || fail "desktop-file-validate"
   echo "desktop-file-validate: valid"

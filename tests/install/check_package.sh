@@ -41,4 +41,11 @@ out=$("$root/usr/bin/lintrova-cli" --version) || fail "installed lintrova-cli --
 echo "$out"
 case "$out" in *"$version"*|*"${version%.*}"*) ;; *) fail "--version says '$out', not $version" ;; esac
 "$root/usr/bin/ovalis-sim" --help >/dev/null || fail "installed ovalis-sim --help"
+# The discovery control comes with the package and the installed console
+# loads it (requests to loopback only, on ports of this check).
+grep -q "/lintrova/libOvalisManager.so\$" "$scratch/contents" || fail "the package lacks libOvalisManager.so"
+port=$((20000 + $$ % 20000))
+discovered=$(LINTROVA_PROFILE="$scratch/profile.conf" LINTROVA_DISCOVERY_BROADCAST=127.255.255.255 \
+  LINTROVA_DISCOVERY_ANSWER_PORT=$port LINTROVA_DISCOVERY_DEVICE_PORT=$((port + 1)) \
+  "$root/usr/bin/lintrova-cli" --discover --json 2>&1) || fail "installed lintrova-cli --discover: $discovered"
 echo "package: built, listed, installed and run"

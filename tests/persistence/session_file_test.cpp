@@ -167,6 +167,32 @@ TEST(SessionFile, RoundTripForEveryConnectionType) {
   }
 }
 
+TEST(SessionFile, ACustomRateTravelsBesideTheTableRate) {
+  TempDir dir;
+  Program a(dir / "a.conf");
+  a.connection.type = CommType::Rs232;
+  a.connection.line = {17, 0, 3, 0, 0, 921600};
+  const std::string path = (dir / "s.qts").string();
+  ASSERT_TRUE(a.Save(path));
+  const std::string text = ReadFile(path);
+  // An older reader finds the nearest table rate where it always looked.
+  EXPECT_NE(text.find("SerialSpeed=\"256000\" "), std::string::npos) << text;
+  EXPECT_NE(text.find("SerialCustomSpeed=\"921600\""), std::string::npos) << text;
+
+  Program b(dir / "b.conf");
+  ASSERT_TRUE(b.Open(path));
+  EXPECT_EQ(b.connection.line, a.connection.line);
+  EXPECT_EQ(GetSetting(b.profile, s::CustomBaudrate), 921600);
+
+  // A session without the attribute runs at its table rate again.
+  a.connection.line.customBaud = 0;
+  ASSERT_TRUE(a.Save(path));
+  EXPECT_EQ(ReadFile(path).find("SerialCustomSpeed"), std::string::npos);
+  ASSERT_TRUE(b.Open(path));
+  EXPECT_EQ(b.connection.line.customBaud, 0);
+  EXPECT_EQ(GetSetting(b.profile, s::CustomBaudrate), 0);
+}
+
 TEST(SessionFile, HandWrittenFileWithOddCaseAndOrder) {
   TempDir dir;
   WriteFile(dir / "h.qts",

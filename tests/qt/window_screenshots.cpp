@@ -3,6 +3,8 @@
 // look at. Runs under Xvfb (see CMakeLists.txt); fails when a picture cannot
 // be taken or saved.
 #include <QApplication>
+#include <QComboBox>
+#include <QScreen>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,6 +21,12 @@
 #include "tests/qt/fake_terminal_input.h"
 #include "tests/qt/sample_traffic.h"
 #include "tests/qt/window_fixture.h"
+#include "connections/qt/dialog_connection_setup.h"
+#include "connections/qt/dialog_serial_rs232.h"
+#include "connections/serial_port_list.h"
+#include "tests/support/fake_serial_sysfs.h"
+#include "tests/support/port_holder.h"
+#include "tests/support/pseudo_terminal.h"
 #include "traffic/qt/font_dialog.h"
 #include "traffic/qt/pane_views.h"
 #include "traffic/qt/qt_pane_output.h"
@@ -132,6 +140,40 @@ bool ShootDialogs(const QString& folder) {
   return ok;
 }
 
+// The RS-232 page with its port list open: pseudo-terminals dressed as USB
+// adapters by a sysfs of the picture's own, one of them held by another
+// program. The open list is a window of its own, so the whole screen is
+// taken.
+bool ShootPortList(const QString& folder) {
+  testing::WindowFixture fixture;
+  testing::PseudoTerminal ftdi, acm, held;
+  testing::TempDir sysDir;
+  testing::FakeSerialSysfs sysfs(sysDir.path());
+  sysfs.AddUsbSerial(ftdi.SlavePath(), "1-1", "FT232R USB UART", "A10K3", "usb-FTDI_FT232R_USB_UART_A10K3-if00-port0");
+  sysfs.AddUsbSerial(acm.SlavePath(), "1-2", "Projector Control", "");
+  sysfs.AddUsbSerial(held.SlavePath(), "1-3", "CP2102 USB to UART Bridge Controller", "0001");
+  ProfileStore& profile = fixture.store();
+  profile.Write("Ports", "COM5", ftdi.SlavePath());
+  profile.Write("Ports", "COM6", acm.SlavePath());
+  profile.Write("Ports", "COM7", held.SlavePath());
+  profile.Write("Settings", "ComPortNum", "COM5");
+  // The other COM names lead nowhere, so that the machine's own serial
+  // ports (a console, perhaps) are never opened for a picture.
+  for (const char* unused : {"COM1", "COM2", "COM3", "COM4", "COM8"}) profile.Write("Ports", unused, "/nonexistent/tty");
+  testing::PortHolder otherProgram(held.SlavePath());
+  CDialogConnectionSetup dialog(fixture.app().SetupContext(),
+                                [&] { return ProbeSerialPorts(&profile, 8, sysfs.Tree()); });
+  dialog.show();
+  QTest::qWait(100);
+  dialog.rs232Page()->portCombo()->showPopup();
+  QTest::qWait(300);
+  const QString path = QDir(folder).filePath(QStringLiteral("dialog-port-list.png"));
+  const bool saved = QGuiApplication::primaryScreen()->grabWindow(0).save(path);
+  std::printf("%s %s\n", saved ? "saved" : "FAILED", qPrintable(path));
+  dialog.rs232Page()->portCombo()->hidePopup();
+  return saved;
+}
+
 // The panes under a dark desktop palette: they keep their own light page.
 bool ShootDarkPalette(const QString& folder) {
   const QPalette desktop = QApplication::palette();
@@ -180,6 +222,6 @@ int main(int argc, char** argv) {
   const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
   QDir().mkpath(folder);
   const bool ok = lintrova::ShootLayouts(folder) && lintrova::ShootDialogs(folder) && lintrova::ShootFlood(folder) &&
-                  lintrova::ShootDarkPalette(folder) && lintrova::ShootHelp(folder);
+                  lintrova::ShootDarkPalette(folder) && lintrova::ShootHelp(folder) && lintrova::ShootPortList(folder);
   return ok ? 0 : 1;
 }

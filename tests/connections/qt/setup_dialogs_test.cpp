@@ -49,7 +49,7 @@ struct AppFixture {
   std::unique_ptr<CLintrovaApp> app;
 };
 
-std::vector<std::string> TwoPorts() { return {"COM1", "COM2"}; }
+std::vector<SerialPortEntry> TwoPorts() { return {"COM1", "COM2"}; }
 
 // The Alt keys of a window as it is shown now: every visible field is the
 // buddy of a label with an Alt key, every check box and button (but OK and
@@ -198,6 +198,28 @@ class SetupDialogsTest : public QObject {
     QCOMPARE(page.portEdit()->text(), QString("23"));
   }
 
+  void deviceManagerFillsTheTcpipPage() {
+    AppFixture f;
+    CDialogSerialTcpip page(f.prompt);
+    page.Load(*f.profile, "");
+    QVERIFY(!page.launchButton()->toolTip().isEmpty());
+    std::string answer;
+    page.SetDeviceManager([&] { return answer; }, "");
+    QVERIFY(page.launchButton()->isEnabled());
+    page.launchButton()->click();  // cancelled: nothing changes
+    QCOMPARE(page.portEdit()->text(), QString("23"));
+    answer = "<?xml version=\"1.0\"?>\n<devices>\n<device_reference ip_address=\"127.0.0.7\" "
+             "telnet_port=\"2323\" password=\"pw\"/>\n</devices>\n";
+    page.launchButton()->click();
+    QCOMPARE(page.addressCombo()->currentText(), QString("127.0.0.7"));
+    QCOMPARE(page.addressCombo()->itemText(0), QString("127.0.0.7"));  // the address joins the history
+    QCOMPARE(page.portEdit()->text(), QString("2323"));
+    QCOMPARE(page.passwordEdit()->text(), QString("pw"));
+    page.SetDeviceManager({}, "No discovery control");
+    QVERIFY(!page.launchButton()->isEnabled());
+    QCOMPARE(page.launchButton()->toolTip(), QString("No discovery control"));
+  }
+
   void rs232RefusesEqualRaruraPorts() {
     AppFixture f;
     CDialogSerialRS232 page(f.prompt);
@@ -214,6 +236,41 @@ class SetupDialogsTest : public QObject {
     QVERIFY(page.Store(*f.profile, false));
     QCOMPARE(f.profile->GetProfileInt("Settings", "CommType", -1), 2);
     QCOMPARE(f.profile->GetProfileInt("Settings", "Baudrate", -1), 15);
+  }
+
+  void portCombosShowTheAdapterAndStoreThePortName() {
+    AppFixture f;
+    CDialogSerialRS232 page(f.prompt);
+    SerialPortEntry usb("/dev/ttyUSB0");
+    usb.device = "/dev/ttyUSB0";
+    usb.info = {"FT232R USB UART", "A10K3", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3-if00-port0"};
+    SerialPortEntry denied("COM3");
+    denied.device = "/dev/ttyS2";
+    denied.shortNote = "permission denied";
+    denied.note = "Permission denied: /dev/ttyS2 may be used only by members of the group 'dialout'.";
+    page.Load(*f.profile, {"COM1", usb, denied});
+    QCOMPARE(page.portCombo()->itemText(1), QString("/dev/ttyUSB0 - FT232R USB UART A10K3"));
+    QCOMPARE(page.port2Combo()->itemText(2), QString("COM3 /dev/ttyS2 - permission denied"));
+    QCOMPARE(page.portCombo()->itemData(2, Qt::ToolTipRole).toString(), QString::fromStdString(denied.note));
+    QVERIFY(page.reconnectCheck()->isChecked());
+
+    page.portCombo()->setCurrentIndex(1);
+    page.reconnectCheck()->setChecked(false);
+    page.baudCombo()->setEditText("921600");
+    QVERIFY(page.Store(*f.profile, false));
+    QCOMPARE(f.profile->GetProfileString("Settings", "ComPortNum", ""), std::string("/dev/ttyUSB0"));
+    QCOMPARE(f.profile->GetProfileInt("Settings", "AutoReconnect", -1), 0);
+    QCOMPARE(f.profile->GetProfileInt("Settings", "CustomBaudrate", -1), 921600);
+
+    // A typed by-id path is stored as typed, and shown again.
+    page.portCombo()->setEditText(QString::fromStdString(usb.info.byId));
+    QVERIFY(page.Store(*f.profile, false));
+    QCOMPARE(f.profile->GetProfileString("Settings", "ComPortNum", ""), usb.info.byId);
+    CDialogSerialRS232 again(f.prompt);
+    again.Load(*f.profile, {"COM1", usb});
+    QCOMPARE(again.baudCombo()->currentText(), QString("921600"));
+    QVERIFY(!again.reconnectCheck()->isChecked());
+    SaveScreenshot(page, "rs232-port-names");
   }
 
   void theAddressComboCompletesFromItsList() {

@@ -1,0 +1,181 @@
+// Automatic reconnect of a serial connection and custom baud rates, on real
+// pseudo-terminals. An adapter that is pulled and plugged in again is a
+// pseudo-terminal that is closed and a new one made; a symlink in a folder
+// of the test's own plays its /dev/serial/by-id name, which udev points at
+// whatever /dev/ttyUSBn the adapter gets this time.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "connections/messages.h"
+#include "connections/serial_baud_rate.h"
+#include "tests/support/connection_fixture.h"
+
+namespace lintrova {
+namespace {
+
+using testing::TrafficCall;
+namespace fs = std::filesystem;
+
+class SerialReconnectTest : public testing::ConnectionFixture {
+ protected:
+  SerialReconnectTest() {
+    fs::create_directory(byId_);
+    manager_->SetDeviceTree({(dir_ / "sys").string(), byId_.string()});
+    parameters_.autoReconnect = true;
+  }
+
+  // udev's link for the adapter now behind `device`.
+  void LinkById(const testing::PseudoTerminal& device) {
+    fs::remove(link_);
+    fs::create_symlink(device.SlavePath(), link_);
+  }
+
+  bool StatusIs(const std::string& text) {
+    return PumpUntil([&] { return status_.Status() == text; });
+  }
+
+  const fs::path byId_ = dir_ / "by-id";
+  const fs::path link_ = byId_ / "usb-Quoril_USB_Serial_A10K3-if00-port0";
+};
+
+TEST_F(SerialReconnectTest, APulledAdapterIsWaitedForAndReopenedByItsStableNameWithTheGapMarked) {
+  LinkById(*device1_);
+  ConnectRs232();
+  // A new adapter node while the old one is still held: it gets another path.
+  auto replugged = std::make_unique<testing::PseudoTerminal>();
+  ASSERT_NE(replugged->SlavePath(), device1_->SlavePath());
+
+  // What came before the plug was pulled stays, once, before the marker. (A
+  // hang-up makes the kernel drop what the port had not yet been read, so
+  // the test lets the listener take the bytes first.)
+  device1_->Send("before the gap\r");
+  ASSERT_TRUE(PumpUntil([&] { return traffic_.Joined(TrafficCall::Response) == "before the gap\r"; }));
+  device1_->Unplug();
+  fs::remove(link_);
+  ASSERT_TRUE(StatusIs("Waiting for COM5..."));
+  EXPECT_EQ(traffic_.Joined(TrafficCall::Response), "before the gap\r");
+  EXPECT_TRUE(manager_->WaitingForDevice());
+  EXPECT_TRUE(prompt_.Messages().empty()) << prompt_.Messages()[0].text;
+  EXPECT_TRUE(manager_->state().connectionMade);
+  EXPECT_FALSE(manager_->state().disconnected) << "Disconnect stays offered to end the wait";
+  EXPECT_FALSE(manager_->CanReconnect());
+  EXPECT_FALSE(manager_->WriteBytes("lost?\r", 6));
+  PumpPending();
+  EXPECT_EQ(requests_.Size(), 0u) << "nothing is posted while the device is away";
+
+  LinkById(*replugged);
+  const std::string connected = "Connected to COM5 @9600-N-8-1";
+  ASSERT_TRUE(StatusIs(connected)) << status_.Status() << " " << CSerial::CheckPort(link_.string()) << " "
+                                   << (prompt_.Messages().empty() ? "" : prompt_.Messages()[0].text);
+  EXPECT_FALSE(manager_->WaitingForDevice());
+  EXPECT_EQ(manager_->FirstPort().DevicePath(), link_.string());
+  const auto markers = traffic_.Markers();
+  ASSERT_EQ(markers.size(), 3u);
+  EXPECT_EQ(markers[0], connected);
+  EXPECT_EQ(markers[1], "Waiting for COM5...");
+  EXPECT_EQ(markers[2].rfind(connected + " again after a gap of ", 0), 0u) << markers[2];
+  EXPECT_EQ(markers[2].substr(markers[2].size() - 2), " s");
+
+  replugged->Send("after\r");
+  EXPECT_TRUE(PumpUntil([&] { return traffic_.Joined(TrafficCall::Response) == "before the gap\rafter\r"; }));
+  ASSERT_TRUE(manager_->WriteBytes("POWR?\r", 6));
+  EXPECT_EQ(replugged->Receive(6), "POWR?\r");
+  EXPECT_TRUE(prompt_.Messages().empty());
+}
+
+TEST_F(SerialReconnectTest, APortWithoutAStableNameIsWaitedForAtItsPath) {
+  // COM5 names a link of the test's own outside the by-id folder: the path
+  // itself is watched.
+  const fs::path path = dir_ / "ttyProjector";
+  fs::create_symlink(device1_->SlavePath(), path);
+  profile_.Write("Ports", "COM5", path.string());
+  ConnectRs232();
+  device1_->Unplug();
+  fs::remove(path);
+  ASSERT_TRUE(StatusIs("Waiting for COM5..."));
+  testing::PseudoTerminal replugged;
+  fs::create_symlink(replugged.SlavePath(), path);
+  ASSERT_TRUE(StatusIs("Connected to COM5 @9600-N-8-1"));
+  replugged.Send("x");
+  EXPECT_TRUE(PumpUntil([&] { return traffic_.Joined(TrafficCall::Response) == "x"; }));
+}
+
+TEST_F(SerialReconnectTest, DisconnectEndsTheWait) {
+  LinkById(*device1_);
+  ConnectRs232();
+  device1_->Unplug();
+  ASSERT_TRUE(StatusIs("Waiting for COM5..."));
+  ASSERT_TRUE(manager_->CanDisconnect());
+  manager_->Disconnect();
+  PumpPending();
+  EXPECT_FALSE(manager_->WaitingForDevice());
+  EXPECT_EQ(status_.Status(), "Disconnected");
+  EXPECT_EQ(traffic_.Markers().back(), "Disconnected");
+  EXPECT_TRUE(manager_->CanReconnect());
+  EXPECT_TRUE(prompt_.Messages().empty());
+}
+
+TEST_F(SerialReconnectTest, RaruraWaitsForBothPortsAndReopensBoth) {
+  LinkById(*device1_);
+  ConnectRs232(2);
+  device1_->Unplug();
+  ASSERT_TRUE(StatusIs("Waiting for COM5..."));
+  EXPECT_FALSE(manager_->SecondPort().IsOpen()) << "both sides pause together";
+  testing::PseudoTerminal replugged;
+  LinkById(replugged);
+  ASSERT_TRUE(StatusIs("Connected to COM5 and COM6 @9600-N-8-1"));
+  replugged.Send("cmd");
+  device2_->Send("rsp");
+  EXPECT_TRUE(PumpUntil([&] {
+    return traffic_.Joined(TrafficCall::Command) == "cmd" && traffic_.Joined(TrafficCall::Response) == "rsp";
+  }));
+}
+
+TEST_F(SerialReconnectTest, WithoutAutomaticReconnectTheConnectionEndsWithAMessage) {
+  parameters_.autoReconnect = false;
+  ConnectRs232();
+  device1_->Unplug();
+  ASSERT_TRUE(StatusIs("Disconnected"));
+  EXPECT_FALSE(manager_->WaitingForDevice());
+  ASSERT_EQ(prompt_.Messages().size(), 1u);
+}
+
+TEST_F(SerialReconnectTest, ACustomRateReachesTheKernelAndNamesTheLine) {
+  for (const int rate : {921600, 250000, 31250, 4000000}) {
+    SCOPED_TRACE(rate);
+    parameters_.line.customBaud = rate;
+    ConnectRs232();
+    EXPECT_EQ(manager_->FirstPort().GetBaudrate(), rate);
+    EXPECT_EQ(status_.Status(), "Connected to COM5 @" + std::to_string(rate) + "-N-8-1");
+    manager_->TearDown();
+  }
+  // The slave's settings as a second opener sees them: the test opens the
+  // device node itself while nothing holds it.
+  parameters_.line.customBaud = 250000;
+  ConnectRs232();
+  manager_->FirstPort().Close();
+  const int fd = ::open(device1_->SlavePath().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(GetBaudRate(fd), 250000);  // TCGETS2, what stty shows
+  ::close(fd);
+}
+
+TEST(SerialRate, ARateTheDriverWouldChangeIsRefusedWithBothRates) {
+  EXPECT_TRUE(serial::RateClose(115200, 115200));
+  EXPECT_TRUE(serial::RateClose(117000, 115200));  // a UART's nearest divisor, within 2 %
+  EXPECT_FALSE(serial::RateClose(3000000, 4000000));
+  EXPECT_FALSE(serial::RateClose(38400, 250000));  // a driver that falls back to its default
+  EXPECT_EQ(serial::RateRefusedText("/dev/ttyS0", 4000000, 3000000, 0),
+            "The driver of /dev/ttyS0 does not accept 4000000 baud (it would run at 3000000 baud). Choose a "
+            "rate that the adapter supports.");
+  EXPECT_EQ(serial::RateRefusedText("/dev/ttyUSB0", 3500000, -1, EINVAL),
+            "The driver of /dev/ttyUSB0 does not accept 3500000 baud: Invalid argument. Choose a rate that the "
+            "adapter supports.");
+}
+
+}  // namespace
+}  // namespace lintrova
