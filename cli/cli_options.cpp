@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/session_commands.h"
+#include "commands/shortcut_keys.h"
 
 namespace lintrova {
 namespace {
@@ -21,6 +22,10 @@ constexpr const char* kUsage =
     "  --list-ports print the serial ports of this machine and exit\n"
     "  --json       with --dry-run or --list-ports: print one JSON value\n"
     "  --send TEXT  send TEXT as a command string (%NN and backslash escapes) once connected\n"
+    "  --send-key NAME  send the command stored for a shortcut key once connected, after --send:\n"
+    "               ctrl+f1 .. ctrl+f10, shift+f1 .. shift+f10 (any case); may be repeated, the\n"
+    "               keys go in the order given. A key with no command stored fails the run (1).\n"
+    "               On a terminal the keys Ctrl+F1..F10 and Shift+F1..F10 send them too\n"
     "  --for SECS   end the session after SECS seconds (the end of input then does not end it)\n"
     "  --quiet-time SECS  at the end of input, wait until the device has been quiet this long (1)\n"
     "  --script FILE  play the script FILE (- reads it from standard input) on the connection\n"
@@ -56,6 +61,7 @@ struct ValueOption {
 constexpr ValueOption kValueOptions[] = {
     {"--session", "a file name"}, {"--log", "a file name"},  {"--save", "a file name"},
     {"--save-html", "a file name"}, {"--script", "a value"}, {"--send", "a value"},
+    {"--send-key", "a key name such as ctrl+f1"},
     {"--for", "a value"},         {"--quiet-time", "a value"},
     {"--subnet", "an address"},   {"--register-component", "a library path"},
     {"--unregister-component", "a library path"}, {"--silence-break", "a number of milliseconds"},
@@ -95,6 +101,16 @@ std::string ApplySessionValues(const CLI::App& parser, const std::string& forTex
   return {};
 }
 
+// --send-key names, in the order given, as key codes.
+std::string ApplySendKeys(const std::vector<std::string>& names, SessionOptions& session) {
+  for (const std::string& name : names) {
+    const auto code = ParseShortcutKeyName(name);
+    if (!code) return "--send-key needs a key from ctrl+f1 to ctrl+f10 or shift+f1 to shift+f10, not '" + name + "'";
+    session.sendKeys.push_back(*code);
+  }
+  return {};
+}
+
 // The arguments the parser did not take are the switches, unless one looks
 // like an option: then it is an unknown one. After "--" all are switches.
 std::string TakeSwitches(const std::vector<std::string>& rest, std::vector<std::string>& switches) {
@@ -120,6 +136,7 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
   parser.set_help_flag();
   parser.allow_extras();
   std::string forText, quietText, send, script, silenceText;
+  std::vector<std::string> sendKeys;
   parser.add_flag("--dry-run", options.dryRun);
   parser.add_flag("--list-ports", options.listPorts);
   parser.add_flag("--json", options.json);
@@ -128,6 +145,8 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
   parser.add_flag("--no-reconnect", options.noReconnect);
   parser.add_option("--session", options.sessionFile);
   parser.add_option("--send", send);
+  // One key name per occurrence; the occurrences add up.
+  parser.add_option("--send-key", sendKeys)->allow_extra_args(false);
   parser.add_option("--for", forText);
   parser.add_option("--quiet-time", quietText);
   parser.add_option("--script", script);
@@ -167,6 +186,7 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
   if (parser.count("--script") > 0) options.session.script = script;
   if (std::string error = ApplySessionValues(parser, forText, quietText, options.session); !error.empty())
     return error;
+  if (std::string error = ApplySendKeys(sendKeys, options.session); !error.empty()) return error;
 
   std::vector<std::string> switches;
   if (std::string error = TakeSwitches(parser.remaining(), switches); !error.empty()) return error;

@@ -19,6 +19,8 @@
 #include "cli/script_console.h"
 #include "cli/waking_traffic_sink.h"
 #include "commands/command_entry.h"
+#include "commands/console_keys.h"
+#include "commands/shortcut_keys.h"
 #include "connections/connection_manager.h"
 #include "connections/telnet_link.h"
 #include "connections/usb_connection.h"
@@ -99,19 +101,29 @@ class StopSignals {
   struct sigaction savedInt_ {}, savedTerm_ {}, savedHup_ {};
 };
 
-// Turns standard input into typed characters.
+// Turns standard input into typed characters. From a terminal, the
+// sequences of Ctrl+F1..F10 and Shift+F1..F10 become shortcut keys.
 class InputTyper {
  public:
-  InputTyper(CommandEntry& entry, bool rawTerminal) : entry_(entry), raw_(rawTerminal) {}
+  InputTyper(CommandEntry& entry, bool rawTerminal, std::function<void(int)> pressKey)
+      : entry_(entry), raw_(rawTerminal), pressKey_(std::move(pressKey)) {}
   // False when the user asked to end the session.
   bool Type(const char* data, size_t length) {
+    if (raw_) {
+      bool ended = false;
+      DecodeConsoleKeys(
+          data, length,
+          [&](char c) {
+            if (ended || (c == kEndSessionKey && (ended = true))) return;
+            entry_.TypeChar(c);
+          },
+          [&](int code) {
+            if (!ended) pressKey_(code);
+          });
+      return !ended;
+    }
     for (size_t i = 0; i < length; ++i) {
       const char c = data[i];
-      if (raw_) {
-        if (c == kEndSessionKey) return false;
-        entry_.TypeChar(c);
-        continue;
-      }
       // Lines: each line ends with the CR a terminal's Enter key gives.
       if (c == '\n' && lastWasCr_) {
         lastWasCr_ = false;
@@ -126,6 +138,7 @@ class InputTyper {
  private:
   CommandEntry& entry_;
   bool raw_;
+  std::function<void(int)> pressKey_;
   bool lastWasCr_ = false;
 };
 
@@ -142,6 +155,7 @@ class Session {
         // readers: their traffic wakes the loop.
         manager_(app.connection, {app.profile(), readerTraffic_, status, app.prompt(), app.requests()}),
         entry_(manager_, doc, app.prompt(), doc.lastCommands()),
+        keys_(app.profile(), entry_, manager_.state(), app.prompt()),
         link_(app.connection, {app.profile(), readerTraffic_, status, app.prompt(), passwordPrompt_, app.requests(),
                                manager_.state()}),
         usb_(app.connection, {app.profile(), readerTraffic_, status, app.prompt(), app.requests(), manager_.state()}) {
@@ -169,7 +183,8 @@ class Session {
     readerTraffic_.SetWakeup([fd = wake.write] { (void)!::write(fd, "w", 1); });
     StopSignals stopSignals(signals.write);
     RawTerminal terminal(STDIN_FILENO);
-    InputTyper typer(entry_, terminal.Active());
+    // A key pressed is sent at once, in its place among the typed keys.
+    InputTyper typer(entry_, terminal.Active(), [this](int code) { keys_.Press(code); });
     handTyped_ = terminal.Active();
     passwordPrompt_.SetTerminal(terminal.Active());
     // A script without connection switches opens its own connection; a
@@ -225,6 +240,7 @@ class Session {
       if (exitCode_ <= 0) exitCode_ = 1;
     }
     if (interrupted_) return kInterruptedExit;
+    if (keyFailed_ && exitCode_ <= 0) exitCode_ = 1;
     return exitCode_ < 0 ? 0 : exitCode_;
   }
 
@@ -263,17 +279,18 @@ class Session {
     return true;
   }
 
-  bool NothingHeld() const { return held_.empty() && (!options_.send || sent_); }
+  bool NothingHeld() const { return held_.empty() && ((!options_.send && options_.sendKeys.empty()) || sent_); }
   bool HeldTooLong() const { return !inputOpen_ && Clock::now() - inputEndedAt_ > kLoginWaitAfterInput; }
 
   // Held input and --send go out once the connection is made and its login
   // is over, and only as fast as the device takes them.
   void TypeHeldInput(InputTyper& typer) {
     if (NothingHeld() || !InputMayGo()) return;
-    if (options_.send && !sent_) {
+    if (!sent_) {
       sent_ = true;
-      if (!entry_.SendCommandString(*options_.send))
+      if (options_.send && !entry_.SendCommandString(*options_.send))
         std::fprintf(stderr, "lintrova-cli: nothing was sent (empty command or no connection)\n");
+      SendKeys();
     }
     size_t typed = 0;
     while (typed < held_.size() && typed < kTypeBudget && DeviceTakesMore()) {
@@ -282,6 +299,18 @@ class Session {
       if (manager_.state().disconnected) break;
     }
     held_.erase(0, typed);
+  }
+
+  // --send-key: each named key's stored command, in the order given. A key
+  // that sends nothing is said and fails the run.
+  void SendKeys() {
+    for (const int code : options_.sendKeys) {
+      if (keys_.Press(code)) continue;
+      const auto key = ShortcutKeyFromCode(code);
+      std::fprintf(stderr, "lintrova-cli: %s sent nothing (no command is stored for it, or no connection)\n",
+                   key ? ShortcutKeyName(*key).c_str() : "the key");
+      keyFailed_ = true;
+    }
   }
 
   bool InputMayGo() {
@@ -305,7 +334,7 @@ class Session {
       auto request = app_.requests().TryTake();
       if (!request) break;
       if (script_ && script_->HandleRequest(*request)) {
-      } else if (manager_.HandleRequest(*request) || entry_.HandleRequest(*request)) {
+      } else if (manager_.HandleRequest(*request) || entry_.HandleRequest(*request) || keys_.HandleRequest(*request)) {
         if (request->message == UM_CONNECT) AfterConnect();
       } else if (request->message == UM_CONNECTION_SETUP && !script_) {
         // No dialog here: the message has been shown; the session ends.
@@ -406,13 +435,15 @@ class Session {
   WakingTrafficSink readerTraffic_;  // what the socket readers and serial listeners deliver
   ConnectionManager manager_;
   CommandEntry entry_;
+  ShortcutKeySender keys_;  // Ctrl/Shift+F1..F10 and --send-key
   ConsolePasswordPrompt passwordPrompt_{stderr};
   TelnetLink link_;
   UsbConnection usb_;
   std::optional<Clock::time_point> deadline_;
   bool wasConnected_ = false;
   Clock::time_point connectedAt_{};
-  bool sent_ = false;
+  bool sent_ = false;  // --send and --send-key have gone
+  bool keyFailed_ = false;
   bool handTyped_ = false;  // standard input is a terminal: keys go out as typed
   bool inputOpen_ = true;
   Clock::time_point inputEndedAt_{};

@@ -5,9 +5,11 @@
 //
 // Standard input is typed character by character: a terminal in raw mode
 // (Ctrl+] ends the session), anything else line by line, each line ended by
-// CR. Input that is not typed by hand (a pipe, a file) and --send are held
-// until the telnet login is over, so they are never taken as a password or
-// as the answer to the login, and they are typed only as fast as the device
+// CR. From a terminal, Ctrl+F1..F10 and Shift+F1..F10 (where the terminal
+// reports them) send the stored shortcut keys. Input that is not typed by
+// hand (a pipe, a file), --send and --send-key are held until the telnet
+// login is over, so they are never taken as a password or as the answer to
+// the login, and they are typed only as fast as the device
 // takes them, so the loop never waits on a send. The end of standard input
 // ends the session unless --for gave it a length: once the device has been
 // quiet for the quiet time (1 s, --quiet-time) and what was sent has been
@@ -21,6 +23,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/lintrova_app.h"
 #include "traffic/pane_output.h"
@@ -30,6 +33,7 @@ namespace lintrova {
 
 struct SessionOptions {
   std::optional<std::string> send;  // --send TEXT: a command string, escapes and all
+  std::vector<int> sendKeys;        // --send-key NAME: shortcut key codes, sent after --send
   std::optional<double> seconds;    // --for SECONDS
   double quietSeconds = 1.0;        // --quiet-time SECONDS
   std::optional<std::string> script;  // --script FILE ("-": standard input)

@@ -2,6 +2,7 @@
 // tables and which setting each value comes from and goes to.
 #include "persistence/session_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -152,21 +153,8 @@ void WriteDevice(CMemXMLElement& root, const ConnectionParameters& c) {
   }
 }
 
-void WriteKeyList(CMemXMLElement& parent, std::string_view listName, std::string_view keyName,
-                  const StringSetting& label, const StringSetting& command, const ProfileStore& profile) {
-  CMemXMLElement& list = AddEmpty(parent, listName);
-  for (int n = 1; n <= 10; ++n) {
-    CMemXMLAttrList& a = AddEmpty(list, keyName).Attributes();
-    a.SetString("Id", "F" + std::to_string(n));
-    a.SetString("Name", GetSetting(profile, label, n));
-    a.SetString("Command", GetSetting(profile, command, n));
-  }
-}
-
 void WriteCommandLists(CMemXMLElement& root, const ProfileStore& profile) {
-  CMemXMLElement& keys = AddEmpty(root, "ShortcutKeyList");
-  WriteKeyList(keys, "ControlKeyList", "ControlKey", s::SkCtrlFLbl, s::SkCtrlF, profile);
-  WriteKeyList(keys, "ShiftKeyList", "ShiftKey", s::SkShiftFLbl, s::SkShiftF, profile);
+  WriteShortcutKeySection(root, ReadStoredShortcutKeys(profile));
   CMemXMLElement& hex = AddEmpty(root, "HexStringList");
   for (int n = 1; n <= 5; ++n) AddEmpty(hex, "HexString").Attributes().SetString("Command", GetSetting(profile, s::HexString, n));
 }
@@ -346,35 +334,79 @@ void ReadDevice(const CMemXMLElement& device, SessionTargets& t) {
   }
 }
 
-// Keys are taken by position, whatever their Id says.
-void ReadKeyList(const CMemXMLElement* list, const StringSetting& label, const StringSetting& command,
-                 ProfileStore& profile) {
-  if (!list) return;
-  for (int n = 1; n <= 10 && static_cast<std::size_t>(n) <= list->GetChildCount(); ++n) {
-    const CMemXMLAttrList& a = list->Children().At(static_cast<std::size_t>(n - 1))->Attributes();
-    PutSetting(profile, label, a.GetString("Name", ""), n);
-    PutSetting(profile, command, a.GetString("Command", ""), n);
-  }
-}
-
+// A session sets the keys its lists hold; the others keep their values.
 void ReadCommandLists(const CMemXMLElement& root, ProfileStore& profile) {
-  if (const CMemXMLElement* keys = root.FindChild("ShortcutKeyList")) {
-    ReadKeyList(keys->FindChild("ControlKeyList"), s::SkCtrlFLbl, s::SkCtrlF, profile);
-    ReadKeyList(keys->FindChild("ShiftKeyList"), s::SkShiftFLbl, s::SkShiftF, profile);
+  if (const CMemXMLElement* list = root.FindChild("ShortcutKeyList")) {
+    const ShortcutKeySection section = ReadShortcutKeySection(*list);
+    for (ShortcutBar bar : {ShortcutBar::Ctrl, ShortcutBar::Shift}) {
+      const bool ctrl = bar == ShortcutBar::Ctrl;
+      const size_t present = ctrl ? section.ctrlPresent : section.shiftPresent;
+      for (int n = 1; static_cast<size_t>(n) <= present; ++n) {
+        const ShortcutKey& key = section.keys.At({bar, n});
+        PutSetting(profile, ctrl ? s::SkCtrlFLbl : s::SkShiftFLbl, key.label, n);
+        PutSetting(profile, ctrl ? s::SkCtrlF : s::SkShiftF, key.command, n);
+      }
+    }
   }
   if (const CMemXMLElement* hex = root.FindChild("HexStringList")) {
-    for (int n = 1; n <= 5 && static_cast<std::size_t>(n) <= hex->GetChildCount(); ++n)
+    for (int n = 1; n <= 5 && static_cast<size_t>(n) <= hex->GetChildCount(); ++n)
       PutSetting(profile, s::HexString,
-                 hex->Children().At(static_cast<std::size_t>(n - 1))->Attributes().GetString("Command", ""), n);
+                 hex->Children().At(static_cast<size_t>(n - 1))->Attributes().GetString("Command", ""), n);
   }
 }
 
 }  // namespace
 
-std::unique_ptr<CMemXMLElement> BuildSessionTree(const SessionSources& in, SessionScope scope) {
+namespace {
+
+void WriteKeyList(CMemXMLElement& parent, std::string_view listName, std::string_view keyName,
+                  const std::array<ShortcutKey, kShortcutKeysPerBar>& keys) {
+  CMemXMLElement& list = AddEmpty(parent, listName);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    CMemXMLAttrList& a = AddEmpty(list, keyName).Attributes();
+    a.SetString("Id", "F" + std::to_string(i + 1));
+    a.SetString("Name", keys[i].label);
+    a.SetString("Command", keys[i].command);
+  }
+}
+
+// Keys are taken by position, whatever their Id says; missing attributes
+// read as empty text.
+size_t ReadKeyList(const CMemXMLElement* list, std::array<ShortcutKey, kShortcutKeysPerBar>& keys, bool& more) {
+  if (list == nullptr) return 0;
+  const size_t count = list->GetChildCount();
+  if (count > keys.size()) more = true;
+  for (size_t i = 0; i < keys.size() && i < count; ++i) {
+    const CMemXMLAttrList& a = list->Children().At(i)->Attributes();
+    keys[i] = {a.GetString("Name", ""), a.GetString("Command", "")};
+  }
+  return std::min(count, keys.size());
+}
+
+}  // namespace
+
+std::unique_ptr<CMemXMLElement> NewSessionRoot() {
   auto root = std::make_unique<CMemXMLElement>("SessionSettings");
   root->Attributes().SetString("Guid", NewSessionGuid());
   root->Attributes().SetString("Version", VersionText());
+  return root;
+}
+
+void WriteShortcutKeySection(CMemXMLElement& root, const ShortcutKeySet& keys) {
+  CMemXMLElement& list = AddEmpty(root, "ShortcutKeyList");
+  WriteKeyList(list, "ControlKeyList", "ControlKey", keys.ctrl);
+  WriteKeyList(list, "ShiftKeyList", "ShiftKey", keys.shift);
+}
+
+ShortcutKeySection ReadShortcutKeySection(const CMemXMLElement& shortcutKeyList) {
+  ShortcutKeySection section;
+  section.ctrlPresent = ReadKeyList(shortcutKeyList.FindChild("ControlKeyList"), section.keys.ctrl, section.moreThanTen);
+  section.shiftPresent = ReadKeyList(shortcutKeyList.FindChild("ShiftKeyList"), section.keys.shift, section.moreThanTen);
+  return section;
+}
+
+std::unique_ptr<CMemXMLElement> BuildSessionTree(const SessionSources& in, SessionScope scope) {
+  auto root = NewSessionRoot();
   WriteOptions(*root, in, scope);
   WriteFont(*root, in.profile);
   WriteMapping(*root, in.settings);

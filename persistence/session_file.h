@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "commands/shortcut_keys.h"
 #include "settings/settings.h"
 #include "settings/connection_parameters.h"
 #include "persistence/xml/mem_xml_element.h"
@@ -61,6 +62,23 @@ bool SaveSessionFile(const std::string& path, const SessionSources& sources, Ses
 
 // The parsed file, or null with `error` saying why in words for the user.
 std::unique_ptr<xml::CMemXMLElement> ReadSessionFile(const std::string& path, std::string& error);
+
+// The root element every file of the session family starts with:
+// "SessionSettings" with a fresh Guid and the program's Version.
+std::unique_ptr<xml::CMemXMLElement> NewSessionRoot();
+
+// The shortcut-key section ("ShortcutKeyList" with "ControlKeyList" and
+// "ShiftKeyList", ten keys each with Id, Name and Command): in session files
+// and, alone under the root, in shortcut-key files (".lk").
+void WriteShortcutKeySection(xml::CMemXMLElement& root, const ShortcutKeySet& keys);
+
+struct ShortcutKeySection {
+  ShortcutKeySet keys;  // keys beyond a list's children stay empty
+  size_t ctrlPresent = 0, shiftPresent = 0;  // keys each list supplied (at most ten)
+  bool moreThanTen = false;  // a list held more children; they were left out
+};
+// Reads the children of "ShortcutKeyList" by position.
+ShortcutKeySection ReadShortcutKeySection(const xml::CMemXMLElement& shortcutKeyList);
 
 // Applies a parsed session. The root's name is not checked; a missing
 // element leaves its settings unchanged; texts that match no table entry

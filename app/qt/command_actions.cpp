@@ -116,6 +116,12 @@ void CommandActions::SetShortcutLabels(const std::array<QString, 20>& labels, co
     a->setToolTip(tips[i]);
     a->setStatusTip(tips[i]);
   }
+  // Every button at least 62 by 22, so that the bars keep their shape
+  // whatever the labels are.
+  for (QToolBar* bar : {controlBar_, shiftBar_}) {
+    bar->setStyleSheet(QStringLiteral("QToolButton { min-width: 62px; min-height: 22px; }"));
+    bar->update();
+  }
 }
 
 }  // namespace lintrova

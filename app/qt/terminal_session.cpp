@@ -5,6 +5,8 @@
 #include "app/qt/main_frame.h"
 #include "app/qt/session_menu.h"
 #include "app/window_commands.h"
+#include "commands/qt/dialog_send_hex_strings.h"
+#include "commands/qt/dialog_shortcut_keys.h"
 #include "connections/qt/dialog_connection_setup.h"
 #include "connections/qt/dialog_connection_timeout.h"
 #include "connections/qt/dialog_set_com_port.h"
@@ -24,6 +26,7 @@
 #include "scripting/qt/dialog_loop_generator.h"
 #include "scripting/qt/open_in_editor.h"
 #include "scripting/script_file.h"
+#include "persistence/shortcut_key_file.h"
 #include "traffic/qt/pane_views.h"
 #include "traffic/qt/rich_edit_comm.h"
 #include <filesystem>
@@ -37,6 +40,7 @@ TerminalSession::TerminalSession(CLintrovaApp& app, CMainFrame& frame)
       commands_(doc_),
       manager_(app.connection, {app.profile(), doc_, frame, app.prompt(), app.requests()}),
       entry_(manager_, doc_, app.prompt(), doc_.lastCommands()),
+      keys_(app.profile(), entry_, manager_.state(), app.prompt()),
       password_(app.prompt(), &frame),
       telnet_(app.connection, {app.profile(), doc_, frame, app.prompt(), password_, app.requests(), manager_.state()}),
       usb_(app.connection, {app.profile(), doc_, frame, app.prompt(), app.requests(), manager_.state()}),
@@ -73,6 +77,8 @@ TerminalSession::TerminalSession(CLintrovaApp& app, CMainFrame& frame)
   frame.SetFeatureHandler(cmd::kSetComPort, [this] { app_.requests().Post(UM_SHOW_SET_COM_PORT); });
   frame.SetFeatureHandler(cmd::kConnectionTimeout, [this] { app_.requests().Post(UM_SHOW_CONNECTION_TIMEOUT); });
   frame.SetFeatureHandler(cmd::kRtsLow, [this] { manager_.ToggleRtsLow(); });
+  frame.SetFeatureHandler(cmd::kSendHexStrings, [this] { app_.requests().Post(UM_SHOW_HEX_STRINGS); });
+  frame.SetFeatureHandler(cmd::kShortcutKeys, [this] { RunShortcutKeysDialog(); });
   sessions_ = std::make_unique<SessionMenu>(app, frame, doc_);
   AttachScriptCommands();
   doc_.ReLayout();
@@ -136,6 +142,11 @@ bool TerminalSession::HandleRequest(const Request& request) {
     case UM_SHOW_CONNECTION_TIMEOUT:
       ShowConnectionTimeout();
       return true;
+    case UM_SHOW_HEX_STRINGS:
+      ShowHexStrings();
+      return true;
+    case WM_HOTKEY:
+      return keys_.HandleRequest(request);
     case UM_RESEND_LAST_LINE:
       entry_.SetCrToCrLf(app_.settings.crToCrLf);
       return entry_.HandleRequest(request);
@@ -328,6 +339,31 @@ void TerminalSession::ShowConnectionTimeout() {
   }, app_.folders.help, &frame_);
   timeoutWindow_->setAttribute(Qt::WA_DeleteOnClose);
   timeoutWindow_->show();
+}
+
+// Send Hex Strings: one window at most, brought to the front when it exists.
+void TerminalSession::ShowHexStrings() {
+  if (!hexStrings_) {
+    hexStrings_ = new CDialogSendHexStrings(app_.profile(), entry_, manager_.state(), app_.prompt(), &frame_);
+    hexStrings_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  hexStrings_->show();
+  hexStrings_->raise();
+  hexStrings_->activateWindow();
+}
+
+// Shortcut Keys: on OK the tool bars show the new labels.
+void TerminalSession::RunShortcutKeysDialog() {
+  UserPrompt& prompt = app_.prompt();
+  ShortcutKeyFileActions files;
+  files.importFile = [&prompt](const std::string& path) { return ImportShortcutKeyFile(path, prompt); };
+  files.exportFile = [&prompt](const std::string& path, const ShortcutKeySet& keys) {
+    return ExportShortcutKeyFile(WithKeyFileExtension(path), keys, prompt);
+  };
+  CDialogShortcutKeys dialog(app_.profile(), prompt, std::move(files), &frame_);
+  if (dialog.exec() != QDialog::Accepted) return;
+  frame_.LoadShortcutLabels();
+  frame_.UpdateCommandUi();
 }
 
 void TerminalSession::TypedChar(char ch) {

@@ -17,6 +17,7 @@
 #include "app/qt/window_script_log.h"
 #include "capture/qt/capture_commands.h"
 #include "commands/command_entry.h"
+#include "commands/shortcut_keys.h"
 #include "commands/terminal_input.h"
 #include "connections/connection_manager.h"
 #include "connections/qt/qt_password_prompt.h"
@@ -35,6 +36,7 @@ class CDialogSetComPort;
 class CDialogConnectionTimeout;
 class SessionMenu;
 class CDialogLoopGenerator;
+class CDialogSendHexStrings;
 
 class TerminalSession final : public QObject, public TerminalInput {
   Q_OBJECT
@@ -65,6 +67,8 @@ class TerminalSession final : public QObject, public TerminalInput {
   void RunConnectionSetup();
   void ShowSetComPort();
   void ShowConnectionTimeout();
+  void ShowHexStrings();
+  void RunShortcutKeysDialog();
   void Connect(const Request& request);
   void ChooseAndSendScript();
   void AttachScriptCommands();
@@ -80,6 +84,7 @@ class TerminalSession final : public QObject, public TerminalInput {
   DocumentCommandsOfDoc commands_;
   ConnectionManager manager_;
   CommandEntry entry_;
+  ShortcutKeySender keys_;
   QtPasswordPrompt password_;
   TelnetLink telnet_;
   UsbConnection usb_;
@@ -89,6 +94,7 @@ class TerminalSession final : public QObject, public TerminalInput {
   QPointer<CDialogLoopGenerator> loopGenerator_;
   std::string scriptFolder_;  // the folder last chosen in Create New Script
   QPointer<CDialogConnectionTimeout> timeoutWindow_;
+  QPointer<CDialogSendHexStrings> hexStrings_;
   bool settingUp_ = false;
   std::unique_ptr<SessionMenu> sessions_;  // session files and Import/Export
   std::unique_ptr<CaptureCommands> capture_;  // goes first: it detaches the log from the document
