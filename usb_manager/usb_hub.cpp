@@ -87,8 +87,11 @@ void UsbHub::RaiseAll(int eventId, const char* argument) {
 }
 
 std::vector<usb::Device> UsbHub::List() {
-  std::vector<FoundDevice> present = EnumerateUsbSerialDevices();
+  // Enumerated under the lock, so that libudev is never working for the
+  // monitor thread and for this one at once (each has its own context, but
+  // the file descriptors they open and close are shared by the process).
   std::lock_guard lock(mutex_);
+  std::vector<FoundDevice> present = EnumerateUsbSerialDevices();
   numbers_.Reconcile(present);
   return numbers_.List();
 }
