@@ -3,6 +3,9 @@
 // Reconnect, the unplugged adapter, and the write path for every kind.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <filesystem>
 
 #include "commands/command_entry.h"
@@ -303,12 +306,19 @@ TEST_F(ConnectionManagerTest, KindsWithoutTheirLinkSayTheyAreNotAvailable) {
 void FillDevice(CSerial& port, testing::FakeSerialTiming& timing) {
   timing.StallDevice(true);
   const std::string block(4096, 'x');
-  for (int i = 0; i < 4096; ++i) {
+  // The kernel moves a pseudo-terminal's bytes on in the background, so a
+  // full buffer can take a few more bytes a moment later: fill until even
+  // after a pause nothing more goes in.
+  int quietRounds = 0;
+  for (int i = 0; i < 4096 && quietRounds < 3; ++i) {
     size_t written = 0;
     port.Write(block.data(), block.size(), &written, 0);  // a limit of its own: the fill leaves no trace
-    if (written < block.size()) return;
+    if (written < block.size()) {
+      quietRounds = written == 0 ? quietRounds + 1 : 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
-  FAIL() << "the pseudo-terminal never filled";
+  if (quietRounds < 3) FAIL() << "the pseudo-terminal never filled";
 }
 
 TEST_F(ConnectionManagerTest, RtsCtsWithCtsNeverRaisedWarnsAndEchoesNothingAsSent) {
