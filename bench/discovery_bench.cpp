@@ -13,26 +13,16 @@
 
 #include "discovery/discovery_engine.h"
 #include "sim/discovery_responder.h"
+#include "tests/support/free_udp_port.h"
 
 namespace {
-
-std::uint16_t FreeUdpPort() {
-  int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-  socklen_t length = sizeof local;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
-  ::close(fd);
-  return ntohs(local.sin_port);
-}
 
 void BM_Discover200Interfaces(benchmark::State& state) {
   using namespace lintrova::discovery;
   DiscoveryOptions options;
   options.broadcastAddresses = std::vector<std::string>{"127.255.255.255"};
-  options.answerPort = FreeUdpPort();
-  options.devicePort = FreeUdpPort();
+  options.answerPort = lintrova::testing::FreeUdpPort();
+  options.devicePort = lintrova::testing::FreeUdpPort();
   lintrova::sim::DiscoveryResponderOptions devices;
   devices.interfaces = static_cast<int>(state.range(0));
   devices.devicePort = options.devicePort;

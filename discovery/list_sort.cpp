@@ -1,4 +1,4 @@
-// Cell comparison, column specifications and info tips of the dialogs.
+// Cell comparison, the texts that name the columns, and info tips of the dialogs.
 #include "discovery/list_sort.h"
 
 #include <algorithm>

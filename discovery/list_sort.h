@@ -1,5 +1,5 @@
 // The logic behind the control's dialogs, without widgets: how the sortable
-// list compares two cell texts, the column specification, and a row's info
+// list compares two cell texts, the text that names its columns, and a row's info
 // tip.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The report list of the control's selection dialogs: one row per device
-// record, columns from a specification text, sorted by clicking a header
+// record, columns named by a column text, sorted by clicking a header
 // (a second click reverses, the header shows the direction) with the cell
 // comparison of discovery/list_sort.h, an info tip on every row, and the
 // column widths and order kept in the profile section "ListCtrls" under the

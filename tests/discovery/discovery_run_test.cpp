@@ -15,21 +15,10 @@
 #include "discovery/discovery_engine.h"
 #include "discovery/ovalis_manager.h"
 #include "sim/discovery_responder.h"
+#include "tests/support/free_udp_port.h"
 
 namespace lintrova::discovery {
 namespace {
-
-std::uint16_t FreeUdpPort() {
-  int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  local.sin_addr.s_addr = htonl(INADDR_ANY);
-  bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-  socklen_t length = sizeof local;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
-  ::close(fd);
-  return ntohs(local.sin_port);
-}
 
 struct LoopbackRun {
   DiscoveryOptions options;
@@ -39,8 +28,8 @@ struct LoopbackRun {
 
   LoopbackRun() {
     options.broadcastAddresses = std::vector<std::string>{"127.255.255.255"};
-    options.answerPort = FreeUdpPort();
-    options.devicePort = FreeUdpPort();
+    options.answerPort = lintrova::testing::FreeUdpPort();
+    options.devicePort = lintrova::testing::FreeUdpPort();
     options.pauseAfterSend = std::chrono::milliseconds(500);
     options.quietWait = std::chrono::milliseconds(50);  // generous: a busy machine answers late
     device.devicePort = options.devicePort;

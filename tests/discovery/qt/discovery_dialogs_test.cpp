@@ -25,21 +25,11 @@
 #include "discovery/qt/ip_address_edit.h"
 #include "discovery/qt/window_dialogs.h"
 #include "modal_script.h"
+#include "tests/support/free_udp_port.h"
 
 namespace lintrova::discovery {
 
 namespace {
-
-std::uint16_t FreeUdpPort() {
-  int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-  socklen_t length = sizeof local;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
-  ::close(fd);
-  return ntohs(local.sin_port);
-}
 
 // A control with its dialogs, asking loopback only, and the simulated
 // interfaces it finds there.
@@ -52,8 +42,8 @@ struct Fixture {
   Fixture() {
     DiscoveryOptions options;
     options.broadcastAddresses = std::vector<std::string>{"127.255.255.255"};
-    options.answerPort = FreeUdpPort();
-    options.devicePort = FreeUdpPort();
+    options.answerPort = lintrova::testing::FreeUdpPort();
+    options.devicePort = lintrova::testing::FreeUdpPort();
     options.quietWait = std::chrono::milliseconds(50);
     manager.SetOptions(options);
     AttachWindowDialogs(manager, {[this](const std::string& name) -> std::optional<std::string> {

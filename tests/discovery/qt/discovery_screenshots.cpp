@@ -29,21 +29,11 @@
 #include "platform/component_host.h"
 #include "platform/profile_store.h"
 #include "ui/qt/combo_box_cus.h"
+#include "tests/support/free_udp_port.h"
 
 namespace {
 
 using lintrova::discovery::ModalScript;
-
-std::uint16_t FreeUdpPort() {
-  int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-  socklen_t length = sizeof local;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
-  ::close(fd);
-  return ntohs(local.sin_port);
-}
 
 QString folder;
 int failures = 0;
@@ -93,8 +83,8 @@ int main(int argc, char** argv) {
   folder = argv[1];
   QDir().mkpath(folder);
   const auto profile = std::filesystem::temp_directory_path() / ("discovery_shots_" + std::to_string(::getpid()));
-  const std::uint16_t answerPort = FreeUdpPort();
-  const std::uint16_t devicePort = FreeUdpPort();
+  const std::uint16_t answerPort = lintrova::testing::FreeUdpPort();
+  const std::uint16_t devicePort = lintrova::testing::FreeUdpPort();
   setenv("LINTROVA_PROFILE", profile.c_str(), 1);
   setenv("LINTROVA_DISCOVERY_BROADCAST", "127.255.255.255", 1);
   setenv("LINTROVA_DISCOVERY_ANSWER_PORT", std::to_string(answerPort).c_str(), 1);
