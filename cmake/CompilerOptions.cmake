@@ -30,3 +30,17 @@ elseif(LINTROVA_SANITIZE STREQUAL "thread")
 elseif(NOT LINTROVA_SANITIZE STREQUAL "")
   message(FATAL_ERROR "LINTROVA_SANITIZE must be empty, 'address' or 'thread'")
 endif()
+
+# Hardening for the optimised builds that are shipped: position-independent
+# executables, stack protection, checked string and memory calls, and a
+# read-only relocation table bound at start. The sanitizer and fuzz builds
+# leave them out: the sanitizers replace these checks and warn about
+# _FORTIFY_SOURCE.
+if(LINTROVA_SANITIZE STREQUAL "" AND NOT LINTROVA_FUZZ
+   AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+  include(CheckPIESupported)
+  check_pie_supported()
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  add_compile_options(-fstack-protector-strong -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
+  add_link_options(-Wl,-z,relro,-z,now)
+endif()

@@ -40,7 +40,7 @@ Error CSerialEx::StartListener() {
   if (stopWake_ < 0) return Fail(SystemError(EMFILE));
   stop_ = false;
   uint64_t stale;
-  (void)::read(stopWake_, &stale, sizeof stale);
+  [[maybe_unused]] const ssize_t wakeBytes = ::read(stopWake_, &stale, sizeof stale);
   {
     std::lock_guard lock(armMutex_);
     armed_ = true;
@@ -63,7 +63,7 @@ Error CSerialEx::StopListener(uint32_t) {
     armChanged_.notify_all();
   }
   const uint64_t one = 1;
-  (void)::write(stopWake_, &one, sizeof one);
+  [[maybe_unused]] const ssize_t wakeBytes = ::write(stopWake_, &one, sizeof one);
   if (IsOpen()) SetMask(GetEventMask());  // completes the pending event wait
   listener_.join();
   stop_ = false;

@@ -318,7 +318,7 @@ Error CSerial::SetMask(uint32_t eventMask) {
   // Completes a pending WaitEvent, as a mask change always has.
   if (maskWake_ >= 0) {
     const uint64_t one = 1;
-    (void)::write(maskWake_, &one, sizeof one);
+    [[maybe_unused]] const ssize_t wakeBytes = ::write(maskWake_, &one, sizeof one);
   }
   return Succeed();
 }
@@ -335,7 +335,7 @@ Error CSerial::WaitForEvent(uint32_t timeout, int extraWake) {
   // A mask change made while nobody waited does not end this wait.
   if (maskWake_ >= 0) {
     uint64_t stale;
-    (void)::read(maskWake_, &stale, sizeof stale);
+    [[maybe_unused]] const ssize_t wakeBytes = ::read(maskWake_, &stale, sizeof stale);
   }
   pollfd p[3] = {{fd, static_cast<short>((eventMask_ & kEventRxChar) ? POLLIN : 0), 0},
                  {maskWake_, POLLIN, 0},
@@ -349,7 +349,7 @@ Error CSerial::WaitForEvent(uint32_t timeout, int extraWake) {
   if (r == 0) return Fail(kTimedOut);
   if ((p[1].revents & POLLIN) || (p[2].revents & POLLIN)) {
     uint64_t count;
-    (void)::read(maskWake_, &count, sizeof count);
+    [[maybe_unused]] const ssize_t wakeBytes = ::read(maskWake_, &count, sizeof count);
     return Succeed();  // the wait completes with no event
   }
   uint32_t event = 0;
