@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/last_commands.h"
+#include "traffic/last_commands.h"
 #include "commands/outgoing_link.h"
 #include "platform/request_queue.h"
 #include "platform/user_prompt.h"

@@ -31,7 +31,7 @@
 
 #include "settings/command_line.h"
 #include "settings/settings.h"
-#include "commands/last_commands.h"
+#include "traffic/last_commands.h"
 #include "settings/connection_parameters.h"
 #include "traffic/chunk_timing.h"
 #include "traffic/log_lines.h"

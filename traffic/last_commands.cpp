@@ -1,4 +1,4 @@
-#include "commands/last_commands.h"
+#include "traffic/last_commands.h"
 
 namespace lintrova {
 
