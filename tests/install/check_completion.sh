@@ -51,7 +51,7 @@ expect() {
 
 expect "an option" "--session" lintrova-cli --sess
 expect "options from --help" "--save|--save-html" lintrova-cli --sav
-expect "session files" "SITE2.QTS|site.qts" lintrova-cli --session ""
+expect "session files and folders" "SITE2.QTS|sessions/|site.qts" lintrova-cli --session ""
 expect "a shortcut key" "ctrl+f1|ctrl+f10" lintrova-cli --send-key ctrl+f1
 expect "a switch" "/COM" lintrova-cli /co
 expect "the serial ports" "/COM1,|/COM4,|/COM7," lintrova-cli /COM
