@@ -19,7 +19,9 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lintrova)
 set(CPACK_PACKAGE_VENDOR Quoril)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "terminal for audio-visual control equipment")
+# No CPACK_PACKAGE_DESCRIPTION_SUMMARY: CPack would put that one line before
+# each package's own description; the first line of each component's
+# description below is its synopsis.
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL cli gui)

@@ -135,10 +135,10 @@ discovered=$(LINTROVA_PROFILE="$scratch/profile.conf" LINTROVA_DISCOVERY_BROADCA
 
 # Dependencies only: the packages that the Depends fields pull in,
 # recursively, without Recommends and Suggests.
-first_alternatives() { tr ',' '\n' | sed 's/|.*//; s/(.*)//; s/:any//; s/[[:space:]]//g' | grep -v '^$'; }
+package_names() { tr ',|' '\n\n' | sed 's/(.*)//; s/:any//; s/[[:space:]]//g' | grep -v '^$'; }
 if have apt-cache && have ldd; then
   wanted=$( { dpkg-deb --field "$cli" Depends; $withgui && dpkg-deb --field "$gui" Depends; } |
-            first_alternatives | grep -vx lintrova-cli | sort -u)
+            package_names | grep -vx lintrova-cli | sort -u)
   apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks --no-replaces \
     --no-enhances $wanted 2>/dev/null | grep -v '^ ' | tr -d '<>' | sort -u >"$scratch/closure"
   [ -s "$scratch/closure" ] || fail "apt-cache depends found nothing for: $wanted"
