@@ -3,11 +3,12 @@
 # dependencies found by dpkg-shlibdeps:
 #
 #   lintrova-cli_<version>_amd64.deb  the console program, the device
-#       simulator, the component libraries (the discovery control and the USB
-#       device manager, which the console loads too), the script templates
-#       and examples, their manual pages, the shell completion and the user
-#       documentation. Nothing of Qt.
-#   lintrova_<version>_amd64.deb      the window program, its menu entry,
+#       simulator, the USB device manager (no Qt; the console's USB
+#       connections load it too), the script templates and examples, their
+#       manual pages, the shell completion and the user documentation.
+#       Nothing of Qt.
+#   lintrova_<version>_amd64.deb      the window program, the discovery
+#       control (its dialogs are Qt widgets, so it links Qt), its menu entry,
 #       icons, file types, AppStream description, help pages and manual page;
 #       it depends on lintrova-cli of the same version and on the Qt platform
 #       plugins, which Qt itself only recommends.
@@ -53,8 +54,8 @@ commands, shortcut keys, hex strings or scripts, and records every command
 and answer.
 .
 This package holds the console program lintrova-cli, the device simulator
-ovalis-sim, the Ovalis discovery control and the USB device manager. The
-window program is in the package lintrova.")
+ovalis-sim and the USB device manager. The window program and the Ovalis
+discovery control (for lintrova-cli --discover) are in the package lintrova.")
 
 set(CPACK_DEBIAN_GUI_PACKAGE_NAME lintrova)
 set(CPACK_DEBIAN_GUI_PACKAGE_SECTION comm)
@@ -66,7 +67,7 @@ commands from the keyboard, shortcut keys, hex strings or scripts, and shows
 every command and answer as text and hexadecimal in up to four panes.
 .
 This package holds the window program lintrova with its menu entry, icons,
-file types and help pages.")
+file types and help pages, and the Ovalis discovery control.")
 # The window needs lintrova-cli (its component libraries) of the same
 # version, and a Qt platform plugin to open a window at all.
 set(CPACK_COMPONENT_GUI_DEPENDS cli)
@@ -75,7 +76,8 @@ set(CPACK_DEBIAN_GUI_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # The desktop caches (menu, icons, file types) are refreshed by Debian's
 # triggers on the folders the package installs into.
 set(CPACK_DEBIAN_GUI_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils, hicolor-icon-theme")
-set(CPACK_DEBIAN_CLI_PACKAGE_SUGGESTS "bash-completion")
+# lintrova-cli --discover loads the discovery control of the window package.
+set(CPACK_DEBIAN_CLI_PACKAGE_SUGGESTS "bash-completion, lintrova")
 
 include(CPack)
 

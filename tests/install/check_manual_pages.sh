@@ -34,7 +34,7 @@ done
 
 # The window program takes the slash switches; lintrova-cli /help lists them.
 page=$source/desktop/man/lintrova.1.scd
-switches=$("$build/bin/lintrova-cli" /help 2>&1 | grep -oE '/[A-Z?]+=?' | sort -u)
+switches=$("$build/bin/lintrova-cli" /help 2>&1 | grep -oE '(^|[[:space:]])/[A-Z?]+=?' | sed 's/^[[:space:]]*//' | sort -u)
 [ -n "$switches" ] || { echo "FAILED: lintrova-cli /help lists no switch"; status=1; }
 for switch in $switches /NOPOPUP /NOCOLOR; do
   described "$page" "$switch" ||

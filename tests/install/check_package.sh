@@ -65,8 +65,7 @@ for deb in "${debs[@]}"; do
   awk '$1 !~ /^d/ {print $6}' "$scratch/$name.contents" | sed 's|^\./||' >>"$scratch/packaged"
 done
 contains() { grep -q " ./$2\$" "$scratch/$1.contents" || fail "the package $1 lacks /$2"; }
-for path in usr/bin/lintrova-cli usr/bin/ovalis-sim usr/lib/lintrova/libOvalisManager.so \
-            usr/lib/lintrova/libQuorilUsbManager.so usr/share/man/man1/lintrova-cli.1.gz \
+for path in usr/bin/lintrova-cli usr/bin/ovalis-sim usr/lib/lintrova/libQuorilUsbManager.so usr/share/man/man1/lintrova-cli.1.gz \
             usr/share/man/man1/ovalis-sim.1.gz usr/share/bash-completion/completions/lintrova-cli \
             usr/share/bash-completion/completions/ovalis-sim usr/share/doc/lintrova-cli/copyright \
             usr/share/doc/lintrova-cli/changelog.gz usr/share/doc/lintrova-cli/README.md \
@@ -74,7 +73,7 @@ for path in usr/bin/lintrova-cli usr/bin/ovalis-sim usr/lib/lintrova/libOvalisMa
   contains lintrova-cli "$path"
 done
 if $withgui; then
-  for path in usr/bin/lintrova usr/share/applications/com.quoril.Lintrova.desktop \
+  for path in usr/bin/lintrova usr/lib/lintrova/libOvalisManager.so usr/share/applications/com.quoril.Lintrova.desktop \
               usr/share/metainfo/com.quoril.Lintrova.metainfo.xml usr/share/mime/packages/lintrova.xml \
               usr/share/icons/hicolor/48x48/apps/lintrova.png usr/share/lintrova/help/index.html \
               usr/share/man/man1/lintrova.1.gz usr/share/doc/lintrova/copyright usr/share/doc/lintrova/changelog.gz; do
@@ -104,34 +103,66 @@ for deb in "${debs[@]}"; do
 done
 
 # Hardening and the .comment section, on every ELF file of the packages.
+# Only the optimised build types are hardened (cmake/CompilerOptions.cmake).
 elves=()
 while IFS= read -r -d '' file; do
   [ "$(head -c4 "$file" | od -An -tx1 | tr -d ' \n')" = 7f454c46 ] && elves+=("$file")
 done < <(find "$root/usr" -type f -print0)
 [ ${#elves[@]} -ge 3 ] || fail "only ${#elves[@]} ELF files in the packages"
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+hardened=false
+case "$build_type" in Release | RelWithDebInfo | MinSizeRel) hardened=true ;; esac
+if $hardened; then
+  # Every object of the build was compiled with the checks: _FORTIFY_SOURCE
+  # only acts with optimisation, and only where a buffer's size is known at
+  # compile time, so a library may hold no fortified call at all.
+  [ -f "$build/compile_commands.json" ] || fail "no compile_commands.json in $build"
+  unhardened=$(grep '"command"' "$build/compile_commands.json" | while IFS= read -r command; do
+    case "$command" in *-D_FORTIFY_SOURCE=2*) ;; *) echo "$command"; continue ;; esac
+    case "$command" in *-fstack-protector-strong*) ;; *) echo "$command"; continue ;; esac
+    grep -qE -- ' -O[123s] ' <<<"$command" || echo "$command"
+  done | head -1)
+  [ -z "$unhardened" ] || fail "compiled without -O, -D_FORTIFY_SOURCE=2 or -fstack-protector-strong: $unhardened"
+fi
 for elf in "${elves[@]}"; do
   name=${elf#"$root"}
+  if readelf -SW "$elf" | grep -q ' \.comment '; then fail "$name keeps its .comment section"; fi
+  $hardened || continue
   readelf -hW "$elf" | grep -q 'Type:.*DYN' || fail "$name is not position-independent"
   readelf -lW "$elf" | grep -q GNU_RELRO || fail "$name has no RELRO segment"
   readelf -dW "$elf" | grep -qE 'BIND_NOW|FLAGS.*[ ]NOW' || fail "$name is not bound at start (-z now)"
   symbols=$(readelf --dyn-syms -W "$elf")
   grep -q __stack_chk_fail <<<"$symbols" || fail "$name has no stack protector"
-  grep -qE '__[a-z0-9_]+_chk' <<<"$symbols" || fail "$name calls no fortified function (_FORTIFY_SOURCE)"
-  if readelf -SW "$elf" | grep -q ' \.comment '; then fail "$name keeps its .comment section"; fi
-  case $name in /usr/bin/*) readelf -dW "$elf" | grep -q 'FLAGS_1.*PIE' || fail "$name is not a PIE executable" ;; esac
+  case $name in
+    /usr/bin/*)
+      readelf -dW "$elf" | grep -q 'FLAGS_1.*PIE' || fail "$name is not a PIE executable"
+      grep -qE '__[a-z0-9_]+_chk' <<<"$symbols" || fail "$name calls no fortified function (_FORTIFY_SOURCE)"
+      ;;
+  esac
   echo "hardened: $name"
 done
+$hardened || echo "hardening: not checked in a '$build_type' build (only optimised builds are hardened)"
 
 out=$("$root/usr/bin/lintrova-cli" --version) || fail "installed lintrova-cli --version"
 echo "$out"
 case "$out" in *"$version"*|*"${version%.*}"*) ;; *) fail "--version says '$out', not $version" ;; esac
 "$root/usr/bin/ovalis-sim" --help >/dev/null || fail "installed ovalis-sim --help"
-# The discovery control comes with the console package and the installed
-# console loads it (requests to loopback only, on ports of this check).
+# The discovery control comes with the window package (its dialogs are Qt
+# widgets) and the installed console loads it from there (requests to
+# loopback only, on ports of this check); with lintrova-cli alone,
+# --discover says that the control is missing.
 port=$((20000 + $$ % 20000))
-discovered=$(LINTROVA_PROFILE="$scratch/profile.conf" LINTROVA_DISCOVERY_BROADCAST=127.255.255.255 \
-  LINTROVA_DISCOVERY_ANSWER_PORT=$port LINTROVA_DISCOVERY_DEVICE_PORT=$((port + 1)) \
-  "$root/usr/bin/lintrova-cli" --discover --json 2>&1) || fail "installed lintrova-cli --discover: $discovered"
+discover() {
+  LINTROVA_PROFILE="$scratch/profile.conf" LINTROVA_DISCOVERY_BROADCAST=127.255.255.255 \
+    LINTROVA_DISCOVERY_ANSWER_PORT=$port LINTROVA_DISCOVERY_DEVICE_PORT=$((port + 1)) "$1/usr/bin/lintrova-cli" --discover --json 2>&1
+}
+if $withgui; then
+  discovered=$(discover "$root") || fail "installed lintrova-cli --discover: $discovered"
+fi
+solo=$scratch/solo
+dpkg-deb --extract "$cli" "$solo" || fail "dpkg-deb --extract $cli"
+if said=$(discover "$solo"); then fail "lintrova-cli alone: --discover succeeded without the control: $said"; fi
+case "$said" in *"discovery control cannot be loaded"*) ;; *) fail "lintrova-cli alone: --discover says '$said'" ;; esac
 
 # Dependencies only: the packages that the Depends fields pull in,
 # recursively, without Recommends and Suggests.
@@ -185,10 +216,18 @@ if $withgui; then
 # Starts the window, waits until its main window is mapped, ends it.
 "$1" /NOPOPUP >"$2/window.log" 2>&1 &
 app=$!
+# The main window: titled "Lintrova...", at least 200x150 (Qt's 1x1 group
+# leader window carries the program's name too).
+main_window() {
+  xwininfo -root -tree 2>/dev/null |
+    awk '/"Lintrova/ { if (match($0, / [0-9]+x[0-9]+\+/)) { split(substr($0, RSTART + 1, RLENGTH - 2), d, "x");
+                       if (d[1] >= 200 && d[2] >= 150) { print; exit } } }'
+}
 for _ in $(seq 600); do
-  if xwininfo -root -tree 2>/dev/null | grep -q '"Lintrova'; then
+  shown=$(main_window)
+  if [ -n "$shown" ]; then
     kill -0 $app 2>/dev/null || exit 3
-    xwininfo -root -tree | grep '"Lintrova' | head -1
+    echo "$shown"
     kill $app
     wait $app
     exit 0
@@ -211,9 +250,15 @@ fi
 
 # lintian: no error, no warning, and none of the hardening or stripping tags.
 if have lintian; then
-  lintian --display-info --no-tag-display-limit "${debs[@]}" >"$scratch/lintian.log" 2>&1
+  lintian --display-info --tag-display-limit 0 "${debs[@]}" >"$scratch/lintian.log" 2>&1
   cat "$scratch/lintian.log"
-  bad=$(grep -E '^[EW]: |^I: [^ ]+: (hardening-no-|binary-has-unneeded-section)' "$scratch/lintian.log")
+  # hardening-no-fortify-functions is left to the compile-command check
+  # above: lintian raises it for a library whose calls have no size known at
+  # compile time, which no flag can change.
+  bad=$(grep -E '^[EW]: |^I: [^ ]+: binary-has-unneeded-section' "$scratch/lintian.log")
+  if $hardened; then
+    bad+=$(grep -E '^I: [^ ]+: hardening-no-(bindnow|pie|relro|stackprotector)' "$scratch/lintian.log")
+  fi
   [ -z "$bad" ] || fail "lintian: $bad"
   echo "lintian: no errors, no warnings"
 else
