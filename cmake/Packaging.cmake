@@ -25,7 +25,12 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 # description below is its synopsis.
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL cli gui)
+if(LINTROVA_WITH_QT)
+  set(CPACK_COMPONENTS_ALL cli gui)
+else()
+  # Without the window program there is no window package.
+  set(CPACK_COMPONENTS_ALL cli)
+endif()
 set(CPACK_COMPONENTS_GROUPING IGNORE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quoril Lintrova team <lintrova@quoril.example>")
