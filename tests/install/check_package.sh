@@ -169,7 +169,7 @@ case "$said" in *"discovery control cannot be loaded"*) ;; *) fail "lintrova-cli
 # Dependencies only: the packages that the Depends fields pull in,
 # recursively, without Recommends and Suggests.
 package_names() { tr ',|' '\n\n' | sed 's/(.*)//; s/:any//; s/[[:space:]]//g' | grep -v '^$'; }
-if have apt-cache && have ldd; then
+if have apt-cache && have ldd && apt-cache show libc6 >/dev/null 2>&1; then
   wanted=$( { dpkg-deb --field "$cli" Depends; $withgui && dpkg-deb --field "$gui" Depends; } |
             package_names | grep -vx lintrova-cli | sort -u)
   apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks --no-replaces \
@@ -206,7 +206,7 @@ if have apt-cache && have ldd; then
   done
   echo "dependencies only: everything loaded comes from $(wc -l <"$scratch/closure") packages the Depends pull in"
 else
-  missing+=(apt-cache)
+  missing+=("apt-cache with package lists (apt-get update)")
 fi
 
 # The installed window opens under Xvfb with the xcb platform (not the
