@@ -14,6 +14,12 @@ packages=(
   libudev-dev umockdev libumockdev-dev
   # manual pages, desktop integration checks and the Debian package
   scdoc man-db desktop-file-utils appstream shared-mime-info dpkg-dev fakeroot
+  # the package test: lintian, the window's check under Xvfb (xwininfo)
+  lintian x11-utils
+  # the completion test loads bash-completion's helpers
+  bash-completion
+  # tools/demo.sh's screenshot without a display (import)
+  imagemagick
 )
 
 missing=()

@@ -36,6 +36,11 @@ for size in 16 24 32 48 64 128 256; do
   [ "$dims" = "${size}x${size}" ] || fail "$png is $dims"
 done
 expect share/lintrova/help/index.html
+for program in lintrova-cli ovalis-sim; do expect share/bash-completion/completions/$program; done
+for package in lintrova-cli lintrova; do
+  expect share/doc/$package/copyright
+  expect share/doc/$package/changelog.gz
+done
 # Every data folder of the source (help pages, script templates) is installed.
 for folder in "$source"/share/*/; do
   name=$(basename "$folder")
@@ -90,9 +95,10 @@ else
   missing+=(update-mime-database)
 fi
 
-pages=(lintrova lintrova-cli ovalis-sim)
-for page in "${pages[@]}"; do
-  file=share/man/man1/$page.1.gz
+# Every page of desktop/man/ (<name>.<section>.scd) is installed in its section.
+for source_page in "$source"/desktop/man/*.scd; do
+  page=$(basename "$source_page" .scd)
+  file=share/man/man${page##*.}/$page.gz
   if [ ! -e "$root/$file" ]; then
     have scdoc && fail "missing $file"
     missing+=(scdoc)

@@ -9,6 +9,7 @@
 #include <QShortcut>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 
 #include "app/window_commands.h"
 #include "tests/qt/window_fixture.h"
@@ -26,6 +27,13 @@ QString PageText(const std::filesystem::path& page) {
   QFile file(QString::fromStdString(page.string()));
   if (!file.open(QIODevice::ReadOnly)) return {};
   return QString::fromUtf8(file.readAll());
+}
+
+// A page's text as the reader sees it (entities decoded).
+QString PlainText(const QString& html) {
+  QTextDocument document;
+  document.setHtml(html);
+  return document.toPlainText();
 }
 
 QStringList LocalLinks(const QString& html) {
@@ -64,7 +72,10 @@ class HelpTest : public QObject {
     QTest::addColumn<QString>("page");
     // The context numbers the dialogs open, the contents and its topics.
     for (const char* page : {"index.html", "7.html", "15.html", "16.html", "17.html", "67.html", "82.html",
-                             "escapes.html", "layouts.html", "rarura.html", "connections.html", "simulator.html"})
+                             "escapes.html", "layouts.html", "rarura.html", "connections.html", "simulator.html",
+                             "menus.html", "scripts.html", "shortcut-keys.html", "hex-strings.html", "logging.html",
+                             "saving.html", "sessions.html", "import-export.html", "editing.html", "view.html",
+                             "discovery.html", "usb.html", "interfaces.html"})
       QTest::newRow(page) << QString::fromLatin1(page);
   }
   void everyContextAndTopicHasAPage() {
@@ -74,6 +85,40 @@ class HelpTest : public QObject {
     QVERIFY2(html.contains(QStringLiteral("<h1>")), qPrintable(page));
     if (page != QStringLiteral("index.html"))
       QVERIFY2(LocalLinks(html).contains(QStringLiteral("index.html")), qPrintable(page + " has no way back"));
+  }
+
+  // Every command of the menus (the maker set holds them all) has a row in
+  // the menu page, and the page that row leads to explains the command by
+  // its menu text.
+  void everyMenuCommandHasItsPage() {
+    static const QRegularExpression row(
+        QStringLiteral("<tr><td>[^<]*</td><td>([^<]*)</td><td><a href=\"([^\"#]+)\""));
+    QHash<QString, QString> pageOf;
+    for (auto it = row.globalMatch(PageText(kHelp / "menus.html")); it.hasNext();) {
+      const auto match = it.next();
+      pageOf.insert(PlainText(match.captured(1)).trimmed(), match.captured(2));
+    }
+    QVERIFY2(!pageOf.isEmpty(), "menus.html has no command rows");
+    int commands = 0;
+    for (const CommandGroup& menu : MenuBar(true)) {
+      for (int id : menu.commands) {
+        if (id == 0) continue;
+        const CommandInfo* info = FindCommand(id);
+        QVERIFY(info != nullptr);
+        QString text = QString::fromUtf8(info->text.data(), static_cast<qsizetype>(info->text.size()));
+        text.remove(QLatin1Char('&'));
+        QVERIFY2(pageOf.contains(text), qPrintable("menus.html has no row for the command \"" + text + "\""));
+        const QString page = pageOf.value(text);
+        const QString html = PageText(kHelp / page.toStdString());
+        QVERIFY2(!html.isEmpty(), qPrintable("the command \"" + text + "\" leads to the missing page " + page));
+        QString name = text;
+        if (name.endsWith(QStringLiteral("..."))) name.chop(3);
+        QVERIFY2(PlainText(html).contains(name),
+                 qPrintable(page + " does not explain the command \"" + name + "\""));
+        ++commands;
+      }
+    }
+    QVERIFY(commands > 40);
   }
 
   void contentsReachEveryPageAndNoLinkIsBroken() {

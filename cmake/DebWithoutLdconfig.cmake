@@ -1,0 +1,46 @@
+# Run by CPack after the Debian packages are built (CPACK_POST_BUILD_SCRIPTS):
+# takes out the postinst and postrm that CPack writes when a package holds a
+# shared library under /usr/lib. Ours are private plugins that the programs
+# load by path; the scripts would only call ldconfig, which dpkg's own
+# trigger already does. A package whose scripts do anything else is left as
+# it is.
+find_program(dpkg_deb dpkg-deb REQUIRED)
+foreach(deb IN LISTS CPACK_PACKAGE_FILES)
+  if(NOT deb MATCHES "\\.deb$")
+    continue()
+  endif()
+  set(work "${deb}.unpacked")
+  file(REMOVE_RECURSE "${work}")
+  execute_process(COMMAND "${dpkg_deb}" --raw-extract "${deb}" "${work}" RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "dpkg-deb could not unpack ${deb}")
+  endif()
+  set(changed FALSE)
+  foreach(script postinst postrm)
+    set(path "${work}/DEBIAN/${script}")
+    if(NOT EXISTS "${path}")
+      continue()
+    endif()
+    file(STRINGS "${path}" lines)
+    set(only_ldconfig TRUE)
+    foreach(line IN LISTS lines)
+      string(STRIP "${line}" line)
+      if(NOT line STREQUAL "" AND NOT line MATCHES "^#" AND NOT line MATCHES "^set -e$"
+         AND NOT line MATCHES "^(if|fi|then)( |$)" AND NOT line MATCHES "ldconfig")
+        set(only_ldconfig FALSE)
+      endif()
+    endforeach()
+    if(only_ldconfig)
+      file(REMOVE "${path}")
+      set(changed TRUE)
+    endif()
+  endforeach()
+  if(changed)
+    execute_process(COMMAND "${dpkg_deb}" --root-owner-group -Zxz --build "${work}" "${deb}"
+                    RESULT_VARIABLE failed OUTPUT_QUIET)
+    if(failed)
+      message(FATAL_ERROR "dpkg-deb could not rebuild ${deb}")
+    endif()
+  endif()
+  file(REMOVE_RECURSE "${work}")
+endforeach()
