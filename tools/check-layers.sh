@@ -8,7 +8,8 @@
 #   -> app (the shell), cli
 # A folder may include its own layer and the layers below it, never one above.
 # The XML library and the discovery control include nothing of the program
-# but the XML library and the plain C component contract
+# but the XML library, the file library (platform/atomic_file.h and the
+# reader beside it) and the plain C component contract
 # platform/component_abi.h (the control is a library of its own). Prints every
 # include that breaks the order and exits 1 when there is one.
 set -euo pipefail
@@ -37,7 +38,7 @@ for folder in platform settings ui traffic commands capture connections scriptin
     target=$(sed -E 's/.*#include "([a-z_]+)\/.*/\1/' <<<"$line")
     path=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"$line")
     if [[ $file == persistence/xml/* ]]; then
-      [[ $path == persistence/xml/* ]] || report "$file includes $path (the XML library stands alone)"
+      case "$path" in persistence/xml/* | platform/atomic_file.h | platform/regular_file.h | platform/system_error.h) ;; *) report "$file includes $path (the XML library stands alone)" ;; esac
       continue
     fi
     if [[ $path == app/lintrova_app.h && $folder != app && $folder != cli ]]; then
