@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "tests/sim/sim_process.h"
+#include "tests/support/pseudo_terminal.h"
 #include "tests/support/run_program.h"
 #include "tests/support/running_cli.h"
 #include "tests/support/temp_dir.h"
@@ -64,6 +65,9 @@ TEST_F(LintrovaCliSave, AFailedSaveIsReportedAndSetsTheExitCode) {
 // A save to a FIFO or a character device writes into it and never puts a
 // plain file in its place (nodes of the test's own, never ones under /dev).
 TEST_F(LintrovaCliSave, AFifoOrADeviceIsWrittenIntoAndNeverReplaced) {
+  // The run's serial port is a pseudo-terminal of the test's own.
+  testing::PseudoTerminal device;
+  testing::WriteFile(profile_, "[Ports]\nCOM1=" + device.SlavePath() + "\n");
   const std::string fifo = (dir_ / "pipe.txt").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   {
