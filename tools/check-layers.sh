@@ -60,7 +60,7 @@ if [ -d discovery ]; then
     path=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"$line")
     # The dialogs' layouts go through the library's own build of the profile store.
     case "$file:$path" in discovery/qt/profile_list_layouts.cpp:platform/profile_store.h) continue ;; esac
-    case "$path" in discovery/* | persistence/xml/* | platform/component_abi.h) ;; *) report "$file includes $path (the discovery control links nothing of the program)" ;; esac
+    case "$path" in discovery/* | persistence/xml/* | platform/component_abi.h | platform/regular_file.h) ;; *) report "$file includes $path (the discovery control links nothing of the program)" ;; esac
   done < <(grep -rnE '^#include "[a-z_]+/' discovery --include='*.h' --include='*.cpp' | sed -E 's/^([^:]+):[0-9]+:/\1:/' || true)
 fi
 
