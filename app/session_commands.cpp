@@ -31,13 +31,23 @@ std::vector<std::string> LoadRecentSessions(const ProfileStore& profile) {
 }
 
 void AddRecentSession(ProfileStore& profile, const std::string& path) {
-  std::vector<std::string> recent = LoadRecentSessions(profile);
-  std::erase(recent, path);
-  recent.insert(recent.begin(), path);
-  recent.resize(std::min<std::size_t>(recent.size(), kRecentSessionCount));
-  ProfileBatch batch(profile);
-  for (int n = 1; n <= kRecentSessionCount; ++n)
-    PutSetting(profile, s::RecentSession, n <= static_cast<int>(recent.size()) ? recent[n - 1] : std::string(), n);
+  // One step on the file as it is now: the list another copy of the program
+  // stored a moment ago is the one the path joins, and the last session is
+  // written with it, so the two never disagree.
+  const std::string listSection(s::RecentSession.section);
+  profile.Update([&](ProfileStore::Edit& edit) {
+    std::vector<std::string> recent;
+    for (int n = 1; n <= kRecentSessionCount; ++n)
+      if (auto stored = edit.Read(listSection, KeyName(s::RecentSession.key, n)); stored && !stored->empty())
+        recent.push_back(std::move(*stored));
+    std::erase(recent, path);
+    recent.insert(recent.begin(), path);
+    recent.resize(std::min<std::size_t>(recent.size(), kRecentSessionCount));
+    for (int n = 1; n <= kRecentSessionCount; ++n)
+      edit.Write(listSection, KeyName(s::RecentSession.key, n),
+                 n <= static_cast<int>(recent.size()) ? recent[n - 1] : std::string());
+    edit.Write(std::string(s::LastSession.section), std::string(s::LastSession.key), path);
+  });
 }
 
 bool LoadSessionIntoApp(CLintrovaApp& app, const std::string& path,

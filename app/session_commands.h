@@ -59,7 +59,8 @@ bool LoadSessionIntoApp(CLintrovaApp& app, const std::string& path,
                         const std::function<void(const std::function<void(Settings&)>&)>& changeSettings,
                         std::optional<bool>& timeStamp);
 
-// The recent list, newest first, and putting a path at its front.
+// The recent list, newest first, and putting a path at its front; the path
+// becomes the stored last session ("LastSession") in the same write.
 std::vector<std::string> LoadRecentSessions(const ProfileStore& profile);
 void AddRecentSession(ProfileStore& profile, const std::string& path);
 

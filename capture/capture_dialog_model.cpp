@@ -172,7 +172,8 @@ bool CaptureDialogModel::ConfirmReplace(std::string& path, bool html, const AskF
 // a save is only checked for writing, because the save replaces it whole
 // (through a temporary file) and a failed save must not cost the old one.
 bool CaptureDialogModel::MakeRoom(const std::string& path) {
-  const int flags = kind_ == CaptureKind::Log ? O_WRONLY | O_TRUNC | O_CLOEXEC : O_WRONLY | O_CLOEXEC;
+  // O_NONBLOCK: a FIFO that nobody reads is reported, never waited on.
+  const int flags = (kind_ == CaptureKind::Log ? O_WRONLY | O_TRUNC : O_WRONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   const int fd = ::open(path.c_str(), flags);
   if (fd >= 0) {
     ::close(fd);

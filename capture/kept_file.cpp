@@ -6,67 +6,62 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
+
+#include "platform/atomic_file.h"
 
 namespace lintrova {
 
 std::string SystemReason(int error) { return std::strerror(error); }
 
-namespace {
-
-// The file a path names: a symbolic link's target, so that replacing the
-// file keeps the link.
-std::string WrittenPath(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_symlink(path, ec)) return path;
-  const auto target = std::filesystem::weakly_canonical(path, ec);
-  return ec ? path : target.string();
-}
-
-}  // namespace
+KeptFile::KeptFile() = default;
 
 KeptFile::~KeptFile() { Abandon(); }
 
-bool KeptFile::Fail(int error) {
-  error_ = SystemReason(error);
+bool KeptFile::Fail(int error, const char* what) { return Fail(SystemError{target_, error, what, {}}); }
+
+bool KeptFile::Fail(const SystemError& error) {
+  failure_ = error;
+  error_ = error.Reason();
   return false;
 }
 
 bool KeptFile::Open(const std::string& path, Mode mode) {
   Abandon();
   error_.clear();
-  mode_ = mode;
-  target_ = WrittenPath(path);
-  if (mode == Mode::Append) {
-    fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) return Fail(errno);
+  failure_.reset();
+  target_ = ResolveSymbolicLinks(path);
+  struct stat existing {};
+  const bool exists = ::stat(target_.c_str(), &existing) == 0;
+  if (mode == Mode::Append && (!exists || S_ISREG(existing.st_mode))) {
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, kNewFileMode);
+    if (fd_ < 0) return Fail(errno, "open");
     appendStart_ = ::lseek(fd_, 0, SEEK_END);
     if (appendStart_ < 0) {
       const int error = errno;
       CloseQuietly();
-      return Fail(error);
+      return Fail(error, "open");
     }
     return true;
   }
-  // A folder is not a file to replace, and a name we cannot write to is
-  // refused before the work starts, as an in-place write would be.
-  struct stat existing {};
-  const bool exists = ::stat(target_.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) return Fail(EISDIR);
-  if (exists && ::access(target_.c_str(), W_OK) != 0) return Fail(errno);
-  const std::filesystem::path folder = std::filesystem::path(target_).parent_path();
-  temp_ = ((folder.empty() ? std::filesystem::path(".") : folder) / ".lintrova-save-XXXXXX").string();
-  fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
-  if (fd_ < 0) {
-    const int error = errno;
-    temp_.clear();
-    return Fail(error);
+  // A name we cannot write to is refused before the work starts, as an
+  // in-place write would be.
+  if (exists && S_ISREG(existing.st_mode) && ::access(target_.c_str(), W_OK) != 0) return Fail(errno, "write");
+  writer_ = std::make_unique<AtomicWriter>(target_);
+  if (const auto error = writer_->Open()) {
+    writer_.reset();
+    return Fail(*error);
   }
-  ::fchmod(fd_, exists ? (existing.st_mode & 07777) : 0644);
   return true;
 }
 
 bool KeptFile::Write(std::string_view data) {
+  if (writer_) {
+    if (const auto error = writer_->Write(data)) {
+      writer_.reset();
+      return Fail(*error);
+    }
+    return true;
+  }
   if (fd_ < 0) return false;
   while (!data.empty()) {
     const ssize_t written = ::write(fd_, data.data(), data.size());
@@ -78,40 +73,31 @@ bool KeptFile::Write(std::string_view data) {
 }
 
 bool KeptFile::Commit() {
+  if (writer_) {
+    const auto error = writer_->Commit();
+    writer_.reset();
+    return error ? Fail(*error) : true;
+  }
   if (fd_ < 0) return false;
   if (::fsync(fd_) != 0 && errno != EINVAL) {
     const int error = errno;
     Abandon();
     return Fail(error);
   }
-  if (::close(fd_) != 0) {
-    fd_ = -1;
-    const int error = errno;
-    Abandon();
-    return Fail(error);
-  }
+  const int fd = fd_;
   fd_ = -1;
-  if (mode_ == Mode::Replace) {
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-      const int error = errno;
-      ::unlink(temp_.c_str());
-      temp_.clear();
-      return Fail(error);
-    }
-    temp_.clear();
-  }
+  if (::close(fd) != 0 && errno != EINTR) return Fail(errno);
   return true;
 }
 
 void KeptFile::Abandon() {
-  if (mode_ == Mode::Append && fd_ >= 0) {
+  writer_.reset();  // removes its temporary file
+  if (fd_ >= 0) {
     if (::ftruncate(fd_, appendStart_) != 0) {
       // Nothing more can be done: the error that led here is reported.
     }
   }
   CloseQuietly();
-  if (!temp_.empty()) ::unlink(temp_.c_str());
-  temp_.clear();
 }
 
 void KeptFile::CloseQuietly() {

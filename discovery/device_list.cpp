@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "persistence/xml/atomic_file.h"
+#include "platform/regular_file.h"
 #include "persistence/xml/mem_xml_element.h"
 
 namespace lintrova::discovery {
@@ -71,12 +72,14 @@ bool InRange(const std::string& ip, std::string_view from, std::string_view to) 
   return (from.empty() || CompareAddresses(from, ip) <= 0) && (to.empty() || CompareAddresses(ip, to) <= 0);
 }
 
-std::string ReadTextFile(const std::string& fileName, bool* ok) {
-  std::ifstream in(fileName, std::ios::binary);
-  *ok = static_cast<bool>(in);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+// Only a regular file of at most 16 MB: a FIFO or a device is refused at
+// once (never waited on), and `why` says what the name is.
+std::string ReadTextFile(const std::string& fileName, bool* ok, std::string* why) {
+  std::string text;
+  const auto error = ReadRegularFile(fileName, xml::kMaxInputBytes, text);
+  *ok = !error;
+  if (error) *why = error->Reason();
+  return text;
 }
 
 std::vector<std::string> Lines(std::string_view text) {
@@ -409,9 +412,10 @@ bool DeviceList::Import(const std::string& fileName, bool* loaded, std::string* 
   *loaded = false;
   if (fileName.empty()) return false;
   bool readable = false;
-  std::string text = ReadTextFile(fileName, &readable);
+  std::string why;
+  std::string text = ReadTextFile(fileName, &readable, &why);
   if (!readable) {
-    if (reason) *reason = "Cannot open " + fileName;
+    if (reason) *reason = "Cannot open " + fileName + ": " + why;
     return false;
   }
   if (IsXmlName(fileName)) {
@@ -431,9 +435,10 @@ bool DeviceList::Import(const std::string& fileName, bool* loaded, std::string* 
 bool DeviceList::Merge(const std::string& fileName, std::string* reason) {
   if (fileName.empty()) return false;
   bool readable = false;
-  std::string text = ReadTextFile(fileName, &readable);
+  std::string why;
+  std::string text = ReadTextFile(fileName, &readable, &why);
   if (!readable) {
-    if (reason) *reason = "Cannot open " + fileName;
+    if (reason) *reason = "Cannot open " + fileName + ": " + why;
     return false;
   }
   if (!ImportCsvText(text, true)) {

@@ -1,10 +1,14 @@
 #include "persistence/import_export.h"
 
+#include <cctype>
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 
 #include "persistence/hex_file.h"
 #include "persistence/persistence_messages.h"
 #include "persistence/xml/atomic_file.h"
+#include "platform/regular_file.h"
 
 namespace lintrova {
 
@@ -103,14 +107,15 @@ void ImportHexFile(const std::string& path, const std::function<void(const Traff
     prompt.Show(Message(messages::kDoesNotExist, path, PromptIcon::Warning));
     return;
   }
-  std::ifstream file(path, std::ios::binary);
-  const auto size = std::filesystem::file_size(path, ec);
-  if (!file || ec || size > kMaxHexFileBytes) {
-    prompt.Show(WithReason(Message(messages::kCannotOpen, path, PromptIcon::Error),
-                           !ec && size > kMaxHexFileBytes ? "The file is larger than 64 MB." : ""));
+  // Only a regular file: a FIFO or a device is refused at once, never
+  // waited on.
+  std::string bytes;
+  if (const auto error = ReadRegularFile(path, kMaxHexFileBytes, bytes)) {
+    std::string reason = error->error == EFBIG ? "The file is larger than 64 MB." : error->Reason() + ".";
+    reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+    prompt.Show(WithReason(Message(messages::kCannotOpen, path, PromptIcon::Error), reason));
     return;
   }
-  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   const HexImport imported = DecodeHexFile(bytes);
   for (const TrafficRecord& record : imported.records) importRecord(record);
   if (imported.problem == HexImport::Problem::BadHeader)

@@ -30,4 +30,11 @@ inline constexpr MessageText kNotASettingsExport{
 inline constexpr MessageText kNotASettingsImport{
     0, "%s\n\n is not a correct settings file for Lintrova binary file import"};
 
+// Shortcut-key files: a file that is no regular file or too large (the
+// path, then the reason), and the lines of an old text-form file that were
+// not taken (the path, then the number of lines).
+inline constexpr MessageText kKeyFileUnreadable{0, "%s\n\ncannot be imported: %s."};
+inline constexpr MessageText kKeyLinesNotTaken{
+    0, "%s\n\nholds %s more lines after the twenty shortcut keys.  They were not imported."};
+
 }  // namespace lintrova::messages

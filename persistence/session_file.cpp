@@ -175,8 +175,10 @@ void ReadOptions(const CMemXMLElement& options, SessionTargets& t, SessionApplie
   st.connectStartup = a.GetBool("ConnectOnStartup", false);
   applied.timeStamp = a.GetBool("Timestamp", false);
   st.viewType = a.GetBool("HexMode", false) ? 1 : 0;
-  st.recvColor = a.GetInt("RcvDataColor", 16711680) & 0xFFFFFF;
-  st.sendColor = a.GetInt("XmtDataColor", 255) & 0xFFFFFF;
+  // A colour is 0x00BBGGRR; anything outside that (-1, 4294967296, a
+  // palette value) keeps the current colour rather than turning into white.
+  if (const auto colour = IntInRange(a, "RcvDataColor", 16711680, 0, 0xFFFFFF)) st.recvColor = *colour;
+  if (const auto colour = IntInRange(a, "XmtDataColor", 255, 0, 0xFFFFFF)) st.sendColor = *colour;
   st.crToCrLf = a.GetBool("CrToCrlf", false);
 
   st.userBreakChar = a.GetString("BreakOnCharacter", "%0D%0A");

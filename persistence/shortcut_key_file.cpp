@@ -1,11 +1,14 @@
 #include "persistence/shortcut_key_file.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 
 #include "commands/command_aid_messages.h"
+#include "connections/messages.h"
+#include "persistence/persistence_messages.h"
 #include "persistence/session_file.h"
 #include "persistence/xml/atomic_file.h"
+#include "platform/regular_file.h"
 
 namespace lintrova {
 
@@ -14,6 +17,8 @@ namespace {
 constexpr size_t kRecordCount = 20;
 // A record is looked for in at most this many bytes from where the last ended.
 constexpr size_t kRecordWindow = 300;
+// The largest key file read at all (the XML library's own limit).
+constexpr size_t kMaxKeyFileBytes = xml::kMaxInputBytes;
 // The bytes that tell the XML form from the text form.
 constexpr size_t kSniffLength = 256;
 
@@ -40,9 +45,10 @@ void ShowRestricted(UserPrompt& prompt) {
 // The text form's twenty records, or nothing after the message of the
 // first bad record. A CR before the LF (a file from a Windows editor) is not
 // part of the command.
-std::optional<ShortcutKeySet> ParseTextForm(const std::string& bytes, UserPrompt& prompt, bool& replaced) {
+std::optional<ShortcutKeySet> ParseTextForm(const std::string& bytes, UserPrompt& prompt, bool& replaced,
+                                            size_t& start) {
   ShortcutKeySet keys;
-  size_t start = 0;
+  start = 0;
   for (size_t record = 1; record <= kRecordCount; ++record) {
     const std::string window = bytes.substr(std::min(start, bytes.size()), kRecordWindow);
     const size_t end = window.find('\n');
@@ -82,25 +88,40 @@ std::string KeyFileText(const ShortcutKeySet& keys) {
   return root->ToText(true);
 }
 
-// Converts the text form in place; false after telling the user.
-bool ConvertTextForm(const std::string& path, const std::string& bytes, UserPrompt& prompt) {
-  bool replaced = false;
-  const auto keys = ParseTextForm(bytes, prompt, replaced);
-  if (!keys) return false;
-  std::string error;
-  if (!xml::WriteFileAtomically(path, KeyFileText(*keys), &error)) {
-    prompt.Show(MakePrompt(messages::kKeyFileNotConverted,
-                           FormatMessage(messages::kKeyFileNotConverted.text, path) + "\n\n(" + error + ")",
-                           PromptIcon::Error));
-    return false;
+// The lines after the twenty records that hold more than blanks.
+size_t LinesWithText(std::string_view rest) {
+  size_t count = 0;
+  while (!rest.empty()) {
+    const size_t end = std::min(rest.find('\n'), rest.size());
+    if (rest.substr(0, end).find_first_not_of(" \t\r") != std::string_view::npos) ++count;
+    rest.remove_prefix(std::min(end + 1, rest.size()));
   }
-  if (replaced) ShowRestricted(prompt);
-  return true;
+  return count;
 }
 
-std::optional<ShortcutKeySet> ReadXmlForm(const std::string& path, UserPrompt& prompt) {
+// The text form's keys. The user's file is never rewritten: the keys go to
+// the dialog's working copy, and with OK into the profile. Lines after the
+// twenty records are not taken, and the user is told so.
+std::optional<ShortcutKeySet> ReadTextForm(const std::string& path, const std::string& bytes, UserPrompt& prompt) {
+  bool replaced = false;
+  size_t end = 0;
+  const auto keys = ParseTextForm(bytes, prompt, replaced, end);
+  if (!keys) return std::nullopt;
+  if (replaced) ShowRestricted(prompt);
+  if (const size_t extra = LinesWithText(std::string_view(bytes).substr(std::min(end, bytes.size()))); extra > 0)
+    prompt.Show(MakePrompt(messages::kKeyLinesNotTaken,
+                           FormatMessageArgs(messages::kKeyLinesNotTaken.text, {path, std::to_string(extra)}),
+                           PromptIcon::Information));
+  return keys;
+}
+
+std::optional<ShortcutKeySet> ReadXmlForm(const std::string& path, const std::string& bytes, UserPrompt& prompt) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i)
+    if (bytes[i] != '\r' || i + 1 >= bytes.size() || bytes[i + 1] != '\n') text += bytes[i];
   xml::CMemXMLElement root;
-  const xml::CMemXMLElement* list = root.ParseFile(path) ? root.FindChild("ShortcutKeyList") : nullptr;
+  const xml::CMemXMLElement* list = root.ParseBuffer(text) ? root.FindChild("ShortcutKeyList") : nullptr;
   if (list == nullptr) {
     Warn(prompt, messages::kNotAKeyFile, std::string(messages::kNotAKeyFile.text));
     return std::nullopt;
@@ -144,21 +165,21 @@ std::optional<ShortcutKeySet> ImportShortcutKeyFile(const std::string& path, Use
     Warn(prompt, messages::kNotAKeyFile, std::string(messages::kNotAKeyFile.text));
     return std::nullopt;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    prompt.Show(MakePrompt(messages::kKeyFileInUse, FormatMessage(messages::kKeyFileInUse.text, path),
-                           PromptIcon::Error));
+  std::string bytes;
+  if (const auto error = ReadRegularFile(path, kMaxKeyFileBytes, bytes)) {
+    const int e = error->error;
+    if (e == EACCES || e == EPERM || e == EBUSY || e == ETXTBSY)
+      prompt.Show(MakePrompt(messages::kKeyFileInUse, FormatMessage(messages::kKeyFileInUse.text, path),
+                             PromptIcon::Error));
+    else
+      prompt.Show(MakePrompt(messages::kKeyFileUnreadable,
+                             FormatMessageArgs(messages::kKeyFileUnreadable.text, {path, error->Reason()}),
+                             PromptIcon::Error));
     return std::nullopt;
   }
-  // The text form is read no further than its twenty records can reach.
-  std::string bytes(kRecordCount * kRecordWindow, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<size_t>(in.gcount()));
-  in.close();
-  if (bytes.substr(0, kSniffLength).find("xml version") == std::string::npos &&
-      !ConvertTextForm(path, bytes, prompt))
-    return std::nullopt;
-  return ReadXmlForm(path, prompt);
+  if (bytes.substr(0, kSniffLength).find("xml version") == std::string::npos)
+    return ReadTextForm(path, bytes, prompt);
+  return ReadXmlForm(path, bytes, prompt);
 }
 
 }  // namespace lintrova

@@ -2,9 +2,10 @@
 // The file is the session file's shortcut-key section alone under its root,
 // written with the XML declaration. Import also takes the older text form —
 // twenty lines "label:command" (the last colon separates), Ctrl+F1..F10 then
-// Shift+F1..F10 — and converts such a file in place to the XML form first.
-// The conversion goes through a temporary file and a rename: if it cannot be
-// written, the user's file stays exactly as it was and nothing is imported.
+// Shift+F1..F10. Import never writes: the source file stays as it is, the
+// keys go to the dialog (and with its OK to the profile), and lines after the
+// twenty records are reported as not taken. Only a regular file is read, so a
+// FIFO or a device behind a ".txt" name is refused at once with the reason.
 //
 // Every failure is told through the prompt with the texts of the shortcut
 // keys' dialog; nothing reaches the settings store here.

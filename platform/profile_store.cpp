@@ -14,6 +14,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "platform/atomic_file.h"
 #include "platform/text_compare.h"
 
 namespace lintrova {
@@ -157,19 +158,6 @@ LineRead ReadBoundedLine(std::FILE* in, std::string& line) {
     line += static_cast<char>(c);
   }
   return tooLong ? LineRead::TooLong : LineRead::Line;
-}
-
-// The file a symbolic link finally names (the path itself when it is none),
-// so that a write replaces the real file and keeps the link.
-std::filesystem::path ResolveLinks(std::filesystem::path path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    std::error_code ec;
-    if (!std::filesystem::is_symlink(path, ec)) return path;
-    const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
-    if (ec) return path;
-    path = target.is_absolute() ? target : path.parent_path() / target;
-  }
-  return path;
 }
 
 // An exclusive lock on the profile's folder for the time of one write, so
@@ -391,9 +379,47 @@ bool ProfileStore::EndBatch() {
   return MergeAndSave(changes);
 }
 
-bool ProfileStore::MergeAndSave(const std::vector<Change>& changes) {
-  const std::string& firstKey = changes.front().key;
-  const std::filesystem::path target = ResolveLinks(file_);
+// An Edit on a list of lines: reads see the edit's own writes.
+class ProfileStore::LinesEdit final : public ProfileStore::Edit {
+ public:
+  explicit LinesEdit(std::vector<Line>& lines) : lines_(lines) {}
+  std::optional<std::string> Read(const std::string& section, const std::string& key) const override {
+    return ValueIn(lines_, section, key);
+  }
+  void Write(const std::string& section, const std::string& key, const std::string& value) override {
+    if (ValueIn(lines_, section, key) == value) return;
+    Apply(lines_, section, key, value);
+    written.push_back(Change{section, key, value});
+  }
+  std::vector<Change> written;
+
+ private:
+  std::vector<Line>& lines_;
+};
+
+bool ProfileStore::Update(const std::function<void(Edit&)>& edit) {
+  std::lock_guard lock(mutex_);
+  if (readOnly_) {
+    warn_("the profile " + file_.string() + " could not be read, so it is left untouched");
+    return false;
+  }
+  if (memoryOnly_ || batchDepth_ > 0) {
+    LinesEdit inMemory(lines_);
+    edit(inMemory);
+    for (const Change& c : inMemory.written) {
+      if (memoryOnly_)
+        seen_[SeenKey(c.section, c.key)] = Seen{c.value, c.value};
+      else
+        pending_.push_back(c);
+    }
+    return true;
+  }
+  return MergeAndSave({}, &edit);
+}
+
+bool ProfileStore::MergeAndSave(const std::vector<Change>& changes, const std::function<void(Edit&)>* edit) {
+  const std::string firstKey = changes.empty() ? std::string("the profile's values") : changes.front().key;
+  const std::filesystem::path target = ResolveSymbolicLinks(file_.string());
   std::error_code ec;
   if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
   FolderLock folderLock(target.parent_path());
@@ -421,56 +447,28 @@ bool ProfileStore::MergeAndSave(const std::vector<Change>& changes) {
     Apply(current, c.section, c.key, c.value);
     written.push_back(&c);
   }
-  if (!written.empty() && !Save(current)) return false;
+  std::vector<Change> edited;
+  if (edit) {
+    LinesEdit onFile(current);
+    (*edit)(onFile);
+    edited = std::move(onFile.written);
+  }
+  if ((!written.empty() || !edited.empty()) && !Save(current)) return false;
   lines_ = std::move(current);
   for (const Change* c : written) seen_[SeenKey(c->section, c->key)] = Seen{c->value, c->value};
+  for (const Change& c : edited) seen_[SeenKey(c.section, c.key)] = Seen{c.value, c.value};
   return true;
 }
 
 bool ProfileStore::Save(const std::vector<Line>& lines) {
-  const std::filesystem::path target = ResolveLinks(file_);
   std::string text;
   for (const Line& l : lines) text += l.raw + "\n";
-
   // The file keeps the permissions it has; a new one is the user's alone.
-  mode_t mode = 0600;
-  if (struct stat info {}; ::stat(target.c_str(), &info) == 0) mode = info.st_mode & 07777;
-
-  std::string temp = target.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    warn_("cannot write the profile " + file_.string() + ": " + ErrnoText(errno));
+  if (const auto error = WriteFileAtomically(file_.string(), text, 0600)) {
+    warn_(error->Message() + "; the previous profile is unchanged");
     return false;
   }
-  size_t done = 0;
-  bool ok = true;
-  int writeError = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      writeError = n < 0 ? errno : ENOSPC;
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (ok && ::fsync(fd) != 0) {
-    writeError = errno;
-    ok = false;
-  }
-  ::fchmod(fd, mode);
-  ::close(fd);
-  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-    writeError = errno;
-    ok = false;
-  }
-  if (!ok) {
-    warn_("cannot write the profile " + file_.string() + ": " + ErrnoText(writeError) +
-          "; the previous file is unchanged");
-    ::unlink(temp.c_str());
-  }
-  return ok;
+  return true;
 }
 
 int ProfileStore::GetProfileInt(const std::string& section, const std::string& key,

@@ -77,6 +77,21 @@ class ProfileStore {
   // Reports a problem with the profile's content through the warning sink.
   void Warn(const std::string& text) const { warn_(text); }
 
+  // Values that depend on each other (the recent-file list and the last
+  // session) are read and written in one step: under the folder lock `edit`
+  // reads the file as it is now (Read) and sets values (Write), and all of
+  // them reach the file in one write, so another copy's write never lands
+  // between the read and the write. False when the file could not be written.
+  class Edit {
+   public:
+    virtual std::optional<std::string> Read(const std::string& section, const std::string& key) const = 0;
+    virtual void Write(const std::string& section, const std::string& key, const std::string& value) = 0;
+
+   protected:
+    ~Edit() = default;
+  };
+  bool Update(const std::function<void(Edit&)>& edit);
+
   // Between BeginBatch and EndBatch writes change the values at once but the
   // file is merged and written only once, by EndBatch (false when that fails;
   // the values then stay as written for the rest of the run). Loading a
@@ -104,7 +119,8 @@ class ProfileStore {
   };
   // Under the folder lock: reads the file again, applies `changes` to it
   // (keeping another copy's newer values) and writes it once.
-  bool MergeAndSave(const std::vector<Change>& changes);
+  bool MergeAndSave(const std::vector<Change>& changes, const std::function<void(Edit&)>* edit = nullptr);
+  class LinesEdit;
   bool Save(const std::vector<Line>& lines);
   static std::optional<std::string> ValueIn(const std::vector<Line>& lines, const std::string& section,
                                             const std::string& key);

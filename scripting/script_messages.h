@@ -14,6 +14,9 @@ inline constexpr MessageText kWrongExtension{
     0, "%s\n\ndoes not have the correct type of file extension.\n\nPlease edit the file and try again."};
 inline constexpr MessageText kDoesNotExist{0, "'%s' does not exist.\nPlease specify a valid file and try again."};
 inline constexpr MessageText kAccessDenied{0, "Access denied.\n\nCannot open %s.\n\nAnother process is using it."};
+// A script or READFILE target that is no regular file or too large: the
+// path, then the reason.
+inline constexpr MessageText kCannotRead{0, "Cannot open %s:\n\n%s.\n\nPlease specify a plain script file and try again."};
 inline constexpr MessageText kInvalidCommand{
     0, "%s\n\ncontains invalid script command.  Please edit the script and try again."};
 inline constexpr MessageText kMoreThanOneBeginEnd{

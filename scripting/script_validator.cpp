@@ -1,5 +1,6 @@
 #include "scripting/script_validator.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <sstream>
 
 #include "connections/messages.h"
+#include "platform/regular_file.h"
 #include "scripting/script_lines.h"
 #include "scripting/script_messages.h"
 
@@ -26,19 +28,15 @@ ScriptFiles::File DiskScriptFiles::Read(const std::string& path) const {
     }
     return {Status::Read, *standardInput_};
   }
-  std::error_code error;
-  if (!fs::exists(path, error)) return {Status::Missing, {}};
-  if (fs::is_directory(path, error)) return {Status::Unreadable, {}};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {Status::Unreadable, {}};
+  // Only a regular file: a FIFO or a device behind a ".txt" name is refused
+  // at once (never waited on), and each refusal names its cause.
   std::string text;
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, static_cast<size_t>(in.gcount()));
-    if (text.size() > kMaxScriptBytes) return {Status::Unreadable, {}};
+  if (const auto error = ReadRegularFile(path, kMaxScriptBytes, text)) {
+    if (error->error == ENOENT) return {Status::Missing, {}, {}};
+    const bool denied = error->error == EACCES || error->error == EPERM || error->error == EBUSY;
+    return {Status::Unreadable, {}, denied ? std::string() : error->Reason()};
   }
-  if (in.bad()) return {Status::Unreadable, {}};
-  return {Status::Read, std::move(text)};
+  return {Status::Read, std::move(text), {}};
 }
 
 bool DiskScriptFiles::SameFile(const std::string& a, const std::string& b) const {
@@ -64,6 +62,7 @@ std::optional<PromptMessage> OpenScript(const std::string& path, const ScriptFil
     case ScriptFiles::Status::Missing: return Message(m::kDoesNotExist, {path});
     case ScriptFiles::Status::Unreadable: break;
   }
+  if (!file.reason.empty()) return Message(m::kCannotRead, {path, file.reason});
   return Message(m::kAccessDenied, {path});
 }
 

@@ -25,6 +25,9 @@ class ScriptFiles {
   struct File {
     Status status = Status::Missing;
     std::string text;
+    // Unreadable: why, when it is not a denied access ("it is a FIFO (a
+    // named pipe), not a file", "it is larger than 16 MB").
+    std::string reason{};
   };
   virtual ~ScriptFiles() = default;
   virtual File Read(const std::string& path) const = 0;
@@ -33,7 +36,8 @@ class ScriptFiles {
 };
 
 // Files on disk. "-" reads standard input once (later reads of "-" give the
-// same text); a file larger than kMaxScriptBytes is refused as unreadable.
+// same text). Only regular files are read; anything else, and a file larger
+// than kMaxScriptBytes, is refused as unreadable with the reason.
 class DiskScriptFiles final : public ScriptFiles {
  public:
   static constexpr size_t kMaxScriptBytes = 16 * 1024 * 1024;

@@ -9,7 +9,8 @@
 # A folder may include its own layer and the layers below it, never one above,
 # and the folders of one layer never include each other in a circle.
 # The XML library and the discovery control include nothing of the program
-# but the XML library and the plain C component contract
+# but the XML library, the file library (platform/atomic_file.h and the
+# reader beside it) and the plain C component contract
 # platform/component_abi.h (the control is a library of its own); of the
 # program only the simulator includes the control's protocol helpers. Only
 # files under a qt/ folder include Qt. Every top-level folder with C++ sources
@@ -72,7 +73,7 @@ for folder in $layered; do
     path=${line#*:}
     target=${path%%/*}
     if [[ $file == persistence/xml/* ]]; then
-      [[ $path == persistence/xml/* ]] || report "$file includes $path (the XML library stands alone)"
+      case "$path" in persistence/xml/* | platform/atomic_file.h | platform/regular_file.h | platform/system_error.h) ;; *) report "$file includes $path (the XML library stands alone)" ;; esac
       continue
     fi
     if [[ $path == app/lintrova_app.h && $folder != app && $folder != cli ]]; then
@@ -109,7 +110,7 @@ if [ -d discovery ]; then
     path=${line#*:}
     # The dialogs' layouts go through the library's own build of the profile store.
     case "$file:$path" in discovery/qt/profile_list_layouts.cpp:platform/profile_store.h) continue ;; esac
-    case "$path" in discovery/* | persistence/xml/* | platform/component_abi.h) ;; *) report "$file includes $path (the discovery control links nothing of the program)" ;; esac
+    case "$path" in discovery/* | persistence/xml/* | platform/component_abi.h | platform/regular_file.h) ;; *) report "$file includes $path (the discovery control links nothing of the program)" ;; esac
   done < <(includes_in discovery)
 fi
 

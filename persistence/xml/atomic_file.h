@@ -1,38 +1,40 @@
-// A file the user keeps, written so that a crash or a full disk never
-// destroys the previous version: the bytes go to a temporary file in the same
-// folder, which is flushed to the disk and then renamed over the target.
-// Until Commit succeeds the target is untouched; an uncommitted temporary
-// file is removed when the object goes away.
+// A file the user keeps, written through the program's one atomic writer
+// (platform/atomic_file.h): a temporary file in the same folder, synced and
+// renamed over the target, so that a crash or a full disk never destroys the
+// previous version; a symbolic link is followed, the file's mode kept, a FIFO
+// or character device written through. Until Commit succeeds the target is
+// untouched; an uncommitted temporary file is removed when the object goes
+// away. This is the XML library's view of it, with errors as text.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "platform/atomic_file.h"
+
 namespace lintrova::xml {
 
 class AtomicFile {
  public:
   explicit AtomicFile(std::string path);
-  ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
-  // Each returns false and fills Error() with the path and the system's text.
+  // Each returns false and fills Error() with the path, what was being done
+  // and the system's text.
   bool Open();
   bool Write(std::string_view bytes);
   bool Commit();
   void Discard();
 
-  const std::string& Path() const { return path_; }
+  const std::string& Path() const { return writer_.Path(); }
   const std::string& Error() const { return error_; }
 
  private:
-  bool Fail(int error);
+  bool Check(const std::optional<SystemError>& error);
 
-  std::string path_;
-  std::string temp_;
-  int fd_ = -1;
+  AtomicWriter writer_;
   std::string error_;
 };
 

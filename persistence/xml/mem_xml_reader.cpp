@@ -6,13 +6,14 @@
 // Tags end at the first ">" outside quotes; "?", "!" and "%" tags are
 // skipped, and a "<!X" tag inside an element (a DOCTYPE or CDATA opener) is
 // kept as text. Nesting deeper than kMaxNestingDepth fails the parse.
-#include <fstream>
 #include <optional>
 #include <sstream>
+#include <unordered_map>
 #include <utility>
 
 #include "persistence/xml/mem_xml_element.h"
 #include "persistence/xml/mem_xml_exception.h"
+#include "platform/regular_file.h"
 
 namespace lintrova::xml {
 
@@ -104,19 +105,30 @@ class TagScanner {
   std::size_t pos_ = 0;
 };
 
-void SetOrReplace(std::vector<std::pair<std::string, std::string>>& attributes, std::string_view name,
-                  std::string value) {
-  for (auto& [existing, old] : attributes) {
-    if (SameName(existing, name)) {
-      old = std::move(value);
+// The attributes of one tag, and where each name (in lower case, as names
+// compare) stands, so that a repeated name replaces the earlier value in
+// constant time: a tag with many thousands of attributes reads in linear time.
+class AttributeIndex {
+ public:
+  void SetOrReplace(std::vector<std::pair<std::string, std::string>>& attributes, std::string_view name,
+                    std::string value) {
+    std::string key(name);
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto [at, added] = positions_.try_emplace(std::move(key), attributes.size());
+    if (!added) {
+      attributes[at->second].second = std::move(value);
       return;
     }
+    attributes.emplace_back(std::string(name), std::move(value));
   }
-  attributes.emplace_back(std::string(name), std::move(value));
-}
+
+ private:
+  std::unordered_map<std::string, std::size_t> positions_;
+};
 
 // The attributes inside a tag, up to its end or a self-closing slash.
 bool ScanAttributes(TagScanner& scan, ParsedTag& tag) {
+  AttributeIndex index;
   while (true) {
     scan.SkipBlanks();
     if (scan.AtEnd()) return true;
@@ -135,7 +147,7 @@ bool ScanAttributes(TagScanner& scan, ParsedTag& tag) {
     const auto value = scan.QuotedValue();
     if (!value) return false;
     if (!scan.AtEnd() && scan.Peek() != '/' && !IsBlank(scan.Peek())) return false;
-    SetOrReplace(tag.attributes, name, DecodeEntities(*value));
+    index.SetOrReplace(tag.attributes, name, DecodeEntities(*value));
   }
 }
 
@@ -267,27 +279,13 @@ std::string WithoutNul(std::string_view text) {
   return out;
 }
 
-// The file's bytes with every CR LF pair turned into LF.
+// The file's bytes with every CR LF pair turned into LF. Only a regular file
+// is read: a FIFO or a device is refused at once instead of blocking, and the
+// reason names what the path is.
 std::optional<std::string> ReadFileText(const std::string& path, std::string& reason) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    reason = "the file cannot be opened";
-    return std::nullopt;
-  }
-  file.seekg(0, std::ios::end);
-  const std::streamoff size = file.tellg();
-  if (size < 0) {
-    reason = "the file cannot be read";
-    return std::nullopt;
-  }
-  if (static_cast<unsigned long long>(size) > kMaxInputBytes) {
-    reason = "the file is larger than 16 MB";
-    return std::nullopt;
-  }
-  file.seekg(0);
-  std::string raw(static_cast<std::size_t>(size), '\0');
-  if (!file.read(raw.data(), size)) {
-    reason = "the file cannot be read";
+  std::string raw;
+  if (const auto error = ReadRegularFile(path, kMaxInputBytes, raw)) {
+    reason = error->Reason();
     return std::nullopt;
   }
   std::string text;

@@ -3,6 +3,10 @@
 #include "app/session_commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
 
 #include "persistence/session_file.h"
 #include "settings/settings_table.h"
@@ -106,6 +110,39 @@ TEST_F(SessionCommandsTest, OpenRefusesWrongNamesAndUnreadableFiles) {
 TEST_F(SessionCommandsTest, RecentListKeepsFourNewestFirst) {
   for (const char* name : {"1.qts", "2.qts", "3.qts", "4.qts", "2.qts", "5.qts"}) AddRecentSession(profile, name);
   EXPECT_EQ(LoadRecentSessions(profile), (std::vector<std::string>{"5.qts", "2.qts", "4.qts", "3.qts"}));
+}
+
+// Twenty copies of the program on one profile, each opening its own session
+// and storing its last session at exit, as the exit writer does: the stored
+// last session is always the newest entry of the recent list.
+TEST(SessionRecentList, ConcurrentCopiesKeepLastSessionAndTheRecentListInStep) {
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    TempDir dir;
+    const auto file = dir / "shared.conf";
+    std::vector<pid_t> children;
+    for (int copy = 0; copy < 20; ++copy) {
+      const pid_t child = ::fork();
+      if (child == 0) {
+        ProfileStore store(file, [](const std::string&) {});
+        const std::string path = "/sessions/s" + std::to_string(copy) + ".qts";
+        AddRecentSession(store, path);
+        PutSetting(store, s::LastSession, path);  // the exit writer
+        ::_exit(0);
+      }
+      children.push_back(child);
+    }
+    for (pid_t child : children) {
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ProfileStore store(file);
+    const auto recent = LoadRecentSessions(store);
+    ASSERT_EQ(recent.size(), 4u);
+    EXPECT_EQ(GetSetting(store, s::LastSession), recent.front());
+    EXPECT_EQ(std::set<std::string>(recent.begin(), recent.end()).size(), 4u) << "no path twice";
+  }
 }
 
 TEST_F(SessionCommandsTest, StartUpLoadsTheLastSession) {

@@ -1,5 +1,6 @@
 // Queries, edits, the result text and the files of the device list.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -149,6 +150,12 @@ TEST_F(DeviceListFiles, CsvImportByColumnNameAndMerge) {
   EXPECT_EQ(list.Records().size(), 3u);
   EXPECT_FALSE(list.Import(Path("missing.csv"), &loaded));
   EXPECT_FALSE(list.Export(""));
+  // A FIFO nobody writes to is refused at once with what it is.
+  ASSERT_EQ(::mkfifo(Path("pipe.csv").c_str(), 0600), 0);
+  std::string reason;
+  EXPECT_FALSE(list.Import(Path("pipe.csv"), &loaded, &reason));
+  EXPECT_EQ(reason, "Cannot open " + Path("pipe.csv") + ": it is a FIFO (a named pipe), not a file");
+  EXPECT_FALSE(list.Merge(Path("pipe.csv")));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "persistence/hex_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "persistence/import_export.h"
 #include "tests/support/temp_dir.h"
@@ -123,6 +124,15 @@ TEST_F(ImportExportTest, ExportAsksBeforeReplacingAndImportReportsProblems) {
   ASSERT_EQ(prompt.Messages().size(), 2u);
   EXPECT_EQ(prompt.Messages()[0].text, (dir / "missing.bin").string() + "\n\ndoes NOT exist.\n\nPlease try again");
   EXPECT_EQ(prompt.Messages()[1].text, "No import file name is specified.\n\nPlease try again");
+
+  // A FIFO nobody writes to is refused at once with what it is.
+  prompt.Clear();
+  const std::string fifo = (dir / "pipe.bin").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ImportHexFile(fifo, sink, prompt);
+  ASSERT_EQ(prompt.Messages().size(), 1u);
+  EXPECT_EQ(prompt.Messages()[0].text,
+            fifo + "\n\ncan NOT be opened.  Please try again.\n\nIt is a FIFO (a named pipe), not a file.");
 }
 
 TEST_F(ImportExportTest, DefaultsAndBrowseChecks) {

@@ -114,7 +114,27 @@ TEST(XmlRead, OversizedFileIsRefusedWithAReason) {
   EXPECT_FALSE(root.ParseFile((dir / "big.xml").string(), &reason));
   EXPECT_NE(reason.find("16 MB"), std::string::npos) << reason;
   EXPECT_FALSE(root.ParseFile((dir / "missing.xml").string(), &reason));
-  EXPECT_NE(reason.find("cannot be opened"), std::string::npos) << reason;
+  EXPECT_NE(reason.find("No such file or directory"), std::string::npos) << reason;
+}
+
+// 200,000 attributes on one element, with names repeated in other letter
+// cases: read in linear time (the benchmark xml_attributes_bench gives the
+// figure; before, each attribute scanned all earlier ones), a repeated name
+// replacing the earlier value in its place.
+TEST(XmlRead, ManyAttributesOnOneElement) {
+  constexpr int kCount = 200'000;
+  std::string text = "<Options";
+  for (int i = 0; i < kCount; ++i) text += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  text += " A7=\"seven\" a199999='last'/>";
+  CMemXMLElement root;
+  ASSERT_TRUE(root.ParseBuffer(text));
+  const CMemXMLAttrList& attributes = root.Attributes();
+  ASSERT_EQ(attributes.Count(), static_cast<std::size_t>(kCount));
+  EXPECT_EQ(attributes.At(0)->Name(), "a0");
+  EXPECT_EQ(attributes.At(7)->Name(), "a7") << "the first spelling stays";
+  EXPECT_EQ(attributes.GetString("a7", ""), "seven");
+  EXPECT_EQ(attributes.GetString("A123456", ""), "123456");
+  EXPECT_EQ(attributes.At(kCount - 1)->Value(), "last");
 }
 
 TEST(XmlRead, BufferLengthRules) {

@@ -3,6 +3,7 @@
 #include "persistence/session_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <regex>
 
@@ -324,6 +325,44 @@ TEST(SessionFile, HostileValuesAreBounded) {
   EXPECT_EQ(p.settings.font.face, "Terminal");
   EXPECT_EQ(p.connection.address, "192.168.254.254");
   EXPECT_EQ(p.connection.telnetPort, 23);
+}
+
+TEST(SessionFile, ColoursOutsideTheColourRangeAreIgnored) {
+  TempDir dir;
+  for (const char* value : {"-1", "4294967296", "16777216"}) {
+    SCOPED_TRACE(value);
+    WriteFile(dir / "c.qts", std::string("<S><Options RcvDataColor='") + value + "' XmtDataColor='" + value + "'/></S>");
+    Program p(dir / "p.conf");
+    p.settings.recvColor = 0x112233;
+    p.settings.sendColor = 0x445566;
+    ASSERT_TRUE(p.Open((dir / "c.qts").string()));
+    EXPECT_EQ(p.settings.recvColor, 0x112233);
+    EXPECT_EQ(p.settings.sendColor, 0x445566);
+  }
+  WriteFile(dir / "c.qts", "<S><Options RcvDataColor='16777215' XmtDataColor='0'/></S>");
+  Program p(dir / "p.conf");
+  ASSERT_TRUE(p.Open((dir / "c.qts").string()));
+  EXPECT_EQ(p.settings.recvColor, 0xFFFFFF);
+  EXPECT_EQ(p.settings.sendColor, 0);
+}
+
+TEST(SessionFile, WhatIsNoSessionFileIsRefusedAtOnceWithItsCause) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "folder.qts");
+  ASSERT_EQ(::mkfifo((dir / "fifo.qts").c_str(), 0600), 0);  // nobody writes: an open would block
+  WriteFile(dir / "huge.qts", "");
+  std::filesystem::resize_file(dir / "huge.qts", 17u << 20);  // sparse
+  const std::pair<const char*, const char*> cases[] = {
+      {"folder.qts", "it is a folder, not a file"},
+      {"fifo.qts", "it is a FIFO (a named pipe), not a file"},
+      {"huge.qts", "it is larger than 16 MB"},
+  };
+  for (const auto& [name, reason] : cases) {
+    Program p(dir / "p.conf");
+    std::string why;
+    EXPECT_FALSE(p.Open((dir / name).string(), SessionScope::Whole, &why)) << name;
+    EXPECT_EQ(why, reason) << name;
+  }
 }
 
 TEST(SessionFile, SettingsExportCarriesTheDisplayOnly) {

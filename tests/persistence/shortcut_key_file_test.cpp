@@ -1,9 +1,11 @@
 // Shortcut-key files: export, import of the XML form and of the older text
-// form (converted in place, atomically), and the files that are refused.
+// form (never rewritten), and the files that are refused.
 #include "persistence/shortcut_key_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <csignal>
 #include <filesystem>
@@ -92,7 +94,7 @@ TEST_F(KeyFileTest, XmlListsAreTakenByPositionTenAtMost) {
   EXPECT_NE(shown[1].find("Only the first ten"), std::string::npos);
 }
 
-TEST_F(KeyFileTest, TextFormIsConvertedInPlaceToTheXmlForm) {
+TEST_F(KeyFileTest, TextFormIsImportedAndTheUsersFileStaysAsItWas) {
   const std::string path = (dir_ / "old.txt").string();
   const auto keys = Import("old.txt", TextForm([](auto& lines) {
                              lines[0] = "Power:PWR%0D";
@@ -109,11 +111,48 @@ TEST_F(KeyFileTest, TextFormIsConvertedInPlaceToTheXmlForm) {
   EXPECT_EQ(keys->shift[9].command, "S10");
   EXPECT_EQ(Shown(), std::vector<std::string>{std::string(messages::kShortcutRestricted.text)});
 
-  // The file now holds the XML form and reads the same without a message.
-  EXPECT_EQ(ReadFile(path).rfind("<?xml version=\"1.0\"?>\n<SessionSettings", 0), 0u);
+  // The file is not rewritten, nothing is written beside it, and it reads
+  // the same again.
+  const std::string before = ReadFile(path);
+  EXPECT_EQ(before.rfind("Power:PWR%0D\n", 0), 0u);
   prompt_.Clear();
   EXPECT_EQ(ImportShortcutKeyFile(path, prompt_), keys);
+  EXPECT_EQ(ReadFile(path), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1);
+}
+
+TEST_F(KeyFileTest, LinesAfterTheTwentyRecordsAreReportedAsNotTaken) {
+  const std::string path = (dir_ / "notes.txt").string();
+  const std::string text = TextForm() + "\nmore notes\n\n  \nand more:x\n";
+  ASSERT_TRUE(Import("notes.txt", text));
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(Shown()[0], path + "\n\nholds 2 more lines after the twenty shortcut keys.  They were not imported.");
+  EXPECT_EQ(prompt_.Messages()[0].icon, PromptIcon::Information);
+  EXPECT_EQ(ReadFile(path), text);
+  // Trailing blank lines are nothing to report.
+  prompt_.Clear();
+  ASSERT_TRUE(Import("blank.txt", TextForm() + "\n\r\n"));
   EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(KeyFileTest, AFifoOrADeviceIsRefusedAtOnceWithTheReason) {
+  // A FIFO nobody writes to would block an ordinary open for ever.
+  const std::string fifo = (dir_ / "keys.txt").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(ImportShortcutKeyFile(fifo, prompt_));
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(Shown()[0], fifo + "\n\ncannot be imported: it is a FIFO (a named pipe), not a file.");
+  // A folder, and a device like /dev/zero made here (never one under /dev).
+  prompt_.Clear();
+  std::filesystem::create_directory(dir_ / "folder.lk");
+  EXPECT_FALSE(ImportShortcutKeyFile((dir_ / "folder.lk").string(), prompt_));
+  const std::string zero = (dir_ / "zero.txt").string();
+  if (::mknod(zero.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0) {
+    EXPECT_FALSE(ImportShortcutKeyFile(zero, prompt_));
+    ASSERT_EQ(Shown().size(), 2u);
+    EXPECT_NE(Shown()[1].find("it is a character device, not a file"), std::string::npos) << Shown()[1];
+  }
+  EXPECT_NE(Shown().at(0).find("it is a folder, not a file"), std::string::npos) << Shown()[0];
 }
 
 TEST_F(KeyFileTest, BadTextFormsAreRefusedAndLeaveTheFileAsItWas) {
@@ -156,30 +195,27 @@ TEST_F(KeyFileTest, FilesThatAreNeitherFormOrCannotBeReadAreRefused) {
   EXPECT_EQ(Shown(), std::vector<std::string>(3, std::string(messages::kNotAKeyFile.text)));
   prompt_.Clear();
   EXPECT_FALSE(ImportShortcutKeyFile((dir_ / "missing.lk").string(), prompt_));
-  EXPECT_EQ(Shown().at(0).rfind("Access denied.\n\nCannot open " + (dir_ / "missing.lk").string(), 0), 0u);
+  EXPECT_EQ(Shown().at(0), (dir_ / "missing.lk").string() + "\n\ncannot be imported: No such file or directory.");
 }
 
-TEST_F(KeyFileTest, AConversionThatCannotBeWrittenLeavesTheUsersFileWhole) {
+TEST_F(KeyFileTest, ImportingTheTextFormWritesNothingEvenWhenNothingCouldBeWritten) {
   const std::string text = TextForm();
   WriteFile(dir_ / "keys.txt", text);
   {
-    // A file-size limit below the XML form's size: the write fails half way
-    // (for root as well), as on a full disk.
+    // A file-size limit that would make any write fail (for root as well).
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto previous = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = saved;
-    small.rlim_cur = 300;
+    small.rlim_cur = 1;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    EXPECT_FALSE(ImportShortcutKeyFile((dir_ / "keys.txt").string(), prompt_));
+    EXPECT_TRUE(ImportShortcutKeyFile((dir_ / "keys.txt").string(), prompt_));
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
   }
   EXPECT_EQ(ReadFile(dir_ / "keys.txt"), text);
-  ASSERT_EQ(Shown().size(), 1u);
-  EXPECT_NE(Shown()[0].find("could not be converted"), std::string::npos);
-  EXPECT_EQ(prompt_.Messages()[0].icon, PromptIcon::Error);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1);  // no temporary file left
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1);
 }
 
 }  // namespace

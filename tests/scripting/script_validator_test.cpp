@@ -1,6 +1,8 @@
 // The script validator on real files: every placement and comment rule, the
 // messages with their exact texts, READFILE inlining, CR LF files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cctype>
 #include <cstring>
@@ -197,10 +199,31 @@ TEST(ScriptValidator, MissingAndUnreadableFiles) {
   const std::string missing = (dir / "none.txt").string();
   EXPECT_EQ(ValidateScript(missing, DiskScriptFiles(), nullptr).message->text,
             "'" + missing + "' does not exist.\nPlease specify a valid file and try again.");
+  // Each thing that is no plain script is refused at once with its cause:
+  // a FIFO nobody writes to (an open would block for ever), a device that
+  // never ends, a folder, a file over 16 MB.
+  ASSERT_EQ(::mkfifo((dir / "fifo.txt").c_str(), 0600), 0);
   std::filesystem::create_directory(dir / "folder.txt");
-  const std::string folder = (dir / "folder.txt").string();
-  EXPECT_EQ(ValidateScript(folder, DiskScriptFiles(), nullptr).message->text,
-            "Access denied.\n\nCannot open " + folder + ".\n\nAnother process is using it.");
+  WriteFile(dir / "huge.txt", "");
+  std::filesystem::resize_file(dir / "huge.txt", DiskScriptFiles::kMaxScriptBytes + 1);  // sparse
+  const bool device = ::mknod((dir / "zero.txt").c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0;
+  const std::pair<const char*, const char*> cases[] = {
+      {"fifo.txt", "it is a FIFO (a named pipe), not a file"},
+      {"folder.txt", "it is a folder, not a file"},
+      {"huge.txt", "it is larger than 16 MB"},
+      {"zero.txt", "it is a character device, not a file"},
+  };
+  for (const auto& [name, reason] : cases) {
+    if (std::string(name) == "zero.txt" && !device) continue;  // mknod needs root
+    SCOPED_TRACE(name);
+    const std::string path = (dir / name).string();
+    const std::string expected =
+        "Cannot open " + path + ":\n\n" + reason + ".\n\nPlease specify a plain script file and try again.";
+    EXPECT_EQ(ValidateScript(path, DiskScriptFiles(), nullptr).message->text, expected);
+    // The same as a READFILE target.
+    WriteFile(dir / "main.txt", std::string("BEGIN\nREADFILE=") + name + "\nEND\n");
+    EXPECT_EQ(ValidateScript((dir / "main.txt").string(), DiskScriptFiles(), nullptr).message->text, expected);
+  }
 }
 
 TEST(ScriptLines, KeysCommentsAndSplitting) {
