@@ -123,11 +123,13 @@ int main(int argc, char** argv) {
   const int rollOverMegabytes = lintrova::GetSetting(profile, lintrova::settings::LfRollOverMB);
   traffic.SetLogRollOverSize(static_cast<std::uintmax_t>(std::max(rollOverMegabytes, 1)) << 20);
   if (!traffic.Start()) return 2;
-  // The session journal keeps the whole session for --save and --save-html.
+  // The session journal keeps the whole session for --save and --save-html
+  // (the console can save only what was asked for at its start).
   const std::string journalFolder = lintrova::SessionJournal::DefaultFolder();
   lintrova::TellLeftoverJournals(journalFolder, std::cerr);
   const int journalMegabytes = lintrova::GetSetting(profile, lintrova::settings::SfJournalLimitMB);
-  traffic.StartJournal(journalFolder, static_cast<std::uint64_t>(std::max(journalMegabytes, 1)) << 20, prompt);
+  if (!options.saves.text.empty() || !options.saves.html.empty())
+    traffic.StartJournal(journalFolder, static_cast<std::uint64_t>(std::max(journalMegabytes, 1)) << 20, prompt);
   lintrova::ConsoleWindowStatus status;
   // A closed standard output (a reader such as "head" that has seen enough)
   // ends the session like a signal instead of killing the program, so the
