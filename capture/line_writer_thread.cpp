@@ -73,20 +73,21 @@ void LineWriterThread::Run() {
     if (queue_.empty()) return;  // stopped and written
     batch.swap(queue_);
     lock.unlock();
+    size_t bytes = 0;
     for (Item& item : batch) {
       if (item.action)
         item.action();
       else
         write_(item.text);
-      // Room is made as the texts are written, not only per batch.
-      std::lock_guard inner(mutex_);
-      queuedBytes_ -= item.text.size();
-      written_.notify_all();
+      bytes += item.text.size();
     }
     if (endBatch_) endBatch_();
     const size_t count = batch.size();
     batch.clear();
     lock.lock();
+    // Room is made once the batch is written through, so a medium that
+    // stalls in the middle of a batch frees nothing.
+    queuedBytes_ -= bytes;
     finished_ += count;  // written through: Flush may return
     written_.notify_all();
   }

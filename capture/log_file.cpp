@@ -97,7 +97,9 @@ bool CFileUtil::LogOpen(const std::string& path, bool appending) {
 void CFileUtil::LogWrite(std::string_view text) {
   std::lock_guard lock(mutex_);
   if (!open_) return;
-  if (lostBytes_ > 0) NoteLossIfAny();
+  // After a loss the log goes on once half the queue is free again, so a
+  // medium that keeps falling behind makes long gaps, not a note per line.
+  if (lostBytes_ > 0 && writer_.Backlog() <= writer_.Bound() / 2) NoteLossIfAny();
   if (lostBytes_ > 0 || !writer_.Push(text)) {
     if (lostBytes_ == 0) lostFrom_ = FormatTimeStamp();
     lostBytes_ += text.size();
@@ -105,14 +107,16 @@ void CFileUtil::LogWrite(std::string_view text) {
 }
 
 // Says in the log (and once to the user) how much was left out while the
-// queue was full; tried again at the next line while there is no room.
+// queue was full. The note is queued as an action: it never fails for room.
 void CFileUtil::NoteLossIfAny() {
   if (lostBytes_ == 0) return;
   std::string from = lostFrom_;
   while (!from.empty() && from.back() == ' ') from.pop_back();
   const std::string what = std::to_string(lostBytes_) + " bytes of traffic from " + from +
                            " are not in this log: it was written more slowly than the traffic came";
-  if (!writer_.Push("\r\n--- " + what + "; the session journal keeps them for a save ---\r\n")) return;
+  writer_.PushAction([this, note = "\r\n--- " + what + "; the session journal keeps them for a save ---\r\n"] {
+    AddLine(note);
+  });
   warn_(what + " (" + paths_[0] + ")");
   lostBytes_ = 0;
   lostFrom_.clear();
