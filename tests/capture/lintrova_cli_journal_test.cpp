@@ -59,8 +59,16 @@ TEST_F(LintrovaCliJournal, ASlowLogNeverHoldsTheConsoleOrTheEndOfTheSession) {
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
   RunningCli cli({Ip(sim.Port("telnet")), "--for", "3", "--log", fifo}, profile_);
-  // Nothing of the log has been read: the session still ends on time.
-  const bool ended = cli.ErrorShows("writing the rest of the log");
+  // Nothing of the log has been read: the session still ends on time (the
+  // console's output is read all the while, as a terminal would).
+  bool ended = false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!ended && std::chrono::steady_clock::now() < until) {
+    cli.ReadOutput();
+    cli.ReadErrors();
+    ended = cli.Err().find("writing the rest of the log") != std::string::npos;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   cli.ReadOutput();
   const size_t shownBeforeTheLogWasRead = cli.Out().size();
   std::string log;
