@@ -13,6 +13,7 @@
 #include "capture/capture_messages.h"
 #include "settings/messages.h"
 #include "platform/version.h"
+#include "traffic/time_stamp.h"
 
 namespace lintrova {
 namespace {
@@ -28,10 +29,18 @@ std::string TodayText() {
 
 }  // namespace
 
-CFileUtil::CFileUtil(UserPrompt& prompt, WarningSink warn)
-    : prompt_(prompt), warn_(warn ? std::move(warn) : WarningSink(WarnOnStandardError)) {}
+CFileUtil::CFileUtil(UserPrompt& prompt, WarningSink warn) : CFileUtil(prompt, std::move(warn), kDefaultQueueBound) {}
 
-CFileUtil::~CFileUtil() { LogClose(); }
+CFileUtil::CFileUtil(UserPrompt& prompt, WarningSink warn, size_t queueBound)
+    : prompt_(prompt),
+      warn_(warn ? std::move(warn) : WarningSink(WarnOnStandardError)),
+      writer_(queueBound, LineWriterThread::WhenFull::Drop, [this](std::string_view text) { AddLine(text); },
+              false, [this] { WritePending(); }) {}
+
+CFileUtil::~CFileUtil() {
+  LogClose();
+  writer_.Flush();
+}
 
 std::string CFileUtil::Header(const std::string& date) {
   const Version v = ProgramVersion();
@@ -65,65 +74,119 @@ int CFileUtil::HighestContinuation(const std::string& logPath) {
 }
 
 bool CFileUtil::LogOpen(const std::string& path, bool appending) {
-  int error = 0;
-  {
-    std::lock_guard lock(mutex_);
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (OpenFile(path)) {
-      basePath_ = path;
-      paths_[0] = path;
-      // Continuation files of an earlier run are never written into.
-      rollOver_ = HighestContinuation(path);
-      rollOverFailed_ = false;
-      // The old content ends where it ends; a line feed keeps the new
-      // header on a line of its own.
-      if (appending && size_ > 0) WriteAll("\n");
-      if (fd_ >= 0) WriteAll(Header(TodayText()));
-      return true;
-    }
-    error = errno;
+  // Opened here, so that a failure is told at once; written by the writer.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    const int error = errno;
+    PromptMessage message;
+    message.text = FormatMessage(capture_texts::kLogAccessDenied, path) +
+                   FormatMessage(capture_texts::kSystemReason, std::strerror(error));
+    message.icon = PromptIcon::Error;
+    prompt_.Show(message);
+    return false;
   }
-  PromptMessage message;
-  message.text = FormatMessage(capture_texts::kLogAccessDenied, path) +
-                 FormatMessage(capture_texts::kSystemReason, std::strerror(error));
-  message.icon = PromptIcon::Error;
-  prompt_.Show(message);
-  return false;
+  std::lock_guard lock(mutex_);
+  NoteLossIfAny();
+  open_ = true;
+  failed_ = false;
+  paths_[0] = path;
+  writer_.PushAction([this, fd, path, appending] { AdoptFile(fd, path, appending); });
+  return true;
 }
 
-// Opens for appending; the caller has closed the previous file. With
-// `mustBeNew` an existing file is refused (EEXIST).
+void CFileUtil::LogWrite(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  if (!open_) return;
+  // After a loss the log goes on once half the queue is free again, so a
+  // medium that keeps falling behind makes long gaps, not a note per line.
+  if (lostBytes_ > 0 && writer_.Backlog() <= writer_.Bound() / 2) NoteLossIfAny();
+  if (lostBytes_ > 0 || !writer_.Push(text)) {
+    if (lostBytes_ == 0) lostFrom_ = FormatTimeStamp();
+    lostBytes_ += text.size();
+  }
+}
+
+// Says in the log (and once to the user) how much was left out while the
+// queue was full. The note is queued as an action: it never fails for room.
+void CFileUtil::NoteLossIfAny() {
+  if (lostBytes_ == 0) return;
+  std::string from = lostFrom_;
+  while (!from.empty() && from.back() == ' ') from.pop_back();
+  const std::string what = std::to_string(lostBytes_) + " bytes of traffic from " + from +
+                           " are not in this log: it was written more slowly than the traffic came";
+  writer_.PushAction([this, note = "\r\n--- " + what + "; the session journal keeps them for a save ---\r\n"] {
+    AddLine(note);
+  });
+  warn_(what + " (" + paths_[0] + ")");
+  lostBytes_ = 0;
+  lostFrom_.clear();
+}
+
+// Writer thread from here on, up to the caller-side accessors.
+
+// Opens for appending; with `mustBeNew` an existing file is refused (EEXIST).
 bool CFileUtil::OpenFile(const std::string& path, bool mustBeNew) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (mustBeNew ? O_EXCL : 0), 0644);
   if (fd < 0) return false;
   struct stat info {};
   size_ = (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) ? static_cast<std::uintmax_t>(info.st_size) : 0;
   fd_ = fd;
+  current_ = path;
   return true;
 }
 
-void CFileUtil::LogWrite(std::string_view text) {
-  std::lock_guard lock(mutex_);
-  if (fd_ < 0) return;
-  RestartIfDeleted();
-  if (fd_ >= 0 && size_ > rollOverSize_ && !rollOverFailed_) RollOver();
-  if (fd_ >= 0) WriteAll(text);
+void CFileUtil::AdoptFile(int fd, const std::string& path, bool appending) {
+  CloseFile();
+  struct stat info {};
+  size_ = (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) ? static_cast<std::uintmax_t>(info.st_size) : 0;
+  fd_ = fd;
+  basePath_ = current_ = path;
+  // Continuation files of an earlier run are never written into.
+  rollOver_ = HighestContinuation(path);
+  rollOverFailed_ = false;
+  // The old content ends where it ends; a line feed keeps the new header
+  // on a line of its own.
+  if (appending && size_ > 0) WriteAll("\n");
+  if (fd_ >= 0) WriteAll(Header(TodayText()));
 }
 
-// A file deleted while it is open takes every later line with it. One
-// fstat per line is cheap beside the write itself.
+void CFileUtil::CloseFile() {
+  WritePending();
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+// Lines are gathered and written together; a roll-over falls between lines.
+void CFileUtil::AddLine(std::string_view text) {
+  if (fd_ < 0) return;
+  if (size_ + pending_.size() > rollOverSize_.load() && !rollOverFailed_) {
+    WritePending();
+    if (fd_ >= 0) RollOver();
+  }
+  pending_.append(text);
+  if (pending_.size() >= (size_t{256} << 10)) WritePending();
+}
+
+void CFileUtil::WritePending() {
+  if (pending_.empty()) return;
+  if (fd_ >= 0) RestartIfDeleted();
+  if (fd_ >= 0) WriteAll(pending_);
+  pending_.clear();
+}
+
+// A file deleted while it is open takes every later line with it; one fstat
+// per write is cheap beside the write itself.
 void CFileUtil::RestartIfDeleted() {
   struct stat info {};
   if (::fstat(fd_, &info) != 0 || info.st_nlink > 0) return;
   ::close(fd_);
   fd_ = -1;
-  const std::string path = paths_[0];
+  const std::string path = current_;
   if (!OpenFile(path)) {
     const std::string reason = std::strerror(errno);
     warn_("the log file " + path + " was deleted while logging and cannot be made again: " + reason +
           "; logging stopped");
-    if (stopped_) stopped_("the log file " + path + " was deleted and cannot be made again: " + reason);
+    Stopped("the log file " + path + " was deleted and cannot be made again: " + reason);
     return;
   }
   warn_("the log file " + path + " was deleted while logging; it is started again");
@@ -134,6 +197,7 @@ void CFileUtil::RestartIfDeleted() {
 // current one when none can be made.
 void CFileUtil::RollOver() {
   const int previous = fd_;
+  const std::string previousPath = current_;
   std::string next;
   bool opened = false;
   for (int attempt = 0; attempt < 1000 && !opened; ++attempt) {
@@ -143,18 +207,22 @@ void CFileUtil::RollOver() {
   }
   if (!opened) {
     fd_ = previous;
+    current_ = previousPath;
     rollOverFailed_ = true;
     warn_("cannot open the log continuation file " + next + ": " + std::strerror(errno) +
-          "; logging goes on in " + paths_[0]);
+          "; logging goes on in " + previousPath);
     return;
   }
   ::close(previous);
-  paths_[0] = next;
+  {
+    std::lock_guard lock(mutex_);
+    if (paths_[0] == previousPath) paths_[0] = next;
+  }
   WriteAll(Header(TodayText()));
 }
 
 void CFileUtil::WriteAll(std::string_view text) {
-  while (!text.empty()) {
+  while (!text.empty() && fd_ >= 0) {
     const ssize_t written = ::write(fd_, text.data(), text.size());
     if (written < 0) {
       if (errno == EINTR) continue;
@@ -171,20 +239,26 @@ void CFileUtil::WriteAll(std::string_view text) {
 void CFileUtil::StopOnWriteError(int error) {
   ::close(fd_);
   fd_ = -1;
-  const std::string reason = "cannot write the log file " + paths_[0] + ": " + std::strerror(error);
+  pending_.clear();
+  const std::string reason = "cannot write the log file " + current_ + ": " + std::strerror(error);
   warn_(reason + "; logging stopped");
-  if (stopped_) stopped_(reason);
+  Stopped(reason);
 }
 
-void CFileUtil::SetRollOverSize(std::uintmax_t bytes) {
-  std::lock_guard lock(mutex_);
-  rollOverSize_ = std::max<std::uintmax_t>(bytes, 1);
+void CFileUtil::Stopped(const std::string& reason) {
+  WarningSink sink;
+  {
+    std::lock_guard lock(mutex_);
+    open_ = false;
+    failed_ = true;
+    sink = stopped_;
+  }
+  if (sink) sink(reason);
 }
 
-std::uintmax_t CFileUtil::RollOverSize() const {
-  std::lock_guard lock(mutex_);
-  return rollOverSize_;
-}
+void CFileUtil::SetRollOverSize(std::uintmax_t bytes) { rollOverSize_ = std::max<std::uintmax_t>(bytes, 1); }
+
+std::uintmax_t CFileUtil::RollOverSize() const { return rollOverSize_; }
 
 void CFileUtil::SetStopSink(WarningSink stopped) {
   std::lock_guard lock(mutex_);
@@ -193,14 +267,25 @@ void CFileUtil::SetStopSink(WarningSink stopped) {
 
 void CFileUtil::LogClose() {
   std::lock_guard lock(mutex_);
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (!open_) return;
+  NoteLossIfAny();
+  open_ = false;
+  writer_.PushAction([this] { CloseFile(); });
 }
 
 bool CFileUtil::IsOpen() const {
   std::lock_guard lock(mutex_);
-  return fd_ >= 0;
+  return open_;
 }
+
+bool CFileUtil::Failed() const {
+  std::lock_guard lock(mutex_);
+  return failed_;
+}
+
+void CFileUtil::Flush() { writer_.Flush(); }
+
+size_t CFileUtil::Backlog() const { return writer_.Backlog(); }
 
 std::string CFileUtil::Path(int index) const {
   std::lock_guard lock(mutex_);

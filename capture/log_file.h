@@ -18,22 +18,35 @@
 // again under its name, with a new header, so later lines are not written
 // into a file nobody can read.
 //
+// The file is written by a writer thread of its own (line_writer_thread.h):
+// LogWrite only queues the line, so a slow medium never holds the document's
+// lock, the readers or the window. LogOpen opens the file at once (so that
+// a failure is told at once) and hands it to the writer thread; LogClose
+// hands over the close; the lines queued before either go to the file that
+// was open when they were written. When the queue's bound is reached, lines
+// are left out of the log, and once there is room again the log says in a
+// line of its own how many bytes were lost and from when (the session
+// journal keeps them for a save); the warning sink is told the same, once.
+//
 // Write errors (a full disk, a vanished device) never stall the traffic: the
 // first one stops logging (the file is closed, so the log does not go on
 // with holes) and is reported once through the warning sink and the stop
-// sink. LogWrite is called with the document's lock held, so the sinks must
-// not block (the window's sinks queue).
+// sink, from the writer thread; the sinks must not block (the window's
+// sinks queue). Failed() tells afterwards that the log stopped early.
 //
 // Thread-safe: the document, the command entry path and the script runner
-// all write; `mutex_` guards every field.
+// all write; `mutex_` guards the fields marked so, and the file itself
+// belongs to the writer thread.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
 
+#include "capture/line_writer_thread.h"
 #include "platform/profile_store.h"
 #include "platform/user_prompt.h"
 #include "traffic/log_writer.h"
@@ -68,7 +81,19 @@ class CFileUtil final : public LogWriter {
   // Called with the document's lock held: must not block.
   void SetStopSink(WarningSink stopped);
 
+  // Logging is on: opened and neither closed nor stopped by an error.
   bool IsOpen() const;
+  // True once a write error (or a deleted file that could not be made again)
+  // stopped logging since the last LogOpen.
+  bool Failed() const;
+  // Waits until every line written so far is in the file (tests, and the
+  // end of a console session).
+  void Flush();
+  // Bytes queued for the file and not yet written.
+  size_t Backlog() const;
+  // The queue's bound; before the first LogWrite (tests).
+  static constexpr size_t kDefaultQueueBound = size_t{8} << 20;
+  explicit CFileUtil(UserPrompt& prompt, WarningSink warn, size_t queueBound);
   // Path 0 is the log file (the newest continuation file while logging);
   // 1 and 2 belong to the save functions.
   std::string Path(int index) const;
@@ -82,24 +107,41 @@ class CFileUtil final : public LogWriter {
   static std::string Header(const std::string& date);
 
  private:
+  // Writer thread.
   bool OpenFile(const std::string& path, bool mustBeNew = false);
+  void AdoptFile(int fd, const std::string& path, bool appending);
+  void CloseFile();
+  void AddLine(std::string_view text);
+  void WritePending();
   void RollOver();
   void RestartIfDeleted();
   void WriteAll(std::string_view text);
   void StopOnWriteError(int error);
+  void Stopped(const std::string& reason);
+  // Caller side, mutex_ held.
+  void NoteLossIfAny();
 
   UserPrompt& prompt_;
   WarningSink warn_;
-  WarningSink stopped_;
   mutable std::mutex mutex_;
   // Guarded by mutex_.
+  WarningSink stopped_;
+  bool open_ = false;
+  bool failed_ = false;
+  std::array<std::string, 3> paths_;
+  std::uintmax_t lostBytes_ = 0;  // left out since lostFrom_, not yet told
+  std::string lostFrom_;
+  std::atomic<std::uintmax_t> rollOverSize_{kDefaultRollOverSize};
+  // Writer thread only.
   int fd_ = -1;
   std::uintmax_t size_ = 0;  // bytes in the open file
-  std::uintmax_t rollOverSize_ = kDefaultRollOverSize;
   int rollOver_ = 0;
   bool rollOverFailed_ = false;
   std::string basePath_;  // the path given to LogOpen
-  std::array<std::string, 3> paths_;
+  std::string current_;   // the file written (a continuation file after a roll-over)
+  std::string pending_;   // lines gathered for one write
+  // Last: its thread starts when everything above exists.
+  LineWriterThread writer_;
 };
 
 }  // namespace lintrova

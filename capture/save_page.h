@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "capture/record_source.h"
 #include "settings/settings.h"
 #include "traffic/traffic_record.h"
 
@@ -20,9 +21,12 @@ namespace lintrova {
 // (the all-records list in its own order, or both lists side by side).
 enum class SaveContent { Commands = 0, Responses = 1, Both = 2 };
 
-// The record at the moment of the save.
+// The record at the moment of the save: the lists, or, when `source` is
+// set, the session journal's records (the whole session), in which case
+// the lists are not used.
 struct SaveRecord {
   std::vector<RecordPtr> commands, responses, all;
+  std::shared_ptr<const RecordSource> source;
   size_t ByteCount() const;
 };
 

@@ -48,7 +48,38 @@ void AppendFontTag(std::string& out, std::string_view face, std::string_view col
   out += "\">";
 }
 
+class VectorCursor final : public RecordCursor {
+ public:
+  explicit VectorCursor(std::vector<RecordPtr> records) : records_(std::move(records)) {}
+  RecordPtr Next() override { return next_ < records_.size() ? records_[next_++] : nullptr; }
+
+ private:
+  std::vector<RecordPtr> records_;
+  size_t next_ = 0;
+};
+
 }  // namespace
+
+void AppendHtmlLines(std::string& out, std::string_view text) {
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    AppendHtmlEscaped(out, text.substr(start, i - start));
+    out += "<BR>\n";
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  AppendHtmlEscaped(out, text.substr(start));
+}
+
+void AppendVisibleNul(std::string& out, std::string_view data) {
+  for (size_t at = data.find('\0'); at != std::string_view::npos; at = data.find('\0')) {
+    out.append(data.substr(0, at));
+    out += "%00";
+    data.remove_prefix(at + 1);
+  }
+  out.append(data);
+}
 
 void AppendHtmlEscaped(std::string& out, std::string_view text) {
   const EscapeTable& table = Escapes();
@@ -83,6 +114,9 @@ std::string HtmlColour(int colour) {
 }
 
 PreparedText::PreparedText(std::vector<RecordPtr> records, PreparedForm form, const Settings& settings)
+    : PreparedText(std::make_unique<VectorCursor>(std::move(records)), form, settings) {}
+
+PreparedText::PreparedText(std::unique_ptr<RecordCursor> records, PreparedForm form, const Settings& settings)
     : records_(std::move(records)),
       form_(form),
       settings_(std::make_unique<Settings>(settings)),
@@ -93,9 +127,20 @@ PreparedText::PreparedText(std::vector<RecordPtr> records, PreparedForm form, co
 PreparedText::~PreparedText() = default;
 PreparedText::PreparedText(PreparedText&&) noexcept = default;
 
+bool PreparedText::Peek() {
+  if (!next_ && !ended_) {
+    next_ = records_->Next();
+    ended_ = next_ == nullptr;
+  }
+  return next_ != nullptr;
+}
+
 bool PreparedText::AppendNext(std::string& out) {
-  if (Done()) return false;
-  const TrafficRecord& record = *records_[next_++];
+  if (!Peek()) return false;
+  started_ = true;
+  const RecordPtr taken = std::move(next_);
+  next_ = nullptr;
+  const TrafficRecord& record = *taken;
   if (form_ == PreparedForm::Plain) AppendPlain(out, record);
   else AppendHtml(out, record);
   return true;
@@ -113,30 +158,36 @@ void PreparedText::AppendPlain(std::string& out, const TrafficRecord& record) {
   out += command ? "\r\nCMD >> " : "\r\nRES >> ";
   out += record.timeStamp;
   if (hexMode_ && !(command && HasScriptMarker(record.data))) CLintrovaUtil::AppendHexBytes(out, record.data);
-  else out += record.data;
+  else AppendVisibleNul(out, record.data);
 }
 
+// Each entry is a closed piece of its own: a line with the time stamp in
+// black when there is one, then the data in the entry's colour, every line
+// break as "<BR>".
 void PreparedText::AppendHtml(std::string& out, const TrafficRecord& record) {
   const bool command = record.kind == Side::Command;
   if (!record.timeStamp.empty()) {
-    out += "</FONT><BR>\n<";
+    out += "<BR>\n<";
     AppendFontTag(out, fontFace_, kBlackColour);
     AppendHtmlEscaped(out, record.timeStamp);
-    out += "&nbsp;&nbsp;&nbsp;";
+    out += "&nbsp;&nbsp;&nbsp;</FONT>";
+  } else if (record.breakBefore) {
+    out += "<BR>\n";
   }
-  out += "</FONT><";
+  out += "<";
   if (command && HasScriptMarker(record.data)) {
     AppendFontTag(out, fontFace_, kMarkerGreen);
     out += "<BR>\n";
-    AppendHtmlEscaped(out, record.data);
-    out += "<BR>\n";
+    AppendHtmlLines(out, record.data);
+    out += "<BR>\n</FONT>";
     return;
   }
   AppendFontTag(out, fontFace_, HtmlColour(command ? settings_->sendColor : settings_->recvColor));
   const bool hex = form_ == PreparedForm::HtmlHex || hexMode_;
-  if (!hex) AppendHtmlEscaped(out, util_->RenderText(record.data));
+  if (!hex) AppendHtmlLines(out, util_->RenderText(record.data));
   else if (command) CLintrovaUtil::AppendHexBytes(out, record.data);  // groups need no escaping
   else out += util_->RenderHexHtml(record.data);                      // groups and our own "<BR>\n"
+  out += "</FONT>";
 }
 
 bool SamePreparedTexts(PreparedText a, PreparedText b) {

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "capture/record_source.h"
 #include "settings/settings.h"
 #include "traffic/traffic_record.h"
 
@@ -32,6 +33,12 @@ class CLintrovaUtil;
 // Appends `text` to `out` escaped for HTML text and attribute values.
 void AppendHtmlEscaped(std::string& out, std::string_view text);
 std::string HtmlEscaped(std::string_view text);
+// The same for traffic text, with every line break (CR LF, LF or CR alone)
+// written as "<BR>\n", so a browser breaks the lines where the panes do.
+void AppendHtmlLines(std::string& out, std::string_view text);
+// Plain saved text: the bytes unchanged, except NUL, which a text file
+// cannot show: it is written as "%00", the program's own notation.
+void AppendVisibleNul(std::string& out, std::string_view data);
 
 // A command entry holding a script marker ("BEGIN ", "END OF", "TERMINATE",
 // in any case) is saved as text even in hexadecimal form, and in green in
@@ -53,12 +60,14 @@ enum class PreparedForm {
 class PreparedText {
  public:
   PreparedText(std::vector<RecordPtr> records, PreparedForm form, const Settings& settings);
+  // Records read from a cursor (the session journal), one at a time.
+  PreparedText(std::unique_ptr<RecordCursor> records, PreparedForm form, const Settings& settings);
   ~PreparedText();
   PreparedText(PreparedText&&) noexcept;
 
-  bool Empty() const { return records_.empty(); }
-  bool Done() const { return next_ >= records_.size(); }
-  size_t RecordCount() const { return records_.size(); }
+  // No record at all (before the first AppendNext).
+  bool Empty() { return !started_ && !Peek(); }
+  bool Done() { return !Peek(); }
   // Appends the next record's text to `out`; false when there is none.
   bool AppendNext(std::string& out);
   // The whole text from the current position (tests, small records).
@@ -68,8 +77,12 @@ class PreparedText {
   void AppendPlain(std::string& out, const TrafficRecord& record);
   void AppendHtml(std::string& out, const TrafficRecord& record);
 
-  std::vector<RecordPtr> records_;
-  size_t next_ = 0;
+  bool Peek();
+
+  std::unique_ptr<RecordCursor> records_;
+  RecordPtr next_;
+  bool ended_ = false;
+  bool started_ = false;
   PreparedForm form_;
   std::unique_ptr<Settings> settings_;  // CLintrovaUtil keeps a reference: a stable address
   std::unique_ptr<CLintrovaUtil> util_;

@@ -43,6 +43,9 @@ constexpr const char* kUsage =
     "  --register-component PATH, --unregister-component PATH\n"
     "               write (or remove) the component library's program identifiers in the\n"
     "               profile section \"Components\"\n"
+    "  --recover JOURNAL  with --save FILE and/or --save-html FILE: save the session journal\n"
+    "               JOURNAL that a run which ended abruptly left behind (its name is told at\n"
+    "               the next start), then remove it; no connection is made\n"
     "  --help, -h   print this text (also --usage)\n"
     "  --version    print the version\n"
     "  An option's value may also follow an equals sign: --session=FILE.\n";
@@ -64,7 +67,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--send-key", "a key name such as ctrl+f1"},
     {"--for", "a value"},         {"--quiet-time", "a value"},
     {"--subnet", "an address"},   {"--register-component", "a library path"},
-    {"--unregister-component", "a library path"}, {"--silence-break", "a number of milliseconds"},
+    {"--unregister-component", "a library path"}, {"--recover", "a journal folder"}, {"--silence-break", "a number of milliseconds"},
 };
 
 // CLI11 names the option at the start of its message ("--log: 1 required
@@ -162,6 +165,7 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
   parser.add_option("--subnet", options.subnets)->allow_extra_args(false);
   parser.add_option("--register-component", options.registerComponent);
   parser.add_option("--unregister-component", options.unregisterComponent);
+  parser.add_option("--recover", options.recover);
   try {
     parser.parse(argc, argv);
   } catch (const CLI::ArgumentMismatch& e) {

@@ -30,6 +30,7 @@ struct CliOptions {
   std::vector<std::string> subnets;  // --subnet A, repeatable
   std::string registerComponent;     // --register-component PATH
   std::string unregisterComponent;   // --unregister-component PATH
+  std::string recover;               // --recover FOLDER: save a session journal left by a crash
 };
 
 // Reads argv into `options`. Returns an empty text on success, else the

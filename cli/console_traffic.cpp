@@ -1,5 +1,8 @@
 #include "cli/console_traffic.h"
 
+#include <chrono>
+#include <thread>
+
 #include "capture/save_job.h"
 
 namespace lintrova {
@@ -44,8 +47,40 @@ ConsoleTraffic::~ConsoleTraffic() {
 
 bool ConsoleTraffic::Start() { return options_.logFile.empty() || logFile_.LogOpen(options_.logFile); }
 
-bool ConsoleTraffic::SaveAtEnd(const ConsoleSaveOptions& files, UserPrompt& prompt) {
-  const SaveRecord record{doc_->CommandRecords(), doc_->ResponseRecords(), doc_->AllRecords()};
+void ConsoleTraffic::StartJournal(const std::string& folder, std::uint64_t limitBytes, UserPrompt& prompt) {
+  std::string error;
+  journal_ = SessionJournal::Create(folder, limitBytes, &error);
+  if (!journal_) {
+    PromptMessage message;
+    message.text = error + "; a save holds only the last records";
+    message.icon = PromptIcon::Warning;
+    prompt.Show(message);
+    return;
+  }
+  doc_->SetRecordJournal(journal_.get());
+}
+
+bool ConsoleTraffic::FinishLog(std::ostream& err) {
+  using namespace std::chrono_literals;
+  const auto start = std::chrono::steady_clock::now();
+  bool told = false;
+  // The session has ended; what the log still has queued is written now.
+  while (logFile_.Backlog() > 0) {
+    if (!told && std::chrono::steady_clock::now() - start > 500ms) {
+      err << "lintrova-cli: writing the rest of the log (" << logFile_.Backlog() / 1024 << " KB) to "
+          << logFile_.Path(0) << " ..." << std::endl;
+      told = true;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  logFile_.Flush();
+  return !logFile_.Failed();
+}
+
+namespace {
+
+bool SaveInto(const ConsoleSaveOptions& files, const SaveRecord& record, const Settings& settings,
+              UserPrompt& prompt) {
   bool allSaved = true;
   for (const bool html : {false, true}) {
     const std::string& path = html ? files.html : files.text;
@@ -54,7 +89,7 @@ bool ConsoleTraffic::SaveAtEnd(const ConsoleSaveOptions& files, UserPrompt& prom
     request.content = SaveContent::Both;
     request.html = html;
     request.pathShown = path;
-    request.settings = settings_;
+    request.settings = settings;
     const SaveOutcome outcome = SaveCapture(request, record, path, false);
     if (outcome.ok) continue;
     allSaved = false;
@@ -64,6 +99,54 @@ bool ConsoleTraffic::SaveAtEnd(const ConsoleSaveOptions& files, UserPrompt& prom
     prompt.Show(message);
   }
   return allSaved;
+}
+
+}  // namespace
+
+bool ConsoleTraffic::SaveAtEnd(const ConsoleSaveOptions& files, UserPrompt& prompt) {
+  if (files.text.empty() && files.html.empty()) return true;
+  SaveRecord record;
+  if (journal_) {
+    record.source = journal_->Snapshot();
+    if (const std::string error = journal_->Error(); !error.empty()) {
+      PromptMessage message;
+      message.text = error + "; the save holds what was written before";
+      message.icon = PromptIcon::Warning;
+      prompt.Show(message);
+    }
+  } else {
+    record = {doc_->CommandRecords(), doc_->ResponseRecords(), doc_->AllRecords(), nullptr};
+  }
+  return SaveInto(files, record, settings_, prompt);
+}
+
+int RecoverJournal(const std::string& folder, const ConsoleSaveOptions& files, const Settings& settings,
+                   UserPrompt& prompt) {
+  std::string error;
+  SaveRecord record;
+  record.source = SessionJournal::OpenLeftover(folder, &error);
+  if (!record.source) {
+    PromptMessage message;
+    message.text = error;
+    message.icon = PromptIcon::Error;
+    prompt.Show(message);
+    return 1;
+  }
+  if (!SaveInto(files, record, settings, prompt)) return 1;
+  record.source.reset();
+  if (!SessionJournal::RemoveFolder(folder, &error)) {
+    PromptMessage message;
+    message.text = error;
+    message.icon = PromptIcon::Warning;
+    prompt.Show(message);
+  }
+  return 0;
+}
+
+void TellLeftoverJournals(const std::string& folder, std::ostream& err) {
+  for (const std::string& journal : SessionJournal::LeftoverJournals(folder))
+    err << "lintrova-cli: an earlier run ended abruptly and left its session journal " << journal
+        << "\nlintrova-cli: save it with: lintrova-cli --recover " << journal << " --save FILE (or --save-html FILE)\n";
 }
 
 }  // namespace lintrova

@@ -15,6 +15,7 @@
 
 #include "settings/settings.h"
 #include "capture/log_file.h"
+#include "capture/session_journal.h"
 #include "platform/user_prompt.h"
 #include "traffic/lintrova_doc.h"
 
@@ -75,6 +76,13 @@ class ConsoleTraffic {
   // Saves the record into the files --save and --save-html named; false
   // (after the message, the old files kept) when one could not be written.
   bool SaveAtEnd(const ConsoleSaveOptions& files, UserPrompt& prompt);
+  // Starts the session journal in `folder` that the saves read, so that they
+  // hold the whole session; without it (a message says why) they hold the
+  // record lists. Before traffic flows.
+  void StartJournal(const std::string& folder, std::uint64_t limitBytes, UserPrompt& prompt);
+  // Waits until the log holds every line (saying so on standard error when
+  // that takes a while); false when logging stopped on an error.
+  bool FinishLog(std::ostream& err);
 
  private:
   ConsoleTrafficOptions options_;
@@ -82,7 +90,16 @@ class ConsoleTraffic {
   ConsolePanes panes_;
   CFileUtil logFile_;
   ConsoleLogLines lines_;
+  std::unique_ptr<SessionJournal> journal_;  // destroyed after the document (declared before it)
   std::unique_ptr<CLintrovaDoc> doc_;
 };
+
+// Saves the session journal `folder` (left by a run that ended abruptly)
+// into the files named; removes it when every save succeeded. The exit code.
+int RecoverJournal(const std::string& folder, const ConsoleSaveOptions& files, const Settings& settings,
+                   UserPrompt& prompt);
+// Tells on `err` about session journals that earlier runs left in `folder`
+// and how to save them.
+void TellLeftoverJournals(const std::string& folder, std::ostream& err);
 
 }  // namespace lintrova

@@ -6,7 +6,8 @@
 //
 // Exit codes: 0 success, 1 a failure at run time (no connection, a lost
 // one), 2 a usage error (unknown option, missing value, refused switch),
-// 130 interrupted by Ctrl+C.
+// 130 interrupted by Ctrl+C. A log that stopped on a write error or a save
+// that failed makes a successful run end with 1.
 #include <unistd.h>
 
 #include <algorithm>
@@ -109,12 +110,26 @@ int main(int argc, char** argv) {
     std::cout << (options.json ? lintrova::DescribeConnectionJson(app) : lintrova::DescribeConnection(app));
     return 0;
   }
+  if (!options.recover.empty()) {
+    if (options.saves.text.empty() && options.saves.html.empty()) {
+      Refuse("--recover needs --save FILE or --save-html FILE");
+      return kUsageError;
+    }
+    return lintrova::RecoverJournal(options.recover, options.saves, app.settings, prompt);
+  }
   if (lintrova::CommandLinePortRefused(app, options.commandLine)) return 1;
   lintrova::ConsoleTraffic traffic(app.settings, lintrova::DocumentFlags::From(app.commandLine), prompt,
                                    options.traffic, std::cout);
   const int rollOverMegabytes = lintrova::GetSetting(profile, lintrova::settings::LfRollOverMB);
   traffic.SetLogRollOverSize(static_cast<std::uintmax_t>(std::max(rollOverMegabytes, 1)) << 20);
   if (!traffic.Start()) return 2;
+  // The session journal keeps the whole session for --save and --save-html
+  // (the console can save only what was asked for at its start).
+  const std::string journalFolder = lintrova::SessionJournal::DefaultFolder();
+  lintrova::TellLeftoverJournals(journalFolder, std::cerr);
+  const int journalMegabytes = lintrova::GetSetting(profile, lintrova::settings::SfJournalLimitMB);
+  if (!options.saves.text.empty() || !options.saves.html.empty())
+    traffic.StartJournal(journalFolder, static_cast<std::uint64_t>(std::max(journalMegabytes, 1)) << 20, prompt);
   lintrova::ConsoleWindowStatus status;
   // A closed standard output (a reader such as "head" that has seen enough)
   // ends the session like a signal instead of killing the program, so the
@@ -129,6 +144,8 @@ int main(int argc, char** argv) {
       },
       &scriptLog);
   if (!traffic.SaveAtEnd(options.saves, prompt) && code == 0) code = 1;
+  // A log that stopped on an error (a full disk) fails the run.
+  if (!traffic.FinishLog(std::cerr) && code == 0) code = 1;
   app.ExitInstance();
   return code;
 }

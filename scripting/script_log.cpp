@@ -18,6 +18,7 @@ void DocumentScriptLog::Stop() {
   off.on = false;
   doc_.SetLogging(off);
   file_.LogClose();
+  file_.Flush();  // the file is complete when the run's log stops
 }
 
 }  // namespace lintrova

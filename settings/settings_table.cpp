@@ -16,7 +16,7 @@ std::span<const IntSetting* const> AllIntSettings() {
       &StateTop,      &StateRight,     &StateBottom,    &StateFlag,      &StateShowCmd,
       &DataFontHeight, &DataFontWeight, &DataFontCharSet, &DataFontOutPre, &DataFontClpPre,
       &DataFontQuali, &DataFontPitch,  &LfSndBuff,      &LfRcvBuff,      &LfOptApndFile,
-      &DataOnly,      &LfRollOverMB,   &SfSndBuff,      &SfRcvBuff,      &SfOptSaveHtml,  &SfOptApndFile,
+      &DataOnly,      &LfRollOverMB,   &SfSndBuff,      &SfRcvBuff,      &SfOptSaveHtml,  &SfOptApndFile,  &SfJournalLimitMB,
       &MinX,          &MaxX,           &MinY,           &MaxY,           &StepX,
       &StepY,         &LoopCountX,     &LoopType,       &WaitInterval,   &NoCarriageReturn,
       &ClearScreen,   &ScrollbackLines, &CustomBaudrate, &AutoReconnect, &ChunkTiming,

@@ -148,6 +148,9 @@ inline constexpr IntSetting SfRcvBuff{kSaveToFile, "SfRcvBuff", 0};
 inline constexpr IntSetting SfOptSaveHtml{kSaveToFile, "SfOptSaveHtml", 0};
 inline constexpr IntSetting SfOptApndFile{kSaveToFile, "SfOptApndFile", 0};
 inline constexpr StringSetting SaveFile{kSaveToFile, "File #%d", "", 1, 5};
+// The session journal that saves read: its size limit in megabytes. Past it
+// the oldest part is dropped, and a save says what was left out.
+inline constexpr IntSetting SfJournalLimitMB{kSaveToFile, "SfJournalLimitMB", 2048};
 
 // Shortcut keys.
 inline constexpr StringSetting SkCtrlF{kShortcutKey, "SkCtrlF%d", "", 1, 10};

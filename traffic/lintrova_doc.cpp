@@ -22,6 +22,17 @@ std::string PlainText(std::string_view data) {
   return out;
 }
 
+// The data with each NUL written as "%00": a text log or console cannot
+// show the byte itself, and dropping it would lose it silently.
+std::string WithVisibleNul(std::string_view data) {
+  std::string out;
+  for (const char c : data) {
+    if (c == '\0') out += "%00";
+    else out += c;
+  }
+  return out;
+}
+
 // Calls `handle` for each piece of at most kRecordCapacity bytes, in order.
 template <typename Handle>
 void ForEachPiece(std::string_view data, Handle&& handle) {
@@ -109,6 +120,7 @@ void CLintrovaDoc::ShowMarker(std::string_view text) {
   for (const int pane : roles.SidePanes(Side::Response))
     if (std::find(panes.begin(), panes.end(), pane) == panes.end()) panes.Add(pane);
   Insert(panes, line, Colour(kBlack));
+  if (journal_ != nullptr) journal_->AppendMarker(TimeStamp(), text);
 }
 
 // ---- the two sides --------------------------------------------------------
@@ -282,6 +294,7 @@ void CLintrovaDoc::AddRecord(Side side, std::string timeStamp, std::string_view 
   auto record =
       std::make_shared<const TrafficRecord>(TrafficRecord{std::move(timeStamp), side, std::string(data), breakBefore});
   (side == Side::Command ? commandRecords_ : responseRecords_).Add(record);
+  if (journal_ != nullptr) journal_->Append(*record);
   allRecords_.Add(std::move(record));
 }
 
@@ -307,6 +320,11 @@ void CLintrovaDoc::WriteLog(Side side, std::string_view timeStamp, std::string_v
   const bool hexForText = scriptHexLogging_ && !logging_.bothForms && settings_.splitType == kSplitFourViews;
   if ((logging_.bothForms || hexForText) && plainHex == nullptr) hex = CLintrovaUtil::FormatHexBytes(data);
   const std::string_view hexView = plainHex ? std::string_view(*plainHex) : std::string_view(hex);
+  std::string nulText;
+  if (!hexForText && settings_.lowCharMap == kMapNormal && data.find('\0') != std::string_view::npos) {
+    nulText = util_.RenderText(WithVisibleNul(data));
+    text = nulText;
+  }
   LogLineParts parts{side, timeStamp, hexForText ? hexView : text, hexView, typedLine};
   std::string line = FormatLogLine(logging_, flags_.maker, parts);
   // After a silence the bare forms start a line of their own too.
@@ -349,6 +367,7 @@ void CLintrovaDoc::ClearAll() {
   allRecords_.Clear();
   copies_ = {};
   copiesValid_ = true;
+  if (journal_ != nullptr) journal_->Restart();
   for (int pane = 0; pane < kPaneCount; ++pane) panes_.InsertText(pane, "\r", Colour(kBlack));
 }
 
@@ -527,6 +546,11 @@ void CLintrovaDoc::SetLogWriter(LogWriter* writer) {
 void CLintrovaDoc::SetLogging(const LogOptions& options) {
   std::lock_guard lock(mutex_);
   logging_ = options;
+}
+
+void CLintrovaDoc::SetRecordJournal(RecordJournal* journal) {
+  std::lock_guard lock(mutex_);
+  journal_ = journal;
 }
 
 void CLintrovaDoc::SetScriptHexLogging(bool on) {

@@ -38,6 +38,7 @@
 #include "traffic/log_writer.h"
 #include "traffic/pane_output.h"
 #include "traffic/pane_roles.h"
+#include "traffic/record_journal.h"
 #include "traffic/render.h"
 #include "traffic/time_stamp.h"
 #include "traffic/traffic_record.h"
@@ -120,6 +121,9 @@ class CLintrovaDoc final : public TrafficSink {
   void SetLogWriter(LogWriter* writer);
   void SetLogging(const LogOptions& options);
   void SetScriptHexLogging(bool on);
+  // Every record and marker also goes to `journal` (nullptr: none); it
+  // must outlive the document or be replaced first.
+  void SetRecordJournal(RecordJournal* journal);
 
   // Called with each response chunk on the calling thread before the chunk
   // is taken in, outside the lock (a script's wait for the device's login).
@@ -211,6 +215,7 @@ class CLintrovaDoc final : public TrafficSink {
   bool scriptHexLogging_ = false;
   LogOptions logging_;
   LogWriter* logWriter_ = nullptr;
+  RecordJournal* journal_ = nullptr;
   WindowStatus* windowStatus_ = nullptr;
   ConnectionParameters connection_;
   TimeStampSource timeStampSource_;

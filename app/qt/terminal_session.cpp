@@ -85,10 +85,19 @@ TerminalSession::TerminalSession(CLintrovaApp& app, CMainFrame& frame)
 }
 
 void TerminalSession::AttachCapture() {
+  // The session journal keeps the whole session for Save; it is removed
+  // when the window closes.
+  std::string error;
+  const int megabytes = GetSetting(app_.profile(), settings::SfJournalLimitMB);
+  journal_ = SessionJournal::Create(SessionJournal::DefaultFolder(),
+                                    static_cast<std::uint64_t>(std::max(megabytes, 1)) << 20, &error);
+  if (journal_) doc_.SetRecordJournal(journal_.get());
+  else frame_.SetStatusText(0, error + "; Save holds only the last records");
   capture_ = std::make_unique<CaptureCommands>(CaptureContext{app_.profile(), app_.prompt(), doc_, frame_,
                                                               app_.settings, app_.folders.data,
                                                               app_.commandLine.maker, &frame_,
-                                                              [this] { frame_.UpdateCommandUi(); }});
+                                                              [this] { frame_.UpdateCommandUi(); },
+                                                              journal_.get()});
   CaptureCommands& c = *capture_;
   frame_.SetFeatureHandler(cmd::kLogToFile, [&c] { c.LogToFile(); });
   frame_.SetFeatureHandler(cmd::kLog, [&c] { c.ToggleLog(); });
@@ -104,6 +113,7 @@ TerminalSession::~TerminalSession() {
   manager_.SetSocketLink(nullptr);
   manager_.SetUsbLink(nullptr);
   manager_.state().connectionMade = false;
+  doc_.SetRecordJournal(nullptr);
 }
 
 void TerminalSession::AttachScriptCommands() {

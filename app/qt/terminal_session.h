@@ -16,6 +16,7 @@
 #include "app/lintrova_app.h"
 #include "app/qt/window_script_log.h"
 #include "capture/qt/capture_commands.h"
+#include "settings/settings_table.h"
 #include "commands/command_entry.h"
 #include "commands/shortcut_keys.h"
 #include "commands/terminal_input.h"
@@ -97,6 +98,7 @@ class TerminalSession final : public QObject, public TerminalInput {
   QPointer<CDialogSendHexStrings> hexStrings_;
   bool settingUp_ = false;
   std::unique_ptr<SessionMenu> sessions_;  // session files and Import/Export
+  std::unique_ptr<SessionJournal> journal_;  // the whole session, for saves
   std::unique_ptr<CaptureCommands> capture_;  // goes first: it detaches the log from the document
 };
 

@@ -140,7 +140,12 @@ void CaptureCommands::OpenLastLog() {
 // --- Save --------------------------------------------------------------------
 
 SaveRecord CaptureCommands::CurrentRecord() const {
-  return {context_.doc.CommandRecords(), context_.doc.ResponseRecords(), context_.doc.AllRecords()};
+  if (context_.journal != nullptr) {
+    SaveRecord record;
+    record.source = context_.journal->Snapshot();
+    return record;
+  }
+  return {context_.doc.CommandRecords(), context_.doc.ResponseRecords(), context_.doc.AllRecords(), nullptr};
 }
 
 QDialog* CaptureCommands::Save(bool modal) {

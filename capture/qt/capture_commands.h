@@ -19,6 +19,7 @@
 #include <string>
 
 #include "settings/settings.h"
+#include "capture/session_journal.h"
 #include "capture/log_file.h"
 #include "capture/save_job.h"
 #include "platform/profile_store.h"
@@ -41,6 +42,9 @@ struct CaptureContext {
   bool maker = false;
   QWidget* window = nullptr;      // parent of the dialogs
   std::function<void()> changed;  // the menus should be updated
+  // The session journal that saves read (the whole session); without one a
+  // save holds the document's record lists.
+  SessionJournal* journal = nullptr;
 };
 
 class CaptureCommands : public QObject {

@@ -44,7 +44,7 @@ TEST_F(LintrovaCliSave, SigtermSavesTheRecordAsTextAndAsTheHtmlPage) {
   EXPECT_NE(saved.find("\r\nCMD >> ?"), std::string::npos) << saved;
   EXPECT_NE(saved.find("Ver1.00 Ovalis-Sim"), std::string::npos) << saved;
   const std::string html = ReadFile(page);
-  EXPECT_EQ(html.rfind("<HTML>\n<TITLE>Quoril Lintrova</TITLE>", 0), 0u) << html;
+  EXPECT_EQ(html.rfind("<!DOCTYPE html>\n<HTML>\n<HEAD>\n<META charset=\"UTF-8\">\n<TITLE>Quoril Lintrova</TITLE>", 0), 0u) << html;
   EXPECT_NE(html.find("<B>Responses in Hex:</B>"), std::string::npos) << "the 4 Views page";
   EXPECT_NE(html.find("Filename: " + page), std::string::npos);
 }

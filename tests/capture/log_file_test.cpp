@@ -46,6 +46,7 @@ TEST_F(LogFileTest, WritesTheHeaderThenTheLinesExactly) {
   log_.LogWrite("\r\nCMD >> x");
   log_.LogWrite(std::string("\0\xFF", 2));
   log_.LogClose();
+  log_.Flush();  // the writer thread has written everything
   log_.LogWrite("after close");
   EXPECT_EQ(StripHeader(ReadFile(path("a.log"))), std::string("\r\nCMD >> x\0\xFF", 12));
   EXPECT_EQ(CFileUtil::Header("12-31-2026"), "Lintrova 1.0.0.1 logged on 12-31-2026\r\n\r\n");
@@ -57,6 +58,7 @@ TEST_F(LogFileTest, ReopeningAppendsANewHeaderAfterTheOldContent) {
   ASSERT_TRUE(log_.LogOpen(path("a.log")));
   log_.LogWrite("two");
   log_.LogClose();
+  log_.Flush();  // the writer thread has written everything
   const std::string rest = StripHeader(ReadFile(path("a.log")));
   ASSERT_EQ(rest.substr(0, 3), "one");
   EXPECT_EQ(StripHeader(rest.substr(3)), "two");
@@ -83,6 +85,7 @@ TEST_F(LogFileTest, ContinuesInNumberedFilesWithoutLosingAByte) {
     written += line;
   }
   log_.LogClose();
+  log_.Flush();  // the writer thread has written everything
   std::string read;
   for (const char* name : {"site.log", "site_1.log", "site_2.log"}) {
     const std::string text = ReadFile(path(name));
@@ -109,6 +112,7 @@ TEST_F(LogFileTest, AWriteErrorStopsLoggingAndIsReportedOnce) {
   log_.SetStopSink([&stops](const std::string& reason) { stops.push_back(reason); });
   ASSERT_TRUE(log_.LogOpen("/dev/full"));
   for (int n = 0; n < 100; ++n) log_.LogWrite("chunk");
+  log_.Flush();
   ASSERT_EQ(warnings_.size(), 1u);
   EXPECT_NE(warnings_[0].find("/dev/full"), std::string::npos);
   EXPECT_NE(warnings_[0].find("No space left on device"), std::string::npos);
@@ -116,6 +120,7 @@ TEST_F(LogFileTest, AWriteErrorStopsLoggingAndIsReportedOnce) {
   ASSERT_EQ(stops.size(), 1u);
   EXPECT_NE(stops[0].find("No space left on device"), std::string::npos);
   EXPECT_FALSE(log_.IsOpen());
+  EXPECT_TRUE(log_.Failed());
   EXPECT_TRUE(prompt_.Messages().empty());
 }
 
@@ -124,6 +129,7 @@ TEST_F(LogFileTest, AppendingPutsALineFeedBeforeTheNewHeader) {
   ASSERT_TRUE(log_.LogOpen(path("a.log"), true));
   log_.LogWrite("new");
   log_.LogClose();
+  log_.Flush();  // the writer thread has written everything
   const std::string text = ReadFile(path("a.log"));
   ASSERT_EQ(text.substr(0, 12), "old content\n");
   EXPECT_EQ(StripHeader(text.substr(12)), "new");
@@ -144,12 +150,14 @@ TEST_F(LogFileTest, ANewRunStartsAfterTheHighestContinuationFile) {
   ASSERT_TRUE(log_.LogOpen(path("site.log")));
   for (int n = 0; n < 300; ++n) log_.LogWrite(line);  // about 300 KB: site_1 and site_2
   log_.LogClose();
+  log_.Flush();  // the writer thread has written everything
   for (const char* name : {"site_1.log", "site_2.log"}) firstRun[name] = ReadFile(path(name));
   testing::WriteFile(path("site_7.log"), "kept");
 
   ASSERT_TRUE(log_.LogOpen(path("site.log")));  // full already: the first line rolls over
   for (int n = 0; n < 100; ++n) log_.LogWrite(line);
   log_.LogClose();
+  log_.Flush();  // the writer thread has written everything
   for (const auto& [name, text] : firstRun) EXPECT_TRUE(ReadFile(path(name)) == text) << name << " was written again";
   EXPECT_EQ(ReadFile(path("site_7.log")), "kept");
   EXPECT_TRUE(std::filesystem::exists(path("site_8.log")));
@@ -160,10 +168,12 @@ TEST_F(LogFileTest, ANewRunStartsAfterTheHighestContinuationFile) {
 TEST_F(LogFileTest, AFileDeletedWhileLoggingIsStartedAgainAndReportedOnce) {
   ASSERT_TRUE(log_.LogOpen(path("a.log")));
   log_.LogWrite("before");
+  log_.Flush();
   std::filesystem::remove(path("a.log"));
   log_.LogWrite("after");
   log_.LogWrite(" and more");
   log_.LogClose();
+  log_.Flush();  // the writer thread has written everything
   EXPECT_EQ(StripHeader(ReadFile(path("a.log"))), "after and more");
   ASSERT_EQ(warnings_.size(), 1u);
   EXPECT_NE(warnings_[0].find("deleted"), std::string::npos) << warnings_[0];

@@ -84,8 +84,14 @@ std::u32string Latin1(std::string_view bytes) {
 std::u32string EntryText(const TrafficRecord& e) {
   std::u32string text;
   if (!e.timeStamp.empty()) text += U"\n" + Latin1(e.timeStamp) + U"\u00a0\u00a0\u00a0";
-  if (e.kind == Side::Command && HasScriptMarker(e.data)) return text + U"\n" + Latin1(e.data) + U"\n";
-  return text + Latin1(e.data);
+  // Every line break in the data (CR LF, LF or CR) is one line break.
+  std::u32string data = Latin1(e.data);
+  for (size_t at = 0; at < data.size(); ++at) {
+    if (data[at] == U'\r' && at + 1 < data.size() && data[at + 1] == U'\n') data.erase(at, 1);
+    if (data[at] == U'\r') data[at] = U'\n';
+  }
+  if (e.kind == Side::Command && HasScriptMarker(e.data)) return text + U"\n" + data + U"\n";
+  return text + data;
 }
 
 std::string CellLine(const std::vector<RecordPtr>& entries) {
@@ -119,7 +125,7 @@ class SavePageTest : public ::testing::Test {
   SaveRecord record_ = SampleRecord();
 };
 
-const std::string kTags = "tags: b body br font html p table td title tr\n";
+const std::string kTags = "tags: b body br font head html meta p table td title tr\n";
 
 TEST_F(SavePageTest, EachLayoutMatchesItsGoldenPageAndReadsBackAsTheRecord) {
   struct Case {
@@ -181,13 +187,29 @@ TEST_F(SavePageTest, EveryByteValueFromTheDeviceStaysInertText) {
   const std::string read = ReadWithParser(page);
   std::u32string expected;
   for (int b = 1; b < 256; ++b) {  // NUL is not shown, in the panes or here
-    if (b == '\t' || b == '\n' || b == '\r') expected += static_cast<char32_t>(b);
+    if (b == '\t') expected += static_cast<char32_t>(b);
+    else if (b == '\n' || b == '\r') expected += U'\n';  // each a line break of its own
     else if (b >= 0x80 && b < 0xA0) expected += Latin1(CLintrovaUtil::FormatHexBytes(std::string(1, static_cast<char>(b))));
     else if (b < 0x20) expected += static_cast<char32_t>(0x2400 + b);
     else if (b == 0x7F) expected += U'\u2421';
     else expected += static_cast<char32_t>(b);
   }
-  EXPECT_EQ(read, "tags: b body font html p table td title tr\ncell: " + Json(expected) + "\n");
+  EXPECT_EQ(read, kTags + "cell: " + Json(expected) + "\n");
+}
+
+// A chunk of several lines shows them as lines in a browser in every
+// layout, and the page is balanced, with its doctype and character set
+// (the parser's exit code says so).
+TEST_F(SavePageTest, TheLinesOfOneChunkAreLinesInABrowser) {
+  SaveRecord r;
+  r.commands = {Entry(Side::Command, "POWR?\r")};
+  r.responses = {Entry(Side::Response, "ALPHA\r\nBRAVO\nCHARLIE\rDELTA", "10:00:00:000  ")};
+  r.all = {r.commands[0], r.responses[0]};
+  for (const int split : {0, 1, 2, 3}) {
+    SCOPED_TRACE(split);
+    const std::string read = ReadWithParser(SaveText(Request(SaveContent::Both, split), r));
+    EXPECT_NE(read.find(R"(ALPHA\nBRAVO\nCHARLIE\nDELTA")"), std::string::npos) << read;
+  }
 }
 
 TEST(SaveText, PlainTextsOfEachList) {
@@ -202,6 +224,18 @@ TEST(SaveText, PlainTextsOfEachList) {
   request = Request(SaveContent::Commands, 0, false, true);
   EXPECT_EQ(SaveText(request, r), "\r\nCMD >> BEGIN SCRIPT\r\nCMD >> [31][2A][32][21]\r\nCMD >> [71]");
   EXPECT_EQ(SaveText(request, SaveRecord{}), "");
+}
+
+// A text file cannot show NUL: the plain save writes it as "%00"; the
+// hexadecimal form stays exact.
+TEST(SaveText, NulIsWrittenVisiblyInPlainText) {
+  SaveRecord r;
+  r.responses = {Entry(Side::Response, std::string("A\0B\0", 4))};
+  r.all = r.responses;
+  SaveRequest request = Request(SaveContent::Responses, 0, false);
+  EXPECT_EQ(SaveText(request, r), "\r\nRES >> A%00B%00");
+  request = Request(SaveContent::Responses, 0, false, true);
+  EXPECT_EQ(SaveText(request, r), "\r\nRES >> [41][00][42][00]");
 }
 
 TEST(SaveText, EscapingAndColours) {

@@ -46,6 +46,18 @@ TEST(ConsoleTraffic, PrintsBothSidesAsSingleFormLogLines) {
   }
 }
 
+// A console cannot show NUL: it prints "%00"; the hexadecimal form stays exact.
+TEST(ConsoleTraffic, NulIsPrintedVisibly) {
+  for (const bool hex : {false, true}) {
+    std::ostringstream out;
+    RecordingPrompt prompt;
+    ConsoleTraffic traffic(Settings{}, DocumentFlags{}, prompt, {"", false, hex, false}, out);
+    ASSERT_TRUE(traffic.Start());
+    traffic.doc().ShowResponse("A\0B", 3);
+    EXPECT_EQ(out.str(), hex ? "\r\nRES >> [41][00][42]" : "\r\nRES >> A%00B");
+  }
+}
+
 TEST(ConsoleTraffic, TimeStampsAndTheLogFileCarryTheSameLines) {
   TempDir dir;
   const std::string file = (dir / "cli.log").string();

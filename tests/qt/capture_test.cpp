@@ -86,8 +86,9 @@ class CaptureTest : public QObject {
     QVERIFY(!frame().action(cmd::kLog)->isChecked());
     QVERIFY(frame().action(cmd::kOpenLastLog)->isEnabled());
     QCOMPARE(StatusText(), QStringLiteral("For Help, press F1"));
-    const std::string text = testing::ReadFile(Path("site.log"));
-    QVERIFY2(text.find("RES >> PWR ON") != std::string::npos, text.c_str());
+    // The log's writer thread finishes the file after the toggle.
+    QTRY_VERIFY2(testing::ReadFile(Path("site.log")).find("RES >> PWR ON") != std::string::npos,
+                 testing::ReadFile(Path("site.log")).c_str());
   }
 
   void aLogWriteErrorStopsLoggingAndTellsTheUserOnce() {

@@ -26,6 +26,8 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setenv("LINTROVA_PROFILE", profile.c_str(), 1);
+    // The session journal goes beside the profile, never into the user's cache.
+    ::setenv("XDG_CACHE_HOME", (profile.parent_path() / "cache").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (profile.parent_path() / "data").c_str(), 1);
     if (!std::freopen(inFile.c_str(), "r", stdin) || !std::freopen(outFile.c_str(), "w", stdout) ||
         !std::freopen(errFile.c_str(), "w", stderr))

@@ -40,6 +40,8 @@ class RunningCli {
       ::dup2(err[1], 2);
       for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
       ::setenv("LINTROVA_PROFILE", profile.c_str(), 1);
+      // The session journal goes beside the profile, never into the user's cache.
+      ::setenv("XDG_CACHE_HOME", (profile.parent_path() / "cache").c_str(), 1);
       std::vector<char*> argv{const_cast<char*>(LINTROVA_CLI)};
       for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);

@@ -212,7 +212,10 @@ TEST_F(DocTest, LongChunksBecomeSeveralRecordsWithoutLosingBytes) {
   for (const char c : big)
     if (c != '\0') shown += c;
   EXPECT_EQ(panes_.Text(1), shown);
-  EXPECT_EQ(log_.All(), shown);
+  // The text log cannot show NUL: it writes "%00" instead of losing it.
+  std::string logged;
+  for (const char c : big) logged += c == '\0' ? std::string("%00") : std::string(1, c);
+  EXPECT_EQ(log_.All(), logged);
 }
 
 TEST_F(DocTest, TypedLinesBecomeCommandRecordsAndLastCommands) {

@@ -1,0 +1,211 @@
+// The session journal and the writer threads: the journal keeps every
+// record the document makes (far more than its lists hold) and starts again
+// at Clear All; its size limit drops the oldest part and says so; a journal
+// whose session ended abruptly is found and read; a log on a medium nobody
+// reads never holds the writer, and says once how much it lost.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+
+#include <gtest/gtest.h>
+
+#include "capture/log_file.h"
+#include "capture/save_page.h"
+#include "capture/session_journal.h"
+#include "cli/console_traffic.h"
+#include "platform/user_prompt.h"
+#include "tests/support/temp_dir.h"
+#include "traffic/lintrova_doc.h"
+
+namespace lintrova {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<RecordPtr> ReadAll(const RecordSource& source, std::optional<Side> side = std::nullopt) {
+  std::vector<RecordPtr> out;
+  const auto cursor = source.Open(side);
+  while (RecordPtr r = cursor->Next()) out.push_back(std::move(r));
+  return out;
+}
+
+class SessionJournalTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<SessionJournal> Make(std::uint64_t limit = SessionJournal::kDefaultLimit) {
+    std::string error;
+    auto journal = SessionJournal::Create((dir_ / "cache").string(), limit, &error);
+    EXPECT_TRUE(journal) << error;
+    return journal;
+  }
+  testing::TempDir dir_;
+  Settings settings_;
+  ConsolePanes panes_;
+};
+
+TEST_F(SessionJournalTest, KeepsEveryRecordOfTheDocumentAndStartsAgainAtClearAll) {
+  auto journal = Make();
+  CLintrovaDoc doc(settings_, {}, panes_);
+  doc.SetDisconnected(false);
+  doc.SetRecordJournal(journal.get());
+  for (int n = 0; n < 1000; ++n) {
+    const std::string command = "CMD" + std::to_string(n) + "\r";
+    doc.EchoCommand(command.data(), command.size());
+    const std::string answer = "answer " + std::to_string(n) + std::string("\0\r\n", 3);
+    doc.ShowResponse(answer.data(), answer.size());
+  }
+  doc.ShowMarker("Disconnected");
+  EXPECT_LE(doc.AllRecords().size(), 401u) << "the lists keep their bounds";
+  const auto source = journal->Snapshot();
+  const auto all = ReadAll(*source);
+  ASSERT_EQ(all.size(), 2000u);
+  EXPECT_EQ(source->Count(std::nullopt), 2000u);
+  EXPECT_EQ(all.front()->data, "CMD0\r");
+  EXPECT_EQ(all[1]->data, std::string("answer 0\0\r\n", 11));
+  EXPECT_EQ(all.back()->kind, Side::Response);
+  EXPECT_EQ(ReadAll(*source, Side::Command).size(), 1000u);
+  EXPECT_EQ(source->LeftOut(), "");
+
+  doc.ClearAll();
+  const std::string after = "after";
+  doc.EchoCommand(after.data(), after.size());
+  const auto cleared = ReadAll(*journal->Snapshot());
+  ASSERT_EQ(cleared.size(), 1u);
+  EXPECT_EQ(cleared[0]->data, "after");
+  EXPECT_EQ(ReadAll(*source).size(), 2000u) << "a snapshot taken before stays readable";
+
+  const std::string folder = journal->Folder();
+  doc.SetRecordJournal(nullptr);
+  journal.reset();
+  EXPECT_FALSE(std::filesystem::exists(folder)) << "removed when the session ends";
+}
+
+TEST_F(SessionJournalTest, TheSizeLimitDropsTheOldestPartAndSaysWhatWasLeftOut) {
+  constexpr std::uint64_t kLimit = 256 << 10;
+  auto journal = Make(kLimit);
+  const std::string payload(1000, 'x');
+  constexpr int kRecords = 2000;  // about 2 MB: eight times the limit
+  for (int n = 0; n < kRecords; ++n)
+    journal->Append(TrafficRecord{"", Side::Response, std::to_string(n) + ":" + payload, false});
+  const auto source = journal->Snapshot();
+  const auto kept = ReadAll(*source);
+  ASSERT_FALSE(kept.empty());
+  EXPECT_LT(kept.size(), static_cast<size_t>(kRecords));
+  EXPECT_EQ(kept.back()->data, std::to_string(kRecords - 1) + ":" + payload) << "the newest part is kept";
+  // The kept records run without a gap up to the newest.
+  const int first = std::stoi(kept.front()->data);
+  EXPECT_EQ(kept.size(), static_cast<size_t>(kRecords - first));
+  size_t droppedBytes = 0;
+  for (int n = 0; n < first; ++n) droppedBytes += std::to_string(n).size() + 1 + payload.size();
+  const std::string leftOut = source->LeftOut();
+  EXPECT_NE(leftOut.find(std::to_string(droppedBytes) + " bytes of traffic from "), std::string::npos) << leftOut;
+  EXPECT_NE(leftOut.find("the log of the session holds them"), std::string::npos) << leftOut;
+  std::uint64_t onDisk = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(journal->Folder())) onDisk += entry.file_size();
+  EXPECT_LE(onDisk, kLimit + (kLimit / 4) + 70000) << "the journal stays near its limit";
+
+  // The save starts with that line.
+  SaveRecord record;
+  record.source = source;
+  SaveRequest request;
+  request.html = false;
+  EXPECT_EQ(SaveText(request, record).rfind(leftOut + "\r\n", 0), 0u);
+}
+
+// A session that ends without removing its journal (here a process that
+// exits at once, as a crash would) leaves it to be found and read.
+TEST_F(SessionJournalTest, AJournalLeftByAnAbruptEndIsFoundAndRead) {
+  const std::string folder = (dir_ / "cache").string();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::string error;
+    auto journal = SessionJournal::Create(folder, SessionJournal::kDefaultLimit, &error);
+    if (!journal) ::_exit(2);
+    for (int n = 0; n < 10; ++n) journal->Append(TrafficRecord{"", Side::Command, "line " + std::to_string(n), false});
+    journal->Snapshot();  // written
+    ::_exit(0);           // no destructor: as after SIGKILL
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  auto running = Make();  // a live session is never taken for a left-over one
+  const auto leftovers = SessionJournal::LeftoverJournals(folder);
+  ASSERT_EQ(leftovers.size(), 1u);
+  EXPECT_NE(leftovers[0], running->Folder());
+  std::string error;
+  const auto source = SessionJournal::OpenLeftover(leftovers[0], &error);
+  ASSERT_TRUE(source) << error;
+  const auto records = ReadAll(*source);
+  ASSERT_EQ(records.size(), 10u);
+  EXPECT_EQ(records[9]->data, "line 9");
+  EXPECT_TRUE(SessionJournal::RemoveFolder(leftovers[0], &error)) << error;
+  EXPECT_TRUE(SessionJournal::LeftoverJournals(folder).empty());
+}
+
+// A log on a FIFO that nobody reads: LogWrite never waits for it; what does
+// not fit the queue is left out, and once the reader catches up the log
+// says how much, once.
+TEST(LogFileWriterThread, AStalledMediumNeverHoldsTheWriterAndTheLossIsToldOnce) {
+  testing::TempDir dir;
+  const std::string fifo = (dir / "slow.log").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  RecordingPrompt prompt;
+  std::vector<std::string> warnings;
+  std::mutex warningsMutex;
+  CFileUtil log(prompt, [&](const std::string& w) {
+    std::lock_guard lock(warningsMutex);
+    warnings.push_back(w);
+  }, 256 << 10);
+  ASSERT_TRUE(log.LogOpen(fifo));
+  const std::string line = "\r\nRES >> " + std::string(1000, 'y');
+  auto writing = std::async(std::launch::async, [&] {
+    for (int n = 0; n < 2000; ++n) log.LogWrite(line);  // 2 MB into a 64 KB pipe
+  });
+  const bool finished = writing.wait_for(60s) == std::future_status::ready;
+  std::string text;
+  const auto readSome = [&] {
+    char buffer[65536];
+    const ssize_t n = ::read(reader, buffer, sizeof buffer);
+    if (n > 0) text.append(buffer, static_cast<size_t>(n));
+    return n;
+  };
+  // On a failure this frees the writer before it is told.
+  while (writing.wait_for(0s) != std::future_status::ready) readSome();
+  ASSERT_TRUE(finished) << "LogWrite waited for the medium";
+  // The reader catches up; then the next line brings the note.
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (log.Backlog() > 0 && std::chrono::steady_clock::now() < deadline) readSome();
+  log.LogWrite("\r\nlast line");
+  std::atomic<bool> flushed{false};
+  std::thread flusher([&] {
+    log.Flush();
+    flushed = true;
+  });
+  while (!flushed && std::chrono::steady_clock::now() < deadline) readSome();
+  flusher.join();
+  while (readSome() > 0) {
+  }
+  ::close(reader);
+  const size_t notes = [&] {
+    size_t count = 0;
+    for (size_t at = text.find("bytes of traffic from"); at != std::string::npos;
+         at = text.find("bytes of traffic from", at + 1))
+      ++count;
+    return count;
+  }();
+  EXPECT_EQ(notes, 1u) << "the loss is told once, at the point where lines were left out";
+  EXPECT_NE(text.find("are not in this log"), std::string::npos);
+  EXPECT_NE(text.find("\r\nlast line"), std::string::npos) << "logging goes on after the loss";
+  EXPECT_LT(text.size(), 2000 * line.size()) << "something was left out";
+  std::lock_guard lock(warningsMutex);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("are not in this log"), std::string::npos) << warnings[0];
+}
+
+}  // namespace
+}  // namespace lintrova
