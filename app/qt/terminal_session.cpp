@@ -311,11 +311,13 @@ void TerminalSession::ShowSetComPort() {
     return;
   }
   // The ports that probing offers, with their labels where the port list
-  // knows them.
-  const auto described = ProbeSerialPorts(&app_.profile(), 14);
+  // knows them; over telnet the interface's own ports, unprobed.
+  const CommType type = app_.connection.type;
+  const bool overTelnet = type == CommType::TcpIp || type == CommType::RaruraTcpIp;
+  const auto described = overTelnet ? std::vector<SerialPortEntry>{} : ProbeSerialPorts(&app_.profile(), 14);
   std::vector<SerialPortEntry> ports;
-  for (const std::string& name :
-       ProbeComPorts(14, [this](const std::string& n) { return CSerial::CheckPort(n, &app_.profile()); })) {
+  for (const std::string& name : SetComPortNames(
+           overTelnet, 14, [this](const std::string& n) { return CSerial::CheckPort(n, &app_.profile()); })) {
     const auto known = std::find_if(described.begin(), described.end(), [&](const auto& e) { return e.name == name; });
     ports.push_back(known != described.end() ? *known : SerialPortEntry(name));
   }

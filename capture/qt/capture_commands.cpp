@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QProcess>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QUrl>
 #include <atomic>
@@ -13,6 +14,7 @@
 #include "capture/capture_dialog_model.h"
 #include "capture/capture_messages.h"
 #include "capture/qt/capture_file_dialog.h"
+#include "ui/qt/help.h"
 
 namespace lintrova {
 
@@ -233,14 +235,29 @@ void CaptureCommands::OpenFile(const std::string& path, bool textEditor) {
     Tell(std::string(t::kNothingToOpen), PromptIcon::Information);
     return;
   }
+  // The desktop's opener is watched: when it fails (even after this has
+  // returned), a saved page shows in the program's own window and a text
+  // file goes to $VISUAL or $EDITOR.
+  QPointer<CaptureCommands> self(this);
+  OpenWithDesktop(path, [self, path, textEditor] {
+    if (self) self->OpenWithoutDesktop(path, textEditor);
+  });
+}
+
+void CaptureCommands::OpenWithoutDesktop(const std::string& path, bool textEditor) {
   const QString file = QString::fromStdString(path);
-  if (QDesktopServices::openUrl(QUrl::fromLocalFile(file))) return;
   if (textEditor) {
     for (const char* variable : {"VISUAL", "EDITOR"}) {
       QStringList command = QProcess::splitCommand(qEnvironmentVariable(variable));
       if (command.isEmpty()) continue;
       const QString program = command.takeFirst();
       if (QProcess::startDetached(program, command << file)) return;
+    }
+  } else {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) {
+      CHelpWindow::ShowFile(path, context_.window);
+      return;
     }
   }
   Tell(FormatMessage(t::kCannotOpenFile, path), PromptIcon::Error);

@@ -83,6 +83,7 @@ class CaptureCommands : public QObject {
   void OnLogWarning(const std::string& text);
   void ShowLoggingStatus();
   void OpenFile(const std::string& path, bool textEditor);
+  void OpenWithoutDesktop(const std::string& path, bool textEditor);
   void Tell(const std::string& text, PromptIcon icon);
   SaveRecord CurrentRecord() const;
 

@@ -167,6 +167,30 @@ class CommandAidsTest : public QObject {
     QCOMPARE(QString::fromStdString(GetSetting(w.store, s::HexString, 3)), QStringLiteral("older"));
   }
 
+  // The field is cleaned when the keyboard focus really moves on (no Send):
+  // a focus change that the window itself delivers, not an event sent by hand.
+  void hexStringsFieldIsCleanedWhenTheFocusMovesAway() {
+    SerialWindow w;
+    QVERIFY(w.Open());
+    w.frame->Dispatch(cmd::kSendHexStrings);
+    QTRY_COMPARE(w.frame->findChildren<CDialogSendHexStrings*>().size(), qsizetype(1));
+    auto* hex = w.frame->findChildren<CDialogSendHexStrings*>().front();
+    hex->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(hex));
+    hex->combo()->setFocus();
+    QTRY_VERIFY(hex->combo()->hasFocus());
+    QTest::keyClicks(hex->combo(), QStringLiteral("a:b;c"));
+    QCOMPARE(hex->combo()->currentText(), QStringLiteral("a:b;c"));
+    hex->sendButton()->setFocus();
+    QTRY_VERIFY(hex->sendButton()->hasFocus());
+    QCOMPARE(hex->combo()->currentText(), QStringLiteral("a%3Ab%3Bc"));
+    // The note waits for the next Send.
+    QVERIFY(w.Shown().empty());
+    QTest::mouseClick(hex->sendButton(), Qt::LeftButton);
+    QCOMPARE(w.Shown(), std::vector<std::string>{std::string(messages::kHexRestricted.text)});
+    QCOMPARE(QString::fromStdString(Received(w.device, 5)), QStringLiteral("a:b;c"));
+  }
+
   void shortcutKeysDialogRulesAndOk() {
     SerialWindow w;
     QVERIFY(w.Open());
