@@ -161,7 +161,7 @@ bool CMainFrame::RunDisplayCommand(int id) {
     case cmd::kLineBreakInHex: doc.ToggleLineBreakCharMap(); return true;
     case cmd::kCrToCrLf: doc.ToggleCrToCrLf(); return true;
     case cmd::kClearAll:
-      if (IsCommandEnabled(id, CurrentState())) doc.ClearAll();
+      if (IsCommandEnabled(id, CurrentState()) && ConfirmDiscardingTraffic(DiscardReason::ClearAll)) doc.ClearAll();
       return true;
     case cmd::kCharacterMapping: OpenCharacterMapping(); return true;
     case cmd::kStringFilters: OpenStringFilters(); return true;
@@ -222,6 +222,10 @@ void CMainFrame::ToggleAlwaysOnTop() {
 }
 
 void CMainFrame::OpenHelp() { OpenHelpPage(0); }
+
+bool CMainFrame::ConfirmDiscardingTraffic(DiscardReason reason) {
+  return unsaved_.Confirm(reason, document().NewestRecord(), CurrentState().logging, app_.profile(), app_.prompt());
+}
 
 // The page of a help context number ("82.html"), else the contents page; in
 // our own help window when no browser opens. `from` is the dialog that asked,

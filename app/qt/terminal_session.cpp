@@ -88,7 +88,8 @@ void TerminalSession::AttachCapture() {
   capture_ = std::make_unique<CaptureCommands>(CaptureContext{app_.profile(), app_.prompt(), doc_, frame_,
                                                               app_.settings, app_.folders.data,
                                                               app_.commandLine.maker, &frame_,
-                                                              [this] { frame_.UpdateCommandUi(); }});
+                                                              [this] { frame_.UpdateCommandUi(); },
+                                                              [this] { frame_.MarkTrafficKept(); }});
   CaptureCommands& c = *capture_;
   frame_.SetFeatureHandler(cmd::kLogToFile, [&c] { c.LogToFile(); });
   frame_.SetFeatureHandler(cmd::kLog, [&c] { c.ToggleLog(); });

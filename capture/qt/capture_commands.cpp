@@ -213,6 +213,7 @@ bool CaptureCommands::RunSaveOf(const SaveRequest& request, const SaveRecord& re
 
   if (outcome.ok) {
     log_.SetPath(request.html ? 1 : 2, path);
+    if (context_.saved) context_.saved();
   } else if (outcome.cancelled) {
     context_.status.SetStatusText(0, "Save cancelled; " + path + " was left as it was");
   } else {

@@ -41,6 +41,7 @@ struct CaptureContext {
   bool maker = false;
   QWidget* window = nullptr;      // parent of the dialogs
   std::function<void()> changed;  // the menus should be updated
+  std::function<void()> saved = {};  // a save of the panes succeeded
 };
 
 class CaptureCommands : public QObject {

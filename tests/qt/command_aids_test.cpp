@@ -191,6 +191,38 @@ class CommandAidsTest : public QObject {
     QCOMPARE(QString::fromStdString(Received(w.device, 5)), QStringLiteral("a:b;c"));
   }
 
+  // Clear All and Exit ask before traffic that was neither logged nor saved
+  // goes; No keeps it (and the window open).
+  void clearAllAndExitAskBeforeUnsavedTrafficGoes() {
+    SerialWindow w;
+    QVERIFY(w.Open());
+    w.frame->Dispatch(cmd::kClearAll);
+    QVERIFY2(w.Shown().empty(), "nothing to lose, nothing asked");
+    w.device.Send("PWR=ON\r\n");
+    QTRY_VERIFY([&] {
+      w.frame->paneOutput().Flush();
+      return w.pane(0)->toPlainText().contains(QStringLiteral("PWR=ON")) ||
+             w.pane(1)->toPlainText().contains(QStringLiteral("PWR=ON"));
+    }());
+    w.prompt.QueueAnswer(PromptAnswer::No);
+    w.frame->Dispatch(cmd::kClearAll);
+    QCOMPARE(w.Shown().size(), size_t(1));
+    QVERIFY(w.Shown()[0].find("neither logged nor saved") != std::string::npos);
+    QVERIFY(w.prompt.Messages()[0].checkBoxText == "Don't ask again");
+    w.frame->paneOutput().Flush();
+    QVERIFY(w.pane(0)->toPlainText().contains(QStringLiteral("PWR=ON")) ||
+            w.pane(1)->toPlainText().contains(QStringLiteral("PWR=ON")));
+    w.prompt.QueueAnswer(PromptAnswer::No);
+    QVERIFY(!w.frame->close());
+    QVERIFY(w.frame->isVisible());
+    QCOMPARE(w.Shown().size(), size_t(2));
+    QVERIFY(w.Shown()[1].find("Exit") != std::string::npos);
+    // Once saved, nothing is asked.
+    w.frame->MarkTrafficKept();
+    w.frame->Dispatch(cmd::kClearAll);
+    QCOMPARE(w.Shown().size(), size_t(2));
+  }
+
   void shortcutKeysDialogRulesAndOk() {
     SerialWindow w;
     QVERIFY(w.Open());
