@@ -24,6 +24,7 @@
 #include "traffic/qt/string_filters_dialog.h"
 #include "traffic/qt/view_options_dialog.h"
 #include "traffic/document_commands_of_doc.h"
+#include "app/paste_text.h"
 #include "traffic/string_filters_model.h"
 #include "traffic/view_options_model.h"
 #include "ui/qt/ascii_chart_dialog.h"
@@ -308,7 +309,11 @@ void CMainFrame::CopySelectionToClipboard() {
 void CMainFrame::PasteAndSend() {
   const QString text = QGuiApplication::clipboard()->text();
   for (int pane = 0; pane < kPaneCount; ++pane) paneOutput_->MoveCaretToEnd(pane);
-  if (input_ != nullptr && !text.isEmpty()) input_->SendCommandString(text.toLatin1().toStdString());
+  if (input_ != nullptr && !text.isEmpty()) {
+    const PastedBytes pasted = PasteTextBytes(text.toUtf8().toStdString());
+    if (pasted.refusal) app_.prompt().Show(*pasted.refusal);
+    else input_->SendCommandString(pasted.bytes);
+  }
   views_[0]->edit()->setFocus();
 }
 

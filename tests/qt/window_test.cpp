@@ -423,6 +423,18 @@ class WindowTest : public QObject {
     w.Dispatch(cmd::kPaste);
     f.Requests();
     QCOMPARE(input.sent, std::vector<std::string>{"PWR%0D"});
+    // Latin-1 goes out as its bytes; a character beyond it is refused with a
+    // message, never sent as "?".
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("Caf\u00e9"));
+    w.Dispatch(cmd::kPaste);
+    f.Requests();
+    QCOMPARE(input.sent.back(), std::string("Caf\xe9"));
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("PRICE=5\u20ac"));
+    w.Dispatch(cmd::kPaste);
+    f.Requests();
+    QCOMPARE(input.sent.size(), size_t(2));
+    QCOMPARE(f.prompt().Messages().size(), size_t(1));
+    QVERIFY(f.prompt().Messages()[0].text.find("U+20AC") != std::string::npos);
   }
 
   void lastCommandsSubmenu() {
