@@ -1,6 +1,6 @@
 // The window's commands of logging and saving: "&Log to File...", the "Log"
 // tool-bar toggle, "Open last logged file", "&Save", "Open last saved HTML
-// file" and "Open last save text file". It owns the program's log file
+// file" and "Open last saved text file". It owns the program's log file
 // object, hands it to the document, keeps the status text "Logging ... to
 // ..." while a log is active, and runs saves off the window thread with a
 // progress dialog and Cancel when they take longer than half a second.

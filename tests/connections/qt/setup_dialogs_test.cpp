@@ -317,6 +317,8 @@ class SetupDialogsTest : public QObject {
     CDialogConnectionTimeout dialog(*f.profile, [&](const std::string& c) { sent.push_back(c); });
     QCOMPARE(dialog.secondsEdit()->text(), QString("600"));
     QVERIFY(dialog.atStartupCheck()->isChecked());
+    auto* unit = dialog.findChild<QLabel*>(QStringLiteral("TimeoutUnit"));
+    QVERIFY2(unit != nullptr && unit->text() == QStringLiteral("seconds"), "the field names its unit");
     SaveScreenshot(dialog, "connection-timeout");
     for (const char* bad : {"9", "650001", ""}) {
       dialog.secondsEdit()->setText(bad);
