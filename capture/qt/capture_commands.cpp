@@ -30,6 +30,14 @@ constexpr std::uintmax_t kMegabyte = std::uintmax_t{1} << 20;
 
 }  // namespace
 
+namespace {
+
+// Where the last saved pages are remembered between runs (keys of ours).
+constexpr const char* kLastSavedSection = "SaveToFile";
+const char* LastSavedKey(int index) { return index == 1 ? "LastHtmlFile" : "LastTextFile"; }
+
+}  // namespace
+
 CaptureCommands::CaptureCommands(CaptureContext context)
     : context_(std::move(context)),
       log_(context_.prompt, [this](const std::string& text) {
@@ -39,6 +47,12 @@ CaptureCommands::CaptureCommands(CaptureContext context)
     QMetaObject::invokeMethod(this, [this, reason] { OnLogStopped(reason); }, Qt::QueuedConnection);
   });
   context_.doc.SetLogWriter(&log_);
+  // The last saved pages outlive the run, as long as their files do.
+  for (int index : {1, 2}) {
+    const std::string last = context_.profile.GetProfileString(kLastSavedSection, LastSavedKey(index), "");
+    std::error_code ec;
+    if (!last.empty() && std::filesystem::is_regular_file(last, ec)) log_.SetPath(index, last);
+  }
   statusTimer_.setInterval(1000);
   connect(&statusTimer_, &QTimer::timeout, this, [this] {
     if (Logging() && log_.Path(0) != shownLogPath_) ShowLoggingStatus();
@@ -213,6 +227,7 @@ bool CaptureCommands::RunSaveOf(const SaveRequest& request, const SaveRecord& re
 
   if (outcome.ok) {
     log_.SetPath(request.html ? 1 : 2, path);
+    context_.profile.WriteProfileString(kLastSavedSection, LastSavedKey(request.html ? 1 : 2), path);
     if (context_.saved) context_.saved();
   } else if (outcome.cancelled) {
     context_.status.SetStatusText(0, "Save cancelled; " + path + " was left as it was");
