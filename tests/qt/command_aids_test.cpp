@@ -233,7 +233,10 @@ class CommandAidsTest : public QObject {
       label->clear();
       QTest::keyClicks(label, QStringLiteral("PWR-ON"));  // "-" is refused
       QCOMPARE(label->text(), QStringLiteral("PWRON"));
-      QCOMPARE(w.Shown(), std::vector<std::string>{std::string(messages::kInvalidShortcutLabel.text)});
+      // Told inline, beside the fields: no message box in the middle of a word.
+      QVERIFY(w.Shown().empty());
+      QVERIFY(d.labelNote()->isVisible());
+      QVERIFY2(d.labelNote()->text().startsWith(QStringLiteral("\"-\" left out")), qPrintable(d.labelNote()->text()));
       QTest::keyClicks(label, QStringLiteral("12345678"));  // the field holds ten
       QCOMPARE(label->text(), QStringLiteral("PWRON12345"));
 
