@@ -278,6 +278,32 @@ class SetupDialogsTest : public QObject {
     SaveScreenshot(page, "rs232-port-names");
   }
 
+  // Typed with real keys: a listed device's path that the list completes to
+  // its label is stored as the path; an unlisted device path as typed.
+  void rs232PortTakesATypedDevicePath() {
+    AppFixture f;
+    CDialogSerialRS232 page(f.prompt);
+    SerialPortEntry usb("/dev/ttyUSB0");
+    usb.device = "/dev/ttyUSB0";
+    usb.info = {"FT232R USB UART", "A10K3", ""};
+    page.Load(*f.profile, {"COM1", usb});
+    page.show();
+    page.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    struct Typed {
+      const char* keys;
+      const char* stored;
+    } cases[] = {{"/dev/ttyUSB0", "/dev/ttyUSB0"}, {"/dev/pts/17", "/dev/pts/17"}, {"COM1", "COM1"}};
+    for (const Typed& c : cases) {
+      page.portCombo()->setFocus();
+      page.portCombo()->lineEdit()->selectAll();
+      QTest::keyClicks(page.portCombo(), QString::fromLatin1(c.keys));
+      page.baudCombo()->setFocus();  // the user moves on
+      QVERIFY(page.Store(*f.profile, false));
+      QCOMPARE(f.profile->GetProfileString("Settings", "ComPortNum", ""), std::string(c.stored));
+    }
+  }
+
   void theAddressComboCompletesFromItsList() {
     CComboBoxCus combo;
     combo.AddToList("projector.av.example");
