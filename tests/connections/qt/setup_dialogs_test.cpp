@@ -220,6 +220,12 @@ class SetupDialogsTest : public QObject {
     QCOMPARE(page.addressCombo()->itemText(0), QString("127.0.0.7"));  // the address joins the history
     QCOMPARE(page.portEdit()->text(), QString("2323"));
     QCOMPARE(page.passwordEdit()->text(), QString("pw"));
+    QVERIFY(f.prompt.Messages().empty());
+    answer = "<?xml version=\"1.0\"?>\n<devices>\n<device_reference ip_address=\"127.0.0.9";  // cut short
+    page.launchButton()->click();
+    QCOMPARE(f.prompt.Messages().size(), size_t(1));
+    QVERIFY(f.prompt.Messages()[0].text.find("no readable device list") != std::string::npos);
+    QCOMPARE(page.portEdit()->text(), QString("2323"));
     page.SetDeviceManager({}, "No discovery control");
     QVERIFY(!page.launchButton()->isEnabled());
     QCOMPARE(page.launchButton()->toolTip(), QString("No discovery control"));
