@@ -162,6 +162,8 @@ class HelpTest : public QObject {
       auto* window = fixture.frame().findChild<CHelpWindow*>();
       QTRY_VERIFY(window->isVisible());
       QCOMPARE(ShownFile(window), QStringLiteral("index.html"));
+      if (const QString shots = qEnvironmentVariable("LINTROVA_SCREENSHOT_DIR"); !shots.isEmpty())
+        window->grab().save(shots + QStringLiteral("/help-fallback.png"));
       // A saved page of the user's opens the same way.
       const auto saved = folder->path() / "capture.html";
       testing::WriteFile(saved, "<html><body><h1>Saved capture</h1></body></html>");
