@@ -1,5 +1,7 @@
 #include "app/qt/terminal_session.h"
 
+#include "app/recent_folders.h"
+
 #include "settings/escapes.h"
 
 #include "app/qt/main_frame.h"
@@ -187,7 +189,10 @@ void TerminalSession::ChooseAndSendScript() {
   dialog.selectFile(QStringLiteral("*.txt"));
   if (!script_.ScriptPath().empty())
     dialog.setDirectory(QString::fromStdString(std::filesystem::path(script_.ScriptPath()).parent_path().string()));
+  else
+    dialog.setDirectory(QString::fromStdString(FolderFor(app_.profile(), FileKind::Scripts, DataFolder()).string()));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  RememberFolder(app_.profile(), FileKind::Scripts, dialog.selectedFiles().first().toStdString());
   script_.Start(dialog.selectedFiles().first().toStdString());
   frame_.UpdateCommandUi();
 }
@@ -232,13 +237,15 @@ void TerminalSession::ExportAsScript() {
   QString selection = frame_.view(0)->edit()->textCursor().selectedText();
   selection.replace(QChar(0x2029), QLatin1Char('\n'));
   if (selection.isEmpty()) return;
-  QFileDialog dialog(&frame_, QStringLiteral("Export As Script"), QString::fromStdString(DataFolder()));
+  QFileDialog dialog(&frame_, QStringLiteral("Export As Script"),
+                     QString::fromStdString(FolderFor(app_.profile(), FileKind::Scripts, DataFolder()).string()));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setNameFilters({QStringLiteral("Text (*.txt)"), QStringLiteral("All Files (*)")});
   dialog.selectFile(QStringLiteral("*.txt"));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const std::string path = ExportPath(dialog.selectedFiles().first().toStdString());
+  RememberFolder(app_.profile(), FileKind::Scripts, path);
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) {
     PromptMessage ask;
