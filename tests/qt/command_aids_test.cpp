@@ -71,12 +71,6 @@ std::string Received(testing::PseudoTerminal& device, size_t count) {
   return got;
 }
 
-// As the field loses the keyboard focus.
-void LeaveField(QWidget* field) {
-  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-  QApplication::sendEvent(field, &out);
-}
-
 // Runs `answer` on the next modal dialog of type T; a dialog that a failed
 // check left open is cancelled, so the test ends instead of hanging.
 template <class T>
@@ -237,14 +231,18 @@ class CommandAidsTest : public QObject {
       QVERIFY(w.Shown().empty());
       QVERIFY(d.labelNote()->isVisible());
       QVERIFY2(d.labelNote()->text().startsWith(QStringLiteral("\"-\" left out")), qPrintable(d.labelNote()->text()));
+      if (const QString shots = qEnvironmentVariable("LINTROVA_SCREENSHOT_DIR"); !shots.isEmpty())
+        d.grab().save(shots + QStringLiteral("/shortcut-keys-label-note.png"));
       QTest::keyClicks(label, QStringLiteral("12345678"));  // the field holds ten
       QCOMPARE(label->text(), QStringLiteral("PWRON12345"));
 
       QLineEdit* command = d.commandEdit({ShortcutBar::Ctrl, 1});
       command->setFocus();
       QTest::keyClicks(command, QStringLiteral("PWR:1%0D"));
-      LeaveField(command);
-      QCOMPARE(command->text(), QStringLiteral("PWR%3A1%0D"));
+      // A real focus change: the next field takes the focus.
+      QVERIFY(command->hasFocus());
+      d.labelEdit({ShortcutBar::Ctrl, 2})->setFocus();
+      QTRY_COMPARE(command->text(), QStringLiteral("PWR%3A1%0D"));
 
       QLineEdit* longCommand = d.commandEdit({ShortcutBar::Ctrl, 3});
       longCommand->setText(QString(255, QLatin1Char('c')));
