@@ -222,6 +222,8 @@ class CommandAidsTest : public QObject {
     QVERIFY(w.Open());
     bool checked = false;
     AnswerNextModal<CDialogShortcutKeys>([&](CDialogShortcutKeys& d) {
+      d.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&d));
       QLineEdit* label = d.labelEdit({ShortcutBar::Ctrl, 1});
       QCOMPARE(label->text(), QStringLiteral("Ctrl+F1"));
       label->clear();
@@ -240,7 +242,7 @@ class CommandAidsTest : public QObject {
       command->setFocus();
       QTest::keyClicks(command, QStringLiteral("PWR:1%0D"));
       // A real focus change: the next field takes the focus.
-      QVERIFY(command->hasFocus());
+      QTRY_VERIFY(command->hasFocus());
       d.labelEdit({ShortcutBar::Ctrl, 2})->setFocus();
       QTRY_COMPARE(command->text(), QStringLiteral("PWR%3A1%0D"));
 
