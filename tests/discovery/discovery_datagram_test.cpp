@@ -136,7 +136,7 @@ TEST(DiscoveryMerge, ControlBytesInAnAnswerNeverCostTheOtherDevices) {
   DeviceList list;
   list.Merge("127.0.0.2", ParseAnswer(Identity()));
   list.Merge("127.0.0.3", answer);
-  list.Merge("127.0.0.3", ParseAnswer("\x1B[2J\0\r\n"s));
+  EXPECT_FALSE(list.Merge("127.0.0.3", ParseAnswer("\x1B\x07\0\r\n"s))) << "nothing to say, nothing changed";
   list.IncludeAll();
   // The result crosses the control's boundary as a C string.
   std::string crossed = list.ResultText().c_str();
