@@ -4,6 +4,7 @@
 // All, OK (the tool bars relabelled), Import and Export; the Send Hex
 // Strings window, one at most, sending and keeping its list.
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
