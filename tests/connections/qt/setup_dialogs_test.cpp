@@ -130,13 +130,14 @@ class SetupDialogsTest : public QObject {
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
   }
 
-  void theAddressHistoryHoldsOnlyUsedAddresses() {
+  void theAddressHistoryStartsWithTheStoredDefault() {
     AppFixture f;
     CDialogConnectionSetup dialog(f.app->SetupContext(), TwoPorts);
     dialog.tabs()->setCurrentIndex(1);
     auto* combo = dialog.tcpipPage()->addressCombo();
-    QCOMPARE(combo->count(), 0);
-    QCOMPARE(combo->currentText(), QString("192.168.254.254"));  // the factory address, to start from
+    QCOMPARE(combo->count(), 1);  // a fresh profile lists the factory address
+    QCOMPARE(combo->itemText(0), QString("192.168.254.254"));
+    QCOMPARE(combo->currentText(), QString("192.168.254.254"));
   }
 
   void okStoresTheTcpipPageAndReloadsTheConnection() {
