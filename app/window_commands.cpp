@@ -20,7 +20,7 @@ constexpr CommandInfo kCommands[] = {
     {kLog, "Log", "", "Start or stop logging", true, false, true},
     {kOpenLastLog, "Open last logged file", "", "Open the last log file", true},
     {kOpenLastHtml, "Open last saved HTML file", "", "Open the last saved HTML file", true},
-    {kOpenLastText, "Open last save text file", "", "Open the last saved text file", true},
+    {kOpenLastText, "Open last saved text file", "", "Open the last saved text file", true},
     {kImportExport, "Import/Export...", "", "Import or export settings and traffic", true, true},
     {kPrintSetup, "P&rint Setup...", "", "Choose the printer", true},
     {kExit, "E&xit", "", "Close Lintrova"},

@@ -17,6 +17,7 @@ constexpr const char* kProgramId = "OVALISMANAGER.OvalisManagerCtrl.1";
 constexpr const char* kLibrary = "libOvalisManager.so";
 constexpr int kAddSubnet = 2;
 constexpr int kGetIPList = 1;
+constexpr int kLastDiscoveryFailure = 101;  // the control's own extension
 
 constexpr const char* kKeys[] = {"ip_address", "mac_address", "name",        "part_num",
                                  "model_name", "version",     "telnet_port", "has_password"};
@@ -85,6 +86,13 @@ int RunDiscover(const DiscoverOptions& options, const ProfileStore& profile, std
   }
   for (const auto& subnet : options.subnets) control->Invoke(kAddSubnet, {subnet});
   auto result = control->Invoke(kGetIPList, {});
+  // A run that could not listen found nothing because it never asked: that
+  // is a failure, not an empty network. (A control without the extension
+  // answers "unknown method" and is taken at its word.)
+  if (auto failure = control->Invoke(kLastDiscoveryFailure, {}); failure.Ok() && !failure.value.value_or("").empty()) {
+    err << "lintrova-cli: discovery could not listen for answers: " << *failure.value << "\n";
+    return 1;
+  }
   if (!result.Ok() || !FormatDevices(result.value.value_or(""), options.json, out)) {
     err << "lintrova-cli: the discovery control gave no readable device list\n";
     return 1;

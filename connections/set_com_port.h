@@ -34,4 +34,15 @@ std::vector<std::string> ProbeComPorts(int last, Check check) {
   return ports.empty() ? all : ports;
 }
 
+// The ports the window offers for the connection in use. Over telnet the
+// command goes to the interface, whose ports this machine cannot probe: all
+// of COM1..`last` are offered and this machine's ports are never asked.
+template <typename Check>
+std::vector<std::string> SetComPortNames(bool overTelnet, int last, Check check) {
+  if (!overTelnet) return ProbeComPorts(last, check);
+  std::vector<std::string> all;
+  for (int n = 1; n <= last; ++n) all.push_back("COM" + std::to_string(n));
+  return all;
+}
+
 }  // namespace lintrova

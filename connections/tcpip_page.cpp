@@ -40,11 +40,10 @@ TcpipPageFields LoadTcpipPage(const ProfileStore& store, const std::string& pass
   TcpipPageFields f;
   f.rarura = GetSetting(store, s::CommType) == static_cast<int>(CommType::RaruraTcpIp);
   for (int n = 5; n >= 2; --n) f.history.AddToList(GetSetting(store, s::IPaddressN, n));
-  // The history holds addresses that were used; the interface's factory
-  // address is only the field's starting text until one was.
-  const auto used = store.Read(std::string(s::IPaddress1.section), std::string(s::IPaddress1.key));
-  if (used) f.history.AddToList(*used);
-  f.address = f.history.Entries().empty() ? GetSetting(store, s::IPaddress1) : f.history.Entries().front();
+  // "IPaddress1" last, so that it is on top; on a fresh profile that is the
+  // interface's factory address, which the list offers like any other.
+  f.history.AddToList(GetSetting(store, s::IPaddress1));
+  f.address = f.history.Entries().front();
   f.port = std::to_string(GetSetting(store, s::IPportnum1));
   f.raruraPort = std::to_string(GetSetting(store, s::IPportRarura));
   f.password = passwordInMemory;

@@ -388,8 +388,13 @@ int TelnetLink::OnReset(int slot, int stopFd) {
           passwordConfirmed_ = true;
         }
       }
+      // The panes say which port came back; the status line and the title
+      // name the whole connection again, as when it was made.
       const std::string text = FormatAddressMessage(messages::kConnectedOnPort.text, address_, {port});
-      SetStatusAndTitle(text);
+      SetStatusAndTitle(ConnectedText(kind_ == CommType::RaruraTcpIp
+                                          ? FormatAddressMessage(messages::kConnectedOnPorts.text, address_,
+                                                                 {ports_[0], ports_[1]})
+                                          : text));
       with_.traffic.ShowMarker(text);
       with_.state.telnetConnectionMade = true;
       return made.fd;

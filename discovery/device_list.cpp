@@ -283,7 +283,9 @@ bool DeviceList::AddDevice(std::string_view ip, std::string_view mac, std::strin
                            std::string_view hostName, std::string_view group, std::string_view guiName) {
   DeviceRecord* found = nullptr;
   for (auto& record : records_) {
-    if ((!mac.empty() && record[Field::MacAddress] == mac) || (mac.empty() && !ip.empty() && record[Field::IpAddress] == ip)) {
+    // Either key finds the record: a second record with a known address
+    // would silence that address's single-line answers.
+    if ((!mac.empty() && record[Field::MacAddress] == mac) || (!ip.empty() && record[Field::IpAddress] == ip)) {
       found = &record;
       break;
     }

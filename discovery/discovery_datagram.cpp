@@ -26,6 +26,20 @@ std::string NormalizePort(std::string_view text) {
 
 namespace {
 
+// A field of an answer as the device list keeps it: control bytes (a NUL,
+// an escape, a stray line end) are dropped. The list's texts travel on as
+// XML and as C strings across the control's boundary, so one odd device
+// must not carry a byte that would cut or spoil the whole list.
+std::string CleanText(std::string_view text) {
+  std::string clean;
+  clean.reserve(text.size());
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) clean += c;
+  }
+  return clean;
+}
+
 bool AllDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -34,7 +48,7 @@ bool AllDigits(std::string_view text) {
 std::string ReadCString(std::string_view data, std::size_t& pos) {
   std::size_t end = data.find('\0', pos);
   if (end == std::string_view::npos) end = data.size();
-  std::string text(data.substr(pos, end - pos));
+  std::string text = CleanText(data.substr(pos, end - pos));
   pos = std::min(end + 1, data.size());
   return text;
 }
@@ -57,12 +71,12 @@ void ParseTrailingLines(std::string_view data, std::size_t pos, ParsedAnswer& an
   }
   std::size_t cr = rest.find('\r');
   if (cr == std::string_view::npos || cr + 1 >= rest.size() || rest[cr + 1] != '\n') return;
-  answer.telnetPort = NormalizePort(rest.substr(0, cr));
+  answer.telnetPort = NormalizePort(CleanText(rest.substr(0, cr)));
   rest.remove_prefix(cr + 2);
   if (rest.empty() || (rest[0] >= '0' && rest[0] <= '9')) return;
   cr = rest.find('\r');
   if (cr == std::string_view::npos) return;
-  answer.modelName = std::string(rest.substr(0, cr));
+  answer.modelName = CleanText(rest.substr(0, cr));
 }
 
 ParsedAnswer ParseIdentity(std::string_view data) {
@@ -88,8 +102,11 @@ ParsedAnswer ParseIdentity(std::string_view data) {
 ParsedAnswer ParseSingleLine(std::string_view data) {
   ParsedAnswer answer;
   if (!data.ends_with("\r\n")) return answer;
+  const std::string cleaned = CleanText(data.substr(0, data.size() - 2));
+  // A line of control bytes alone says nothing (it is not the empty line).
+  if (cleaned.empty() && data.size() > 2) return answer;
   answer.valid = true;
-  std::string_view text = data.substr(0, data.size() - 2);
+  std::string_view text = cleaned;
   if (text.empty()) {
     answer.hasPassword = "no";
   } else if (text.starts_with("E24") || text.starts_with("****")) {

@@ -147,15 +147,20 @@ std::vector<std::string> LocalBroadcastAddresses(const ErrorSink& errors) {
 
 RunSummary RunDiscovery(DeviceList& list, const DiscoveryOptions& options, const ErrorSink& errors) {
   RunSummary summary;
+  // A failure to listen ends the run before it began: the caller learns it
+  // from the summary as well as from the sink.
+  auto refuse = [&](const std::string& caption, const std::string& text) {
+    summary.failure = caption + ": " + text;
+    errors(caption, text);
+    return summary;
+  };
   Socket listener;
   if (!listener.Valid()) {
-    errors("Error creating socket", SystemText(errno));
-    return summary;
+    return refuse("Error creating socket", SystemText(errno));
   }
   int on = 1;
   if (setsockopt(listener.Fd(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
-    errors("Error setting socket for broadcast", SystemText(errno));
-    return summary;
+    return refuse("Error setting socket for broadcast", SystemText(errno));
   }
   sockaddr_in local{};
   local.sin_family = AF_INET;
@@ -163,8 +168,7 @@ RunSummary RunDiscovery(DeviceList& list, const DiscoveryOptions& options, const
   local.sin_addr.s_addr = htonl(INADDR_ANY);
   if (bind(listener.Fd(), reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
     int error = errno;
-    errors("Error binding socket -  " + std::to_string(error), SystemText(error));
-    return summary;
+    return refuse("Error binding socket -  " + std::to_string(error), SystemText(error));
   }
   int bufferSize = 0x80000;
   if (setsockopt(listener.Fd(), SOL_SOCKET, SO_RCVBUF, &bufferSize, sizeof bufferSize) != 0) {

@@ -49,6 +49,8 @@ struct DiscoveryOptions {
 
 struct RunSummary {
   bool ran = false;  // false: the listening socket could not be set up
+  // Why the run could not listen ("caption: reason"); empty when it ran.
+  std::string failure;
   int sweeps = 0;
   int datagrams = 0;
   bool sweepLimitHit = false;

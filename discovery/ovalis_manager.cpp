@@ -109,6 +109,7 @@ namespace {
 // The number of string arguments each method takes, by dispatch id.
 int ArgumentCount(int id, bool secondVersion) {
   static constexpr int kCounts[21] = {-1, 0, 1, 2, 2, 1, 1, 4, 3, 1, 1, 1, 0, 8, 1, 1, 3, 2, 0, 0, 0};
+  if (id == kLastDiscoveryFailure) return 0;
   if (id < 1 || id > 20) return -1;
   if (id == kAddDevice && secondVersion) return 9;
   return kCounts[id];
@@ -147,6 +148,7 @@ InvokeResult COvalisManagerImpl::Invoke(int id, const std::vector<std::string>& 
     case kDetectOvalisInterfaces: result.value = dialogs_ ? dialogs_->DetectOvalisInterfaces(*this) : ""; break;
     case kSelectOvalisInterfaces: result.value = dialogs_ ? dialogs_->SelectOvalisInterfaces(*this) : ""; break;
     case kSelectOvalisInterface: result.value = dialogs_ ? dialogs_->SelectOvalisInterface(*this) : ""; break;
+    case kLastDiscoveryFailure: result.value = lastRun_.failure; break;
     default: break;
   }
   return result;

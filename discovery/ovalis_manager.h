@@ -41,6 +41,10 @@ enum DispatchId : int {
   kDetectOvalisInterfaces = 18,
   kSelectOvalisInterfaces = 19,
   kSelectOvalisInterface = 20,
+  // An extension of ours, outside the twenty: why the last discovery run
+  // could not listen for answers ("caption: reason"), empty when it could.
+  // A console host tells a failed run from a network without devices by it.
+  kLastDiscoveryFailure = 101,
 };
 
 class COvalisManagerImpl;

@@ -127,12 +127,11 @@ std::optional<ShortcutKeySet> ReadXmlForm(const std::string& path, const std::st
     return std::nullopt;
   }
   ShortcutKeySection section = ReadShortcutKeySection(*list);
-  // Keys the file lacks are cleared, as Clear All leaves them.
-  const ShortcutKeySet cleared = ShortcutKeySet::Cleared();
+  // Keys the file lacks come in empty, label and command alike, as a key
+  // without its Name or Command attribute does.
   for (ShortcutBar bar : {ShortcutBar::Ctrl, ShortcutBar::Shift}) {
     const size_t present = bar == ShortcutBar::Ctrl ? section.ctrlPresent : section.shiftPresent;
-    for (int n = static_cast<int>(present) + 1; n <= kShortcutKeysPerBar; ++n)
-      section.keys.At({bar, n}) = cleared.At({bar, n});
+    for (int n = static_cast<int>(present) + 1; n <= kShortcutKeysPerBar; ++n) section.keys.At({bar, n}) = {};
   }
   bool replaced = false;
   for (auto* keys : {&section.keys.ctrl, &section.keys.shift})

@@ -7,6 +7,7 @@
 // the user. Callers never hold the document's lock while prompting.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -25,6 +26,11 @@ struct PromptMessage {
   PromptButtons buttons = PromptButtons::Ok;
   PromptAnswer defaultAnswer = PromptAnswer::Ok;
   int stringId = 0;  // the message's number in the string table, 0 for fixed texts
+  // A check box under the text ("Don't ask again"), when the text is not
+  // empty: the front end that shows it writes its state to `checkBoxChecked`
+  // (a front end without one leaves it as it was).
+  std::string checkBoxText = {};
+  std::shared_ptr<bool> checkBoxChecked = {};
 };
 
 class UserPrompt {

@@ -4,6 +4,7 @@
 
 #include "settings/messages.h"
 #include "settings/settings_table.h"
+#include "ui/recent_list.h"
 
 namespace lintrova {
 
@@ -76,6 +77,22 @@ void ReplaceAll(std::string& text, const std::string& word, const std::string& v
 
 }  // namespace
 
+namespace {
+
+constexpr int kLoopFileNames = 4;  // "FileName" and "File #2" to "File #4"
+
+std::vector<std::string> StoredFileNames(const ProfileStore& p) {
+  std::vector<std::string> names;
+  if (std::string name = GetSetting(p, s::LoopFileName, 0, std::string()); !name.empty()) names.push_back(name);
+  for (int n = 2; n <= kLoopFileNames; ++n) {
+    std::string name = GetSetting(p, s::LoopFile, n);
+    if (!name.empty()) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+}  // namespace
+
 LoopGeneratorForm LoopGenerator::Load(const ProfileStore& p, const std::string& dataFolder) {
   LoopGeneratorForm f;
   f.loopType = GetSetting(p, s::LoopType) == 1 ? 1 : 0;
@@ -91,6 +108,8 @@ LoopGeneratorForm LoopGenerator::Load(const ProfileStore& p, const std::string& 
   f.noCarriageReturn = GetSetting(p, s::NoCarriageReturn) != 0;
   f.clearScreen = GetSetting(p, s::ClearScreen) != 0;
   f.fileName = GetSetting(p, s::LoopFileName, 0, dataFolder + "test.txt");
+  f.fileHistory = StoredFileNames(p);
+  if (f.fileHistory.empty()) f.fileHistory.push_back(f.fileName);
   return f;
 }
 
@@ -110,7 +129,16 @@ void LoopGenerator::Store(ProfileStore& p, const LoopGeneratorForm& f) {
   put(s::WaitInterval, f.waitInterval);
   PutSetting(p, s::NoCarriageReturn, f.noCarriageReturn ? 1 : 0);
   PutSetting(p, s::ClearScreen, f.clearScreen ? 1 : 0);
-  if (!f.fileName.empty()) PutSetting(p, s::LoopFileName, f.fileName);
+  if (f.fileName.empty()) return;
+  // The file names used last: "FileName" the newest, "File #2" to "File #4"
+  // the ones before it.
+  RecentList names(kLoopFileNames);
+  const auto stored = StoredFileNames(p);
+  for (auto it = stored.rbegin(); it != stored.rend(); ++it) names.AddToList(*it);
+  names.AddToList(f.fileName);
+  const auto& entries = names.Entries();
+  PutSetting(p, s::LoopFileName, entries[0]);
+  for (std::size_t i = 1; i < entries.size(); ++i) PutSetting(p, s::LoopFile, entries[i], static_cast<int>(i + 1));
 }
 
 void LoopGenerator::SetLoopType(LoopGeneratorForm& form, int loopType) {

@@ -30,6 +30,9 @@ struct LoopGeneratorForm {
   bool clearScreen = false;
   bool infinite = false;  // not stored
   std::string fileName;
+  // The recent file names, newest first ("FileName", then "File #2" to
+  // "File #4"); Store puts `fileName` on top of them.
+  std::vector<std::string> fileHistory;
 };
 
 enum class LoopField { None, Command, Wait, From1, To1, Step1, From2, To2, Step2, Count };

@@ -27,6 +27,6 @@ inline constexpr MessageText kClipboardOpenFailed{0, "Unable to open the clipboa
 inline constexpr MessageText kStringFiltersHint{
     0,
     "Characters that have format constrictions or are non-printable can be entered by using:\n\t%NN\t- NN "
-    "is a 2-digit hexadecimal number. Please see ASCII chart\n\t\t  within Help menu "};
+    "is a 2-digit hexadecimal number. Please see ASCII chart\n\t\t  within Commands menu "};
 
 }  // namespace lintrova::messages

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "settings/settings.h"
+#include "traffic/traffic_record.h"
 
 namespace lintrova {
 
@@ -41,6 +42,9 @@ class DocumentCommands {
   virtual void DisplaySettingsChanged() = 0;
   // True when no traffic record is stored.
   virtual bool NoRecords() const = 0;
+  // The newest record stored (null when there is none): the window asks
+  // before throwing away traffic that arrived after the last save.
+  virtual RecordPtr NewestRecord() const { return nullptr; }
 };
 
 }  // namespace lintrova

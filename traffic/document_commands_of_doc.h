@@ -24,6 +24,10 @@ class DocumentCommandsOfDoc final : public DocumentCommands {
   void ApplySettings(const std::function<void(Settings&)>& change) override { doc_.ApplySettings(change); }
   void DisplaySettingsChanged() override { doc_.ReLayout(); }
   bool NoRecords() const override { return doc_.AllRecords().empty(); }
+  RecordPtr NewestRecord() const override {
+    const auto all = doc_.AllRecords();
+    return all.empty() ? nullptr : all.back();
+  }
 
  private:
   CLintrovaDoc& doc_;

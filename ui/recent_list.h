@@ -7,11 +7,13 @@
 // Plain logic: the Qt combo box binds to it, tests drive it directly.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/profile_store.h"
+#include "platform/user_prompt.h"
 
 namespace lintrova {
 
@@ -52,5 +54,56 @@ std::string CheckStoredListPlace(const StoredListPlace& place);
 RecentList LoadRecentList(const ProfileStore& store, const StoredListPlace& place);
 // Writes every entry under its number, from 1; false when a write failed.
 bool SaveRecentList(ProfileStore& store, const StoredListPlace& place, const RecentList& list);
+
+// The stored form as the combo box's own methods: where the list lives
+// (section, key format, size), whether a change refreshes the shown items
+// and saves the list at once. The list is made on first use from what the
+// profile holds. Every refusal is one warning whose text names each step
+// that failed, innermost first ("CComboBoxCus -- VerifyMRUParams() - ..."
+// then "CComboBoxCus -- AllocNewMRU() ..."); the list and the stored values
+// then stay as they were.
+class StoredRecentList {
+ public:
+  // Shows the items (newest first); false for an item it could not add.
+  using ShowItem = std::function<bool(const std::string& item)>;
+
+  StoredRecentList(ProfileStore& store, UserPrompt& prompt) : store_(store), prompt_(prompt) {}
+
+  void SetMRURegKey(const std::string& section) { place_.section = section; }
+  bool SetMRUValueFormat(const std::string& format);
+  bool SetMaxMRUSize(int size);
+  void SetAutoRefreshAfterAdd(bool on) { refreshAfterAdd_ = on; }
+  void SetAutoSaveAfterAdd(bool on) { saveAfterAdd_ = on; }
+  // Called for every item when the list is refreshed (cleared first by the caller).
+  void SetShowItem(std::function<void()> clear, ShowItem show) {
+    clear_ = std::move(clear);
+    show_ = std::move(show);
+  }
+
+  // Adds `text` on top (an empty text is refused without a message); then
+  // refreshes and saves when those switches are on.
+  bool AddToMRU(const std::string& text);
+  bool SaveMRU();
+  // Shows the list through the show callback.
+  void RefreshCtrl();
+
+  const StoredListPlace& Place() const { return place_; }
+  const RecentList& List() const { return list_; }
+  bool Allocated() const { return allocated_; }
+
+ private:
+  bool AllocNewMRU(std::string& steps);
+  void Refuse(const std::string& steps);
+
+  ProfileStore& store_;
+  UserPrompt& prompt_;
+  StoredListPlace place_{{}, {}, 5};
+  RecentList list_;
+  bool allocated_ = false;
+  bool refreshAfterAdd_ = true;
+  bool saveAfterAdd_ = true;
+  std::function<void()> clear_;
+  ShowItem show_;
+};
 
 }  // namespace lintrova

@@ -347,6 +347,10 @@ void CMainFrame::RestoreBarLayout() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (!ConfirmDiscardingTraffic(DiscardReason::Exit)) {
+    event->ignore();
+    return;
+  }
   SavePlacement();
   if (asciiChart_) asciiChart_->close();
   event->accept();

@@ -21,6 +21,7 @@
 #include "app/command_rules.h"
 #include "app/lintrova_app.h"
 #include "app/startup_connection.h"
+#include "app/unsaved_capture.h"
 #include "commands/terminal_input.h"
 #include "traffic/document_commands.h"
 #include "traffic/pane_output.h"
@@ -111,6 +112,11 @@ class CMainFrame : public QMainWindow, public WindowStatus {
   QDialog* OpenHelpPage(int context, QWidget* from = nullptr);
   // How help pages reach the browser (tests replace it).
   void SetHelpBrowser(BrowserFn browser) { helpBrowser_ = std::move(browser); }
+  // The traffic shown so far was saved: Clear All and Exit need not ask.
+  void MarkTrafficKept() { unsaved_.Kept(document().NewestRecord()); }
+  // Asks before Clear All or Exit throws away traffic neither logged nor
+  // saved; true when it may go.
+  bool ConfirmDiscardingTraffic(DiscardReason reason);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -146,6 +152,7 @@ class CMainFrame : public QMainWindow, public WindowStatus {
   std::array<CPaneView*, 4> views_{};
   CSplitterWndExt* splitter_ = nullptr;
   FindBar* findBar_ = nullptr;
+  UnsavedCapture unsaved_;
   CommandLineBar* commandLine_ = nullptr;
   int focusedPane_ = 0;  // the pane that had the focus last
   std::unique_ptr<QtPaneOutput> paneOutput_;

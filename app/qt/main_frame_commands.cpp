@@ -24,6 +24,7 @@
 #include "traffic/qt/string_filters_dialog.h"
 #include "traffic/qt/view_options_dialog.h"
 #include "traffic/document_commands_of_doc.h"
+#include "app/paste_text.h"
 #include "traffic/string_filters_model.h"
 #include "traffic/view_options_model.h"
 #include "ui/qt/ascii_chart_dialog.h"
@@ -161,7 +162,7 @@ bool CMainFrame::RunDisplayCommand(int id) {
     case cmd::kLineBreakInHex: doc.ToggleLineBreakCharMap(); return true;
     case cmd::kCrToCrLf: doc.ToggleCrToCrLf(); return true;
     case cmd::kClearAll:
-      if (IsCommandEnabled(id, CurrentState())) doc.ClearAll();
+      if (IsCommandEnabled(id, CurrentState()) && ConfirmDiscardingTraffic(DiscardReason::ClearAll)) doc.ClearAll();
       return true;
     case cmd::kCharacterMapping: OpenCharacterMapping(); return true;
     case cmd::kStringFilters: OpenStringFilters(); return true;
@@ -222,6 +223,10 @@ void CMainFrame::ToggleAlwaysOnTop() {
 }
 
 void CMainFrame::OpenHelp() { OpenHelpPage(0); }
+
+bool CMainFrame::ConfirmDiscardingTraffic(DiscardReason reason) {
+  return unsaved_.Confirm(reason, document().NewestRecord(), CurrentState().logging, app_.profile(), app_.prompt());
+}
 
 // The page of a help context number ("82.html"), else the contents page; in
 // our own help window when no browser opens. `from` is the dialog that asked,
@@ -304,7 +309,11 @@ void CMainFrame::CopySelectionToClipboard() {
 void CMainFrame::PasteAndSend() {
   const QString text = QGuiApplication::clipboard()->text();
   for (int pane = 0; pane < kPaneCount; ++pane) paneOutput_->MoveCaretToEnd(pane);
-  if (input_ != nullptr && !text.isEmpty()) input_->SendCommandString(text.toLatin1().toStdString());
+  if (input_ != nullptr && !text.isEmpty()) {
+    const PastedBytes pasted = PasteTextBytes(text.toUtf8().toStdString());
+    if (pasted.refusal) app_.prompt().Show(*pasted.refusal);
+    else input_->SendCommandString(pasted.bytes);
+  }
   views_[0]->edit()->setFocus();
 }
 

@@ -1,5 +1,7 @@
 #include "app/qt/session_menu.h"
 
+#include "app/recent_folders.h"
+
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -79,17 +81,23 @@ void SessionMenu::RebuildRecentEntries() {
 }
 
 void SessionMenu::ChooseAndOpen() {
-  const QString path = QFileDialog::getOpenFileName(&frame_, tr("Open Session"),
-                                                    QString::fromStdString(app_.folders.sessions.string()),
-                                                    tr(kSessionFilter));
-  if (!path.isEmpty()) commands_.Open(path.toStdString(), true);
+  const QString path = QFileDialog::getOpenFileName(
+      &frame_, tr("Open Session"),
+      QString::fromStdString(FolderFor(app_.profile(), FileKind::Sessions, app_.folders.sessions).string()),
+      tr(kSessionFilter));
+  if (path.isEmpty()) return;
+  RememberFolder(app_.profile(), FileKind::Sessions, path.toStdString());
+  commands_.Open(path.toStdString(), true);
 }
 
 void SessionMenu::ChooseAndSave() {
-  const QString path = QFileDialog::getSaveFileName(&frame_, tr("Save Session"),
-                                                    QString::fromStdString(app_.folders.sessions.string()),
-                                                    tr(kSessionFilter));
-  if (!path.isEmpty()) commands_.Save(path.toStdString());
+  const QString path = QFileDialog::getSaveFileName(
+      &frame_, tr("Save Session"),
+      QString::fromStdString(FolderFor(app_.profile(), FileKind::Sessions, app_.folders.sessions).string()),
+      tr(kSessionFilter));
+  if (path.isEmpty()) return;
+  RememberFolder(app_.profile(), FileKind::Sessions, path.toStdString());
+  commands_.Save(path.toStdString());
 }
 
 void SessionMenu::ShowSessionName() {

@@ -1,5 +1,7 @@
 #include "app/qt/terminal_session.h"
 
+#include "app/recent_folders.h"
+
 #include "settings/escapes.h"
 
 #include "app/qt/main_frame.h"
@@ -97,7 +99,8 @@ void TerminalSession::AttachCapture() {
                                                               app_.settings, app_.folders.data,
                                                               app_.commandLine.maker, &frame_,
                                                               [this] { frame_.UpdateCommandUi(); },
-                                                              journal_.get()});
+                                                              journal_.get(),
+                                                              [this] { frame_.MarkTrafficKept(); }});
   CaptureCommands& c = *capture_;
   frame_.SetFeatureHandler(cmd::kLogToFile, [&c] { c.LogToFile(); });
   frame_.SetFeatureHandler(cmd::kLog, [&c] { c.ToggleLog(); });
@@ -196,7 +199,10 @@ void TerminalSession::ChooseAndSendScript() {
   dialog.selectFile(QStringLiteral("*.txt"));
   if (!script_.ScriptPath().empty())
     dialog.setDirectory(QString::fromStdString(std::filesystem::path(script_.ScriptPath()).parent_path().string()));
+  else
+    dialog.setDirectory(QString::fromStdString(FolderFor(app_.profile(), FileKind::Scripts, DataFolder()).string()));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  RememberFolder(app_.profile(), FileKind::Scripts, dialog.selectedFiles().first().toStdString());
   script_.Start(dialog.selectedFiles().first().toStdString());
   frame_.UpdateCommandUi();
 }
@@ -241,13 +247,15 @@ void TerminalSession::ExportAsScript() {
   QString selection = frame_.view(0)->edit()->textCursor().selectedText();
   selection.replace(QChar(0x2029), QLatin1Char('\n'));
   if (selection.isEmpty()) return;
-  QFileDialog dialog(&frame_, QStringLiteral("Export As Script"), QString::fromStdString(DataFolder()));
+  QFileDialog dialog(&frame_, QStringLiteral("Export As Script"),
+                     QString::fromStdString(FolderFor(app_.profile(), FileKind::Scripts, DataFolder()).string()));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setNameFilters({QStringLiteral("Text (*.txt)"), QStringLiteral("All Files (*)")});
   dialog.selectFile(QStringLiteral("*.txt"));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const std::string path = ExportPath(dialog.selectedFiles().first().toStdString());
+  RememberFolder(app_.profile(), FileKind::Scripts, path);
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) {
     PromptMessage ask;
@@ -321,11 +329,13 @@ void TerminalSession::ShowSetComPort() {
     return;
   }
   // The ports that probing offers, with their labels where the port list
-  // knows them.
-  const auto described = ProbeSerialPorts(&app_.profile(), 14);
+  // knows them; over telnet the interface's own ports, unprobed.
+  const CommType type = app_.connection.type;
+  const bool overTelnet = type == CommType::TcpIp || type == CommType::RaruraTcpIp;
+  const auto described = overTelnet ? std::vector<SerialPortEntry>{} : ProbeSerialPorts(&app_.profile(), 14);
   std::vector<SerialPortEntry> ports;
-  for (const std::string& name :
-       ProbeComPorts(14, [this](const std::string& n) { return CSerial::CheckPort(n, &app_.profile()); })) {
+  for (const std::string& name : SetComPortNames(
+           overTelnet, 14, [this](const std::string& n) { return CSerial::CheckPort(n, &app_.profile()); })) {
     const auto known = std::find_if(described.begin(), described.end(), [&](const auto& e) { return e.name == name; });
     ports.push_back(known != described.end() ? *known : SerialPortEntry(name));
   }

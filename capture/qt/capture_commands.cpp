@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QProcess>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QUrl>
 #include <atomic>
@@ -13,6 +14,7 @@
 #include "capture/capture_dialog_model.h"
 #include "capture/capture_messages.h"
 #include "capture/qt/capture_file_dialog.h"
+#include "ui/qt/help.h"
 
 namespace lintrova {
 
@@ -28,6 +30,14 @@ constexpr std::uintmax_t kMegabyte = std::uintmax_t{1} << 20;
 
 }  // namespace
 
+namespace {
+
+// Where the last saved pages are remembered between runs (keys of ours).
+constexpr const char* kLastSavedSection = "SaveToFile";
+const char* LastSavedKey(int index) { return index == 1 ? "LastHtmlFile" : "LastTextFile"; }
+
+}  // namespace
+
 CaptureCommands::CaptureCommands(CaptureContext context)
     : context_(std::move(context)),
       log_(context_.prompt, [this](const std::string& text) {
@@ -37,6 +47,12 @@ CaptureCommands::CaptureCommands(CaptureContext context)
     QMetaObject::invokeMethod(this, [this, reason] { OnLogStopped(reason); }, Qt::QueuedConnection);
   });
   context_.doc.SetLogWriter(&log_);
+  // The last saved pages outlive the run, as long as their files do.
+  for (int index : {1, 2}) {
+    const std::string last = context_.profile.GetProfileString(kLastSavedSection, LastSavedKey(index), "");
+    std::error_code ec;
+    if (!last.empty() && std::filesystem::is_regular_file(last, ec)) log_.SetPath(index, last);
+  }
   statusTimer_.setInterval(1000);
   connect(&statusTimer_, &QTimer::timeout, this, [this] {
     if (Logging() && log_.Path(0) != shownLogPath_) ShowLoggingStatus();
@@ -216,6 +232,8 @@ bool CaptureCommands::RunSaveOf(const SaveRequest& request, const SaveRecord& re
 
   if (outcome.ok) {
     log_.SetPath(request.html ? 1 : 2, path);
+    context_.profile.WriteProfileString(kLastSavedSection, LastSavedKey(request.html ? 1 : 2), path);
+    if (context_.saved) context_.saved();
   } else if (outcome.cancelled) {
     context_.status.SetStatusText(0, "Save cancelled; " + path + " was left as it was");
   } else {
@@ -238,14 +256,29 @@ void CaptureCommands::OpenFile(const std::string& path, bool textEditor) {
     Tell(std::string(t::kNothingToOpen), PromptIcon::Information);
     return;
   }
+  // The desktop's opener is watched: when it fails (even after this has
+  // returned), a saved page shows in the program's own window and a text
+  // file goes to $VISUAL or $EDITOR.
+  QPointer<CaptureCommands> self(this);
+  OpenWithDesktop(path, [self, path, textEditor] {
+    if (self) self->OpenWithoutDesktop(path, textEditor);
+  });
+}
+
+void CaptureCommands::OpenWithoutDesktop(const std::string& path, bool textEditor) {
   const QString file = QString::fromStdString(path);
-  if (QDesktopServices::openUrl(QUrl::fromLocalFile(file))) return;
   if (textEditor) {
     for (const char* variable : {"VISUAL", "EDITOR"}) {
       QStringList command = QProcess::splitCommand(qEnvironmentVariable(variable));
       if (command.isEmpty()) continue;
       const QString program = command.takeFirst();
       if (QProcess::startDetached(program, command << file)) return;
+    }
+  } else {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) {
+      CHelpWindow::ShowFile(path, context_.window);
+      return;
     }
   }
   Tell(FormatMessage(t::kCannotOpenFile, path), PromptIcon::Error);

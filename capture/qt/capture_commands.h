@@ -1,6 +1,6 @@
 // The window's commands of logging and saving: "&Log to File...", the "Log"
 // tool-bar toggle, "Open last logged file", "&Save", "Open last saved HTML
-// file" and "Open last save text file". It owns the program's log file
+// file" and "Open last saved text file". It owns the program's log file
 // object, hands it to the document, keeps the status text "Logging ... to
 // ..." while a log is active, and runs saves off the window thread with a
 // progress dialog and Cancel when they take longer than half a second.
@@ -45,6 +45,7 @@ struct CaptureContext {
   // The session journal that saves read (the whole session); without one a
   // save holds the document's record lists.
   SessionJournal* journal = nullptr;
+  std::function<void()> saved = {};  // a save of the panes succeeded
 };
 
 class CaptureCommands : public QObject {
@@ -87,6 +88,7 @@ class CaptureCommands : public QObject {
   void OnLogWarning(const std::string& text);
   void ShowLoggingStatus();
   void OpenFile(const std::string& path, bool textEditor);
+  void OpenWithoutDesktop(const std::string& path, bool textEditor);
   void Tell(const std::string& text, PromptIcon icon);
   SaveRecord CurrentRecord() const;
 

@@ -24,14 +24,17 @@ CommandLineBar::CommandLineBar(ProfileStore& profile, Collaborators collaborator
       field_(new QLineEdit(this)),
       lineEnd_(new QComboBox(this)),
       hex_(new QCheckBox(tr("He&x"), this)),
-      send_(new QPushButton(tr("&Send"), this)),
+      // No Alt letter of their own beyond Hex: every letter of "Command" and
+      // "Send" is a menu title or an accelerator of the window already
+      // (Alt+M is Character Mapping); Enter sends.
+      send_(new QPushButton(tr("Send"), this)),
       preview_(new QLabel(this)) {
   setObjectName(QStringLiteral("CommandLine"));
   auto* rows = new QVBoxLayout(this);
   rows->setContentsMargins(4, 2, 4, 2);
   rows->setSpacing(1);
   auto* line = new QHBoxLayout;
-  auto* label = new QLabel(tr("Co&mmand:"), this);
+  auto* label = new QLabel(tr("Command:"), this);
   label->setBuddy(field_);
   field_->installEventFilter(this);
   field_->setToolTip(tr("A whole command, with %NN and \\r \\n escapes; Up and Down recall Last Commands"));

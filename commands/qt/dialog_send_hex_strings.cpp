@@ -27,7 +27,10 @@ CDialogSendHexStrings::CDialogSendHexStrings(ProfileStore& profile, CommandEntry
   combo_->setInsertPolicy(QComboBox::NoInsert);
   combo_->lineEdit()->setMaxLength(static_cast<int>(kHexStringRefusedLength));
   combo_->setMinimumWidth(combo_->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40);
-  combo_->lineEdit()->installEventFilter(this);
+  // The combo box itself has the keyboard focus and hands its focus events
+  // to its line edit by a direct call, past any event filter: so the filter
+  // watches the combo box, where a real focus change arrives.
+  combo_->installEventFilter(this);
   auto* close = new QPushButton(QStringLiteral("Close"), this);
   auto* chart = new QPushButton(QStringLiteral("ASCII Chart..."), this);
   send_->setDefault(true);
@@ -61,7 +64,7 @@ CDialogSendHexStrings::CDialogSendHexStrings(ProfileStore& profile, CommandEntry
   ShowList();
 }
 
-CDialogSendHexStrings::~CDialogSendHexStrings() { combo_->lineEdit()->removeEventFilter(this); }
+CDialogSendHexStrings::~CDialogSendHexStrings() { combo_->removeEventFilter(this); }
 
 void CDialogSendHexStrings::ShowList() {
   combo_->SetList(model_.List());
@@ -69,7 +72,7 @@ void CDialogSendHexStrings::ShowList() {
 }
 
 bool CDialogSendHexStrings::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == combo_->lineEdit() && event->type() == QEvent::FocusOut) {
+  if (watched == combo_ && event->type() == QEvent::FocusOut) {
     const std::string text = combo_->currentText().toStdString();
     const std::string cleaned = model_.LeaveField(text);
     if (cleaned != text) combo_->setEditText(Q(cleaned));

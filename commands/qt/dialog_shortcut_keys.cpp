@@ -1,5 +1,7 @@
 #include "commands/qt/dialog_shortcut_keys.h"
 
+#include <algorithm>
+
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFileDialog>
@@ -57,8 +59,16 @@ CDialogShortcutKeys::CDialogShortcutKeys(ProfileStore& profile, UserPrompt& prom
   for (QPushButton* b : {importButton, exportButton, clearButton, chartButton}) fileRow->addWidget(b);
   fileRow->addStretch();
   fileRow->addWidget(buttons);
+  // A refused label character is told here, beside the fields, so that
+  // typing goes on: no message box stops the user in the middle of a word.
+  labelNote_ = new QLabel(this);
+  labelNote_->setObjectName(QStringLiteral("LabelNote"));
+  labelNote_->setWordWrap(true);
+  labelNote_->setStyleSheet(QStringLiteral("color: #b00020;"));
+  labelNote_->hide();
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs_);
+  layout->addWidget(labelNote_);
   layout->addWidget(note);
   layout->addLayout(fileRow);
 
@@ -127,10 +137,26 @@ ShortcutKeySet CDialogShortcutKeys::Shown() const {
 
 void CDialogShortcutKeys::LabelEdited(KeyRow& row, const QString& text) {
   edited_ = true;
-  if (IsValidShortcutLabel(S(text))) return;
-  row.label->setText(row.labelText.Before(text));
-  prompt_.Show(MakePrompt(messages::kInvalidShortcutLabel, std::string(messages::kInvalidShortcutLabel.text),
-                          PromptIcon::Warning));
+  if (IsValidShortcutLabel(S(text))) {
+    // The note stays while its field is being typed on, and goes when
+    // another label is edited.
+    if (noteRow_ != &row) labelNote_->hide();
+    return;
+  }
+  noteRow_ = &row;
+  // The refused characters are left out where they were typed; the caret
+  // stays where the user was typing.
+  const QString before = row.labelText.Before(text);
+  QString refused;
+  for (QChar c : text)
+    if (!before.contains(c) && !IsValidShortcutLabel(S(QString(c)))) refused += c;
+  const int caret = std::max(0, row.label->cursorPosition() - static_cast<int>(text.size() - before.size()));
+  row.label->setText(before);
+  row.label->setCursorPosition(std::min(caret, static_cast<int>(before.size())));
+  labelNote_->setText(QStringLiteral("\"%1\" left out: a Shortcut Key label holds only letters, digits, blanks "
+                                     "and \"+\".")
+                          .arg(refused.isEmpty() ? text : refused));
+  labelNote_->show();
 }
 
 // Typing may not take a command beyond 255 characters. The field itself has

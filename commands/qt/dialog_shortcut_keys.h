@@ -15,6 +15,7 @@
 #include "platform/profile_store.h"
 #include "platform/user_prompt.h"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -50,6 +51,9 @@ class CDialogShortcutKeys : public QDialog {
   QLineEdit* labelEdit(ShortcutKeyId key) const { return Row(key).label; }
   QLineEdit* commandEdit(ShortcutKeyId key) const { return Row(key).command; }
   QPushButton* button(const QString& text) const;
+  // The note under the pages that tells of a refused label character
+  // (hidden while there is nothing to tell).
+  QLabel* labelNote() const { return labelNote_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,6 +89,8 @@ class CDialogShortcutKeys : public QDialog {
   UserPrompt& prompt_;
   ShortcutKeyFileActions files_;
   QTabWidget* tabs_;
+  QLabel* labelNote_ = nullptr;
+  const void* noteRow_ = nullptr;  // the row whose refused character the note tells of
   std::array<KeyRow, 2 * kShortcutKeysPerBar> rows_;
   bool edited_ = false;    // a page changed since the dialog opened
   bool replaced_ = false;  // a command field had restricted characters replaced

@@ -4,7 +4,9 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QIntValidator>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -30,7 +32,13 @@ CDialogConnectionTimeout::CDialogConnectionTimeout(ProfileStore& store, SendComm
   seconds_->setValidator(new QIntValidator(0, 999999, seconds_));
   seconds_->setToolTip(tr("Seconds, from 10 to 650000"));
   auto* form = new QFormLayout;
-  form->addRow(tr("Current Connection Port Timeout:"), seconds_);
+  // The unit stands beside the field: the number is seconds, not minutes.
+  auto* withUnit = new QHBoxLayout;
+  withUnit->addWidget(seconds_);
+  auto* unit = new QLabel(tr("seconds"), this);
+  unit->setObjectName(QStringLiteral("TimeoutUnit"));
+  withUnit->addWidget(unit);
+  form->addRow(tr("Current Connection Port Timeout:"), withUnit);
   form->addRow(atStartup_);
   auto* buttons = MakeOkCancelDefaultButtons(this, default_, [this] {
     const auto d = DefaultTimeoutWindow();

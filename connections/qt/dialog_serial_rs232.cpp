@@ -38,11 +38,14 @@ void SetPorts(QComboBox* combo, const std::vector<SerialPortEntry>& ports, const
     combo->setEditText(QString::fromStdString(selected));
 }
 
-// The port name of a combo: the chosen item's name, or what was typed.
+// The port name of a combo: what the field shows, where that is a port's
+// label (chosen, or completed while typing) its name, else the typed name
+// or device path as it stands.
 std::string PortName(const QComboBox* combo) {
-  const int index = combo->currentIndex();
-  if (index >= 0 && combo->currentText() == combo->itemText(index)) return combo->itemData(index).toString().toStdString();
-  return combo->currentText().trimmed().toStdString();
+  const QString text = combo->currentText().trimmed();
+  for (int i = 0; i < combo->count(); ++i)
+    if (combo->itemText(i) == text) return combo->itemData(i).toString().toStdString();
+  return text.toStdString();
 }
 
 }  // namespace

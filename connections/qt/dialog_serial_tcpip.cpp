@@ -46,9 +46,19 @@ void CDialogSerialTcpip::SetDeviceManager(std::function<std::string()> choose, c
 
 void CDialogSerialTcpip::LaunchDeviceManager() {
   if (!chooseDevice_) return;
-  // An empty result is a cancel: the fields keep what they held.
-  auto chosen = ParseChosenDevice(chooseDevice_());
-  if (!chosen) return;
+  // An empty result is a cancel: the fields keep what they held. A result
+  // that cannot be read is said so, never passed over in silence.
+  const std::string result = chooseDevice_();
+  auto chosen = ParseChosenDevice(result);
+  if (!chosen) {
+    if (!result.empty()) {
+      PromptMessage message;
+      message.text = "The Ovalis Device Manager gave no readable device list; the fields keep what they held.";
+      message.icon = PromptIcon::Warning;
+      prompt_.Show(message);
+    }
+    return;
+  }
   address_->AddToList(QString::fromStdString(chosen->address));
   port_->setText(QString::fromStdString(chosen->telnetPort));
   password_->setText(QString::fromStdString(chosen->password));

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 
 #include <algorithm>
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QThread>
 
@@ -75,7 +76,14 @@ PromptAnswer QtUserPrompt::ShowOnWindowThread(const PromptMessage& message, QWid
     widest = std::max(widest, metrics.horizontalAdvance(QString(line).replace('\t', "        ")));
   if (widest > 400)
     box.setStyleSheet(QString("QLabel#qt_msgbox_label { min-width: %1px; }").arg(std::min(widest + 8, 1000)));
-  return FromButton(box.exec(), message.defaultAnswer);
+  QCheckBox* check = nullptr;
+  if (!message.checkBoxText.empty()) {
+    check = new QCheckBox(QString::fromStdString(message.checkBoxText), &box);
+    box.setCheckBox(check);
+  }
+  const int pressed = box.exec();
+  if (check && message.checkBoxChecked) *message.checkBoxChecked = check->isChecked();
+  return FromButton(pressed, message.defaultAnswer);
 }
 
 }  // namespace lintrova

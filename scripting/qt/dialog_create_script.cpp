@@ -102,14 +102,21 @@ CDialogCreateScript::CDialogCreateScript(CreateScriptForm form, CreateScriptCont
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+  // Two columns under the names, so that the whole dialog fits a screen of
+  // 1280 by 800 with the desktop's panel and the title bar.
+  auto* left = new QVBoxLayout;
+  left->addWidget(logEnabled_);
+  left->addLayout(WithBrowse(logPath_, logBrowse_));
+  left->addWidget(clearFirst_);
+  left->addWidget(timeStamp_);
+  left->addWidget(options);
+  left->addStretch();
+  auto* columns = new QHBoxLayout;
+  columns->addLayout(left, 1);
+  columns->addWidget(MappingGroup(), 1);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(names);
-  layout->addWidget(logEnabled_);
-  layout->addLayout(WithBrowse(logPath_, logBrowse_));
-  layout->addWidget(clearFirst_);
-  layout->addWidget(timeStamp_);
-  layout->addWidget(MappingGroup());
-  layout->addWidget(options);
+  layout->addLayout(columns);
   layout->addWidget(buttons);
 
   connect(manufacturer_, &QLineEdit::textEdited, this, [this] { NamesEdited(); });

@@ -153,6 +153,7 @@ void CDialogLoopGenerator::Show(const LoopGeneratorForm& f) {
   wait_->setText(Q(f.waitInterval));
   noCr_->setChecked(f.noCarriageReturn);
   clear_->setChecked(f.clearScreen);
+  for (auto it = f.fileHistory.rbegin(); it != f.fileHistory.rend(); ++it) fileName_->AddToList(Q(*it));
   if (!f.fileName.empty()) fileName_->AddToList(Q(f.fileName));
 }
 

@@ -234,15 +234,16 @@ TEST_F(SetupPages, TcpipHistoryKeepsTheLastFiveAddresses) {
   EXPECT_EQ(f.address, "127.0.0.6");
 }
 
-TEST_F(SetupPages, TcpipHistoryOffersOnlyAddressesThatWereUsed) {
-  // A fresh profile: the factory address is shown but was never used.
+TEST_F(SetupPages, TcpipHistoryStartsWithTheStoredDefault) {
+  // A fresh profile: the list offers the interface's factory address.
   auto fresh = LoadTcpipPage(store_, "");
-  EXPECT_TRUE(fresh.history.Entries().empty());
+  EXPECT_EQ(fresh.history.Entries(), std::vector<std::string>{"192.168.254.254"});
   EXPECT_EQ(fresh.address, "192.168.254.254");
-  // Storing another address leaves the factory address out of the list.
+  // Storing another address puts it on top of the default.
   fresh.address = "127.0.0.7";
   ASSERT_TRUE(StoreTcpipPage(fresh, false, store_).check.valid);
-  EXPECT_EQ(LoadTcpipPage(store_, "").history.Entries(), std::vector<std::string>{"127.0.0.7"});
+  EXPECT_EQ(LoadTcpipPage(store_, "").history.Entries(),
+            (std::vector<std::string>{"127.0.0.7", "192.168.254.254"}));
 }
 
 TEST_F(SetupPages, OkReloadsTheParametersAndClearsTheLabel) {
@@ -272,6 +273,18 @@ TEST(SetComPort, BuildsTheRemoteCommand) {
   EXPECT_EQ(ProbeComPorts(3, [](const std::string&) { return 1; }),
             (std::vector<std::string>{"COM1", "COM2", "COM3"}))
       << "a machine without serial ports still offers the interface's ports";
+  // Over telnet the interface's ports are offered; this machine's are never probed.
+  int probed = 0;
+  const auto probe = [&probed](const std::string& n) {
+    ++probed;
+    return n == "COM3" ? 2 : 1;
+  };
+  const auto remote = SetComPortNames(true, 14, probe);
+  EXPECT_EQ(remote.size(), 14u);
+  EXPECT_EQ(remote.front(), "COM1");
+  EXPECT_EQ(remote.back(), "COM14");
+  EXPECT_EQ(probed, 0);
+  EXPECT_EQ(SetComPortNames(false, 14, probe), std::vector<std::string>{"COM3"});
 }
 
 }  // namespace

@@ -423,6 +423,24 @@ TEST_F(TelnetLinkTest, AResetLeadsToAReconnect) {
   EXPECT_EQ(traffic_.Markers().back(), "Disconnected") << "the end of the session is marked too";
 }
 
+TEST_F(TelnetLinkTest, ARaruraPortThatReconnectsKeepsBothPortsInTheTitle) {
+  testing::ScriptedPeer first, second;
+  Connect(CommType::RaruraTcpIp, first.Port(), second.Port());
+  ASSERT_TRUE(first.Accept());
+  ASSERT_TRUE(second.Accept());
+  const std::string both =
+      FormatAddressMessage(messages::kConnectedOnPorts.text, kAddress, {first.Port(), second.Port()});
+  ASSERT_EQ(status_.Status(), both);
+  second.Reset();
+  ASSERT_TRUE(second.Accept()) << "the link reconnects the port";
+  second.Send("Pwr1\r\n");
+  ASSERT_TRUE(ResponseShows("Pwr1"));
+  EXPECT_EQ(status_.Status(), both);
+  EXPECT_EQ(status_.Title(), "Lintrova - " + both);
+  // The panes say which port came back.
+  EXPECT_EQ(traffic_.Markers().back(), FormatAddressMessage(messages::kConnectedOnPort.text, kAddress, {second.Port()}));
+}
+
 TEST_F(TelnetLinkTest, AResetWhoseReconnectFailsEndsTheConnection) {
   testing::ScriptedPeer peer;
   Connect(CommType::TcpIp, peer.Port());

@@ -74,6 +74,22 @@ TEST(DeviceListEdit, AddFindsByMacThenAddressAndDeleteRemovesFirst) {
   EXPECT_EQ(list.Records()[1][Field::IpAddress], "10.0.1.1");
 }
 
+TEST(DeviceListEdit, AddWithKnownAddressAndNewMacUpdatesThatRecord) {
+  auto list = ThreeDevices();
+  // A replaced interface keeps its address; its record is the one found.
+  EXPECT_TRUE(list.AddDevice("10.0.0.10", "02-4F-56-00-00-FF", "2001", "", "60-9", "OV-4000", "e", "Roof", ""));
+  ASSERT_EQ(list.Records().size(), 3u) << "no second record with the same address";
+  EXPECT_EQ(list.Records()[1][Field::TelnetPort], "2001");
+  EXPECT_EQ(list.Records()[1][Field::ModelName], "OV-4000");
+  // Found by MAC although the address is new.
+  EXPECT_TRUE(list.AddDevice("10.0.0.99", "02-4F-56-00-00-02", "24", "", "", "", "", "", ""));
+  ASSERT_EQ(list.Records().size(), 3u);
+  EXPECT_EQ(list.Records()[0][Field::TelnetPort], "24");
+  // The address's single-line answers still reach its one record.
+  EXPECT_TRUE(list.Merge("10.0.0.10", ParseAnswer("4001\r\n")));
+  EXPECT_EQ(list.Records()[1][Field::TelnetPort], "4001");
+}
+
 class DeviceListFiles : public testing::Test {
  protected:
   std::filesystem::path dir_ = std::filesystem::temp_directory_path() /

@@ -3,6 +3,7 @@
 
 #include "discovery/device_list.h"
 #include "discovery/discovery_datagram.h"
+#include "persistence/xml/mem_xml_element.h"
 
 namespace lintrova::discovery {
 namespace {
@@ -119,6 +120,32 @@ TEST(DiscoveryMerge, SameAddressTwoMacsIgnoresSingleLines) {
   EXPECT_TRUE(list.Merge("127.0.0.2", ParseAnswer(second.substr(0, 29) + "\r\n99\r\nX\r")));
   EXPECT_EQ(list.Records()[0][Field::TelnetPort], "23");
   EXPECT_EQ(list.Records()[1][Field::TelnetPort], "99");
+}
+
+TEST(DiscoveryMerge, ControlBytesInAnAnswerNeverCostTheOtherDevices) {
+  // One device with a NUL in its model line, an escape in its name and a
+  // stray byte in its port line; one ordinary device beside it.
+  std::string odd = "60-1234-01\0"s + "1.04\0"s + "Rack\x1B B\0"s + "\x02\x4F\x56\x00\x01\x09"s +
+                    "\r\n0\x01" "23\r\nOV\0-2000\r"s;
+  auto answer = ParseAnswer(odd);
+  EXPECT_EQ(answer.name, "Rack B");
+  EXPECT_EQ(answer.telnetPort, "23");
+  EXPECT_EQ(answer.modelName, "OV-2000");
+  EXPECT_EQ(ParseAnswer("OV\x00\x07-3000\r\n"s).modelName, "OV-3000");
+  EXPECT_FALSE(ParseAnswer("\x01\x02\r\n"s).valid) << "control bytes alone are no empty password line";
+  DeviceList list;
+  list.Merge("127.0.0.2", ParseAnswer(Identity()));
+  list.Merge("127.0.0.3", answer);
+  EXPECT_FALSE(list.Merge("127.0.0.3", ParseAnswer("\x1B\x07\0\r\n"s))) << "nothing to say, nothing changed";
+  list.IncludeAll();
+  // The result crosses the control's boundary as a C string.
+  std::string crossed = list.ResultText().c_str();
+  xml::CMemXMLElement root;
+  std::string reason;
+  ASSERT_TRUE(root.ParseBuffer(crossed, &reason)) << reason << "\n" << crossed;
+  ASSERT_EQ(root.Children().Count(), 2u) << crossed;
+  EXPECT_EQ(root.Children().At(1)->FindElement("model_name")->Value(), "OV-2000");
+  for (char c : crossed) EXPECT_TRUE(c == '\n' || c == '\r' || static_cast<unsigned char>(c) >= 0x20) << int(c);
 }
 
 }  // namespace

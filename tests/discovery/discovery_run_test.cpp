@@ -160,6 +160,7 @@ TEST(DiscoveryRun, BusyAnswerPortIsReported) {
   EXPECT_FALSE(summary.ran);
   ASSERT_EQ(run.errors.size(), 1u);
   EXPECT_TRUE(run.errors[0].starts_with("Error binding socket -  ")) << run.errors[0];
+  EXPECT_EQ(summary.failure, run.errors[0]);
 }
 
 TEST(DiscoveryRun, ImportedListIsQueriedWithoutDatagrams) {
@@ -194,6 +195,33 @@ std::string RunCli(const std::string& arguments, int* status) {
   while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
   *status = WEXITSTATUS(pclose(pipe));
   return output;
+}
+
+TEST(DiscoveryCli, ABusyAnswerPortFailsWithTheReason) {
+  LoopbackRun run;
+  int blocker = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_port = htons(run.options.answerPort);
+  ASSERT_EQ(bind(blocker, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+  setenv("LINTROVA_DISCOVERY_BROADCAST", "127.255.255.255", 1);
+  setenv("LINTROVA_DISCOVERY_ANSWER_PORT", std::to_string(run.options.answerPort).c_str(), 1);
+  setenv("LINTROVA_DISCOVERY_DEVICE_PORT", std::to_string(run.options.devicePort).c_str(), 1);
+  setenv("LINTROVA_PROFILE", "/nonexistent/discovery-test.conf", 1);
+  for (const char* arguments : {"--discover --json", "--discover"}) {
+    int status = -1;
+    std::string output = RunCli(arguments, &status);
+    EXPECT_EQ(status, 1) << arguments << "\n" << output;
+    EXPECT_NE(output.find("discovery could not listen for answers: Error binding socket -  "), std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("interfaces found"), std::string::npos) << output;
+    EXPECT_EQ(output.find("[]"), std::string::npos) << output;
+  }
+  ::close(blocker);
+  for (const char* name : {"LINTROVA_DISCOVERY_BROADCAST", "LINTROVA_DISCOVERY_ANSWER_PORT",
+                           "LINTROVA_DISCOVERY_DEVICE_PORT", "LINTROVA_PROFILE"}) {
+    unsetenv(name);
+  }
 }
 
 TEST(DiscoveryCli, PrintsSimulatedInterfacesAsJsonAndTable) {

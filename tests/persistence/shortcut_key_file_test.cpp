@@ -85,9 +85,15 @@ TEST_F(KeyFileTest, XmlListsAreTakenByPositionTenAtMost) {
   EXPECT_EQ(keys->shift[0].label, "");  // a missing Name is empty
   EXPECT_EQ(keys->shift[0].command, "a%3Bb");
   EXPECT_EQ(keys->shift[1].command, "");
-  // Keys the file lacks are cleared.
-  EXPECT_EQ(keys->shift[2].label, "Shift+F3");
-  EXPECT_EQ(keys->shift[2].command, "");
+  // Keys the file lacks come in empty, not with a "Shift+Fn" label.
+  for (size_t i = 2; i < keys->shift.size(); ++i) EXPECT_EQ(keys->shift[i], ShortcutKey{}) << i;
+  const auto shiftless = Import("ctrl-only.lk", "<?xml version=\"1.0\"?>\n<SessionSettings><ShortcutKeyList>"
+                                                "<ControlKeyList><ControlKey Name='A' Command='a'/></ControlKeyList>"
+                                                "</ShortcutKeyList></SessionSettings>");
+  ASSERT_TRUE(shiftless);
+  EXPECT_EQ(shiftless->ctrl[0], (ShortcutKey{"A", "a"}));
+  EXPECT_EQ(shiftless->ctrl[1], ShortcutKey{});
+  for (const auto& key : shiftless->shift) EXPECT_EQ(key, ShortcutKey{});
   const auto shown = Shown();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0], messages::kShortcutRestricted.text);

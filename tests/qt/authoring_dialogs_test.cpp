@@ -52,6 +52,11 @@ class AuthoringDialogsTest : public QObject {
     QVERIFY(dialog.fileNameEdit()->isEnabled());
     dialog.lastCommandsCheck()->setChecked(true);
     Shoot(dialog, "create-new-script");
+    // The whole dialog fits a 1280 by 800 screen, with room for the
+    // desktop's panel and the title bar.
+    dialog.adjustSize();
+    QVERIFY2(dialog.height() <= 800 - 80 && dialog.width() <= 1280,
+             qPrintable(QStringLiteral("%1 x %2").arg(dialog.width()).arg(dialog.height())));
 
     dialog.globalWaitEdit()->setText("40000");
     dialog.accept();

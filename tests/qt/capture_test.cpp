@@ -127,6 +127,20 @@ class CaptureTest : public QObject {
     frame().UpdateCommandUi();
     QVERIFY(frame().action(cmd::kOpenLastHtml)->isEnabled());
     QVERIFY(!frame().action(cmd::kOpenLastText)->isEnabled());
+    // "Open last saved HTML file" survives a restart (a new window on the
+    // same profile), while the page is there.
+    CLintrovaApp& app = fixture_->app();
+    CLintrovaDoc nextDoc(app.settings, DocumentFlags{}, frame().panes());
+    {
+      CaptureCommands restarted(CaptureContext{app.profile(), app.prompt(), nextDoc, frame(), app.settings,
+                                               dir_->path(), false, &frame(), [] {}});
+      QVERIFY(restarted.HasLastHtml());
+      QVERIFY(!restarted.HasLastText());
+    }
+    std::filesystem::remove(Path("job.html"));
+    CaptureCommands withoutPage(CaptureContext{app.profile(), app.prompt(), nextDoc, frame(), app.settings,
+                                               dir_->path(), false, &frame(), [] {}});
+    QVERIFY(!withoutPage.HasLastHtml());
   }
 
   void aFailedSaveIsReportedWithTheSystemsReason() {

@@ -4,6 +4,7 @@
 // All, OK (the tool bars relabelled), Import and Export; the Send Hex
 // Strings window, one at most, sending and keeping its list.
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -69,12 +70,6 @@ std::string Received(testing::PseudoTerminal& device, size_t count) {
     return got.size() >= count;
   }, 5000);
   return got;
-}
-
-// As the field loses the keyboard focus.
-void LeaveField(QWidget* field) {
-  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-  QApplication::sendEvent(field, &out);
 }
 
 // Runs `answer` on the next modal dialog of type T; a dialog that a failed
@@ -167,25 +162,90 @@ class CommandAidsTest : public QObject {
     QCOMPARE(QString::fromStdString(GetSetting(w.store, s::HexString, 3)), QStringLiteral("older"));
   }
 
+  // The field is cleaned when the keyboard focus really moves on (no Send):
+  // a focus change that the window itself delivers, not an event sent by hand.
+  void hexStringsFieldIsCleanedWhenTheFocusMovesAway() {
+    SerialWindow w;
+    QVERIFY(w.Open());
+    w.frame->Dispatch(cmd::kSendHexStrings);
+    QTRY_COMPARE(w.frame->findChildren<CDialogSendHexStrings*>().size(), qsizetype(1));
+    auto* hex = w.frame->findChildren<CDialogSendHexStrings*>().front();
+    hex->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(hex));
+    hex->combo()->setFocus();
+    QTRY_VERIFY(hex->combo()->hasFocus());
+    QTest::keyClicks(hex->combo(), QStringLiteral("a:b;c"));
+    QCOMPARE(hex->combo()->currentText(), QStringLiteral("a:b;c"));
+    hex->sendButton()->setFocus();
+    QTRY_VERIFY(hex->sendButton()->hasFocus());
+    QCOMPARE(hex->combo()->currentText(), QStringLiteral("a%3Ab%3Bc"));
+    // The note waits for the next Send.
+    QVERIFY(w.Shown().empty());
+    QTest::mouseClick(hex->sendButton(), Qt::LeftButton);
+    QCOMPARE(w.Shown(), std::vector<std::string>{std::string(messages::kHexRestricted.text)});
+    QCOMPARE(QString::fromStdString(Received(w.device, 5)), QStringLiteral("a:b;c"));
+  }
+
+  // Clear All and Exit ask before traffic that was neither logged nor saved
+  // goes; No keeps it (and the window open).
+  void clearAllAndExitAskBeforeUnsavedTrafficGoes() {
+    SerialWindow w;
+    QVERIFY(w.Open());
+    w.frame->Dispatch(cmd::kClearAll);
+    QVERIFY2(w.Shown().empty(), "nothing to lose, nothing asked");
+    w.device.Send("PWR=ON\r\n");
+    QTRY_VERIFY([&] {
+      w.frame->paneOutput().Flush();
+      return w.pane(0)->toPlainText().contains(QStringLiteral("PWR=ON")) ||
+             w.pane(1)->toPlainText().contains(QStringLiteral("PWR=ON"));
+    }());
+    w.prompt.QueueAnswer(PromptAnswer::No);
+    w.frame->Dispatch(cmd::kClearAll);
+    QCOMPARE(w.Shown().size(), size_t(1));
+    QVERIFY(w.Shown()[0].find("neither logged nor saved") != std::string::npos);
+    QVERIFY(w.prompt.Messages()[0].checkBoxText == "Don't ask again");
+    w.frame->paneOutput().Flush();
+    QVERIFY(w.pane(0)->toPlainText().contains(QStringLiteral("PWR=ON")) ||
+            w.pane(1)->toPlainText().contains(QStringLiteral("PWR=ON")));
+    w.prompt.QueueAnswer(PromptAnswer::No);
+    QVERIFY(!w.frame->close());
+    QVERIFY(w.frame->isVisible());
+    QCOMPARE(w.Shown().size(), size_t(2));
+    QVERIFY(w.Shown()[1].find("Exit") != std::string::npos);
+    // Once saved, nothing is asked.
+    w.frame->MarkTrafficKept();
+    w.frame->Dispatch(cmd::kClearAll);
+    QCOMPARE(w.Shown().size(), size_t(2));
+  }
+
   void shortcutKeysDialogRulesAndOk() {
     SerialWindow w;
     QVERIFY(w.Open());
     bool checked = false;
     AnswerNextModal<CDialogShortcutKeys>([&](CDialogShortcutKeys& d) {
+      d.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&d));
       QLineEdit* label = d.labelEdit({ShortcutBar::Ctrl, 1});
       QCOMPARE(label->text(), QStringLiteral("Ctrl+F1"));
       label->clear();
       QTest::keyClicks(label, QStringLiteral("PWR-ON"));  // "-" is refused
       QCOMPARE(label->text(), QStringLiteral("PWRON"));
-      QCOMPARE(w.Shown(), std::vector<std::string>{std::string(messages::kInvalidShortcutLabel.text)});
+      // Told inline, beside the fields: no message box in the middle of a word.
+      QVERIFY(w.Shown().empty());
+      QVERIFY(d.labelNote()->isVisible());
+      QVERIFY2(d.labelNote()->text().startsWith(QStringLiteral("\"-\" left out")), qPrintable(d.labelNote()->text()));
+      if (const QString shots = qEnvironmentVariable("LINTROVA_SCREENSHOT_DIR"); !shots.isEmpty())
+        d.grab().save(shots + QStringLiteral("/shortcut-keys-label-note.png"));
       QTest::keyClicks(label, QStringLiteral("12345678"));  // the field holds ten
       QCOMPARE(label->text(), QStringLiteral("PWRON12345"));
 
       QLineEdit* command = d.commandEdit({ShortcutBar::Ctrl, 1});
       command->setFocus();
       QTest::keyClicks(command, QStringLiteral("PWR:1%0D"));
-      LeaveField(command);
-      QCOMPARE(command->text(), QStringLiteral("PWR%3A1%0D"));
+      // A real focus change: the next field takes the focus.
+      QTRY_VERIFY(command->hasFocus());
+      d.labelEdit({ShortcutBar::Ctrl, 2})->setFocus();
+      QTRY_COMPARE(command->text(), QStringLiteral("PWR%3A1%0D"));
 
       QLineEdit* longCommand = d.commandEdit({ShortcutBar::Ctrl, 3});
       longCommand->setText(QString(255, QLatin1Char('c')));

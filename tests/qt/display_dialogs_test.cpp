@@ -2,6 +2,7 @@
 // the field concerned, their enabling, the Default buttons of View Options,
 // Character Mapping and String Filters, the 64-character limit, the font
 // dialog's fixed-pitch marking and the ASCII chart.
+#include <QLabel>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QFontDatabase>
@@ -64,6 +65,15 @@ class DisplayDialogsTest : public QObject {
     }
     dialog.reset();
     QApplication::setFont(desktop);
+  }
+
+  void colourLabelsAreTwoWords() {
+    ViewOptionsModel model(settings_, false, false);
+    CDialogViewOptions dialog(model, *store_, prompt_);
+    QStringList labels;
+    for (QLabel* label : dialog.findChildren<QLabel*>()) labels << label->text();
+    QVERIFY2(labels.contains(QStringLiteral("Response Text Color")), qPrintable(labels.join(" | ")));
+    QVERIFY(labels.contains(QStringLiteral("Command Text Color")));
   }
 
   void fontTypeNamesTheFaceThatIsDrawn() {

@@ -50,7 +50,7 @@ struct NoBrowser {
   QList<QUrl> asked;
   NoBrowser() {
     fixture.app().folders.help = kHelp;
-    fixture.frame().SetHelpBrowser([this](const QUrl& url) {
+    fixture.frame().SetHelpBrowser([this](const QUrl& url, const std::function<void()>&) {
       asked << url;
       return false;
     });
@@ -177,7 +177,7 @@ class HelpTest : public QObject {
     WindowFixture fixture;
     fixture.app().folders.help = kHelp;
     QUrl opened;
-    fixture.frame().SetHelpBrowser([&](const QUrl& url) {
+    fixture.frame().SetHelpBrowser([&](const QUrl& url, const std::function<void()>&) {
       opened = url;
       return true;
     });
@@ -189,10 +189,41 @@ class HelpTest : public QObject {
     QVERIFY(fixture.frame().findChild<CHelpWindow*>() == nullptr);
   }
 
+  // The real opener, as a user meets it: xdg-open exits 3 ("no method
+  // available"), or there is no xdg-open at all. The help window appears.
+  void aFailingOpenerFallsBackToTheHelpWindow() {
+    testing::TempDir failing, none;
+    testing::WriteFile(failing.path() / "xdg-open",
+                       "#!/bin/sh\necho 'xdg-open: no method available for opening' \"$1\" >&2\nexit 3\n");
+    std::filesystem::permissions(failing.path() / "xdg-open", std::filesystem::perms::owner_all);
+    const QByteArray path = qgetenv("PATH");
+    for (const auto* folder : {&failing, &none}) {
+      qputenv("PATH", QByteArray::fromStdString(folder->path().string()));
+      WindowFixture fixture;
+      fixture.app().folders.help = kHelp;
+      fixture.frame().SetHelpBrowser(DesktopBrowser());
+      fixture.frame().Dispatch(cmd::kHelp);
+      QTRY_VERIFY_WITH_TIMEOUT(fixture.frame().findChild<CHelpWindow*>() != nullptr, 15000);
+      auto* window = fixture.frame().findChild<CHelpWindow*>();
+      QTRY_VERIFY(window->isVisible());
+      QCOMPARE(ShownFile(window), QStringLiteral("index.html"));
+      if (const QString shots = qEnvironmentVariable("LINTROVA_SCREENSHOT_DIR"); !shots.isEmpty())
+        window->grab().save(shots + QStringLiteral("/help-fallback.png"));
+      // A saved page of the user's opens the same way.
+      const auto saved = folder->path() / "capture.html";
+      testing::WriteFile(saved, "<html><body><h1>Saved capture</h1></body></html>");
+      bool fellBack = false;
+      OpenWithDesktop(saved, [&] { fellBack = true; }, DesktopBrowser());
+      QVERIFY2(!fellBack, "the verdict comes from the event loop, after the call");
+      QTRY_VERIFY_WITH_TIMEOUT(fellBack, 15000);
+    }
+    qputenv("PATH", path);
+  }
+
   void missingPagesAreExplained() {
     testing::TempDir empty;
     QWidget parent;
-    QDialog* window = OpenHelpContext(empty.path() / "help", 82, &parent, [](const QUrl&) { return true; });
+    QDialog* window = OpenHelpContext(empty.path() / "help", 82, &parent, [](const QUrl&, const std::function<void()>&) { return true; });
     QVERIFY(window != nullptr);
     QVERIFY(static_cast<CHelpWindow*>(window)->browser()->toPlainText().contains(QStringLiteral("not found")));
   }

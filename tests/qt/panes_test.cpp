@@ -80,8 +80,16 @@ class PanesTest : public QObject {
     QCOMPARE(posted[0].message, unsigned(UM_RESEND_LAST_LINE));
   }
 
+  void shiftInsertPastes_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Shift+Ins") << int(Qt::Key_Insert) << int(Qt::ShiftModifier);
+    QTest::newRow("Ctrl+Shift+V") << int(Qt::Key_V) << int(Qt::ControlModifier | Qt::ShiftModifier);
+  }
   void shiftInsertPastes() {
-    QTest::keyClick(edit(1), Qt::Key_Insert, Qt::ShiftModifier);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QTest::keyClick(edit(1), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     const auto posted = TakeRequests();
     QCOMPARE(posted.size(), size_t(1));
     QCOMPARE(posted[0].message, unsigned(UM_PASTE_AND_SEND));
@@ -172,14 +180,22 @@ class PanesTest : public QObject {
     QCOMPARE(edit(0)->toPlainText(), QString::fromUtf8("\u241b" "A\u2402PON\u2403\tx\u2421\n"));
   }
 
+  void ctrlInsertCopiesTheSelection_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Ctrl+Ins") << int(Qt::Key_Insert) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+Shift+C") << int(Qt::Key_C) << int(Qt::ControlModifier | Qt::ShiftModifier);
+  }
   void ctrlInsertCopiesTheSelection() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
     output_->InsertText(1, "PWR=ON\r\nINPUT=3", 0);
     output_->Flush();
     QSignalSpy taken(edit(1), &CRichEditComm::copyBufferTaken);
-    QTest::keyClick(edit(1), Qt::Key_Insert, Qt::ControlModifier);
+    QTest::keyClick(edit(1), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QVERIFY2(TakeRequests().empty(), "nothing selected, nothing posted");
     edit(1)->selectAll();
-    QTest::keyClick(edit(1), Qt::Key_Insert, Qt::ControlModifier);
+    QTest::keyClick(edit(1), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(taken.last()[0].toString(), QStringLiteral("PWR=ON\nINPUT=3"));
     const auto posted = TakeRequests();
     QCOMPARE(posted.size(), size_t(1));

@@ -210,7 +210,7 @@ bool ShootHelp(const QString& folder) {
   testing::WindowFixture fixture(false);
   CMainFrame& frame = fixture.frame();
   fixture.app().folders.help = LINTROVA_HELP_SOURCE;
-  frame.SetHelpBrowser([](const QUrl&) { return false; });
+  frame.SetHelpBrowser([](const QUrl&, const std::function<void()>&) { return false; });
   frame.show();
   bool ok = true;
   for (const auto& [context, name] : {std::pair{0, "help-contents"}, std::pair{82, "help-view-options"}}) {

@@ -4,6 +4,9 @@
 // clipboard; the first paint; the status bar.
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QLabel>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -17,12 +20,14 @@
 #include <thread>
 
 #include "app/qt/command_actions.h"
+#include "commands/qt/command_line_bar.h"
 #include "app/qt/splitter_wnd_ext.h"
 #include "app/qt/status_panes.h"
 #include "settings/settings_table.h"
 #include "app/window_commands.h"
 #include "tests/qt/dark_palette.h"
 #include "tests/qt/fake_terminal_input.h"
+#include "tests/qt/mnemonics.h"
 #include "tests/qt/sample_traffic.h"
 #include "tests/qt/window_fixture.h"
 #include "traffic/qt/pane_views.h"
@@ -97,6 +102,45 @@ class WindowTest : public QObject {
     }
     QCOMPARE(f.frame().action(cmd::kTimeStamp)->shortcut(), QKeySequence(QStringLiteral("Alt+T")));
     QCOMPARE(f.frame().action(cmd::kCopy)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Insert));
+  }
+
+  // Every Alt letter of the main window (with its command line and find bar
+  // shown), of each menu and of the View Options dialog belongs to one thing.
+  void noTwoMnemonicsOfAWindowCollide() {
+    WindowFixture f(true);
+    f.frame().show();
+    f.frame().ShowCommandLine(true);
+    QVERIFY(f.frame().OpenFind() != nullptr);
+    QStringList clashes = testing::MnemonicClashes(&f.frame(), true);
+    for (QMenu* menu : f.frame().menuBar()->findChildren<QMenu*>()) clashes << testing::MenuClashes(menu);
+    QDialog* options = f.frame().OpenViewOptions(false);
+    clashes << testing::MnemonicClashes(options, false);
+    options->close();
+    QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
+  }
+
+  // With the command line shown and its field holding the focus, a real
+  // Alt+M reaches Character Mapping.
+  void altMReachesCharacterMappingFromTheCommandLine() {
+    WindowFixture f;
+    f.frame().show();
+    f.frame().ShowCommandLine(true);
+    f.frame().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.frame()));
+    auto* field = f.frame().commandLine()->findChild<QLineEdit*>();
+    QVERIFY(field != nullptr);
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    QSignalSpy mapping(f.frame().action(cmd::kCharacterMapping), &QAction::triggered);
+    // The mapping dialog is modal: close it as soon as it shows.
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [] {
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    closer.start(50);
+    QTest::keyClick(field, Qt::Key_M, Qt::AltModifier);
+    QTRY_COMPARE(mapping.count(), 1);
+    QVERIFY(field->text().isEmpty());
   }
 
   void toolBars() {
@@ -379,6 +423,18 @@ class WindowTest : public QObject {
     w.Dispatch(cmd::kPaste);
     f.Requests();
     QCOMPARE(input.sent, std::vector<std::string>{"PWR%0D"});
+    // Latin-1 goes out as its bytes; a character beyond it is refused with a
+    // message, never sent as "?".
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("Caf\u00e9"));
+    w.Dispatch(cmd::kPaste);
+    f.Requests();
+    QCOMPARE(input.sent.back(), std::string("Caf\xe9"));
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("PRICE=5\u20ac"));
+    w.Dispatch(cmd::kPaste);
+    f.Requests();
+    QCOMPARE(input.sent.size(), size_t(2));
+    QCOMPARE(f.prompt().Messages().size(), size_t(1));
+    QVERIFY(f.prompt().Messages()[0].text.find("U+20AC") != std::string::npos);
   }
 
   void lastCommandsSubmenu() {

@@ -306,6 +306,24 @@ TEST(LoopGenerator, FieldsAreStored) {
   EXPECT_TRUE(again.noCarriageReturn);
 }
 
+TEST(LoopGenerator, RecentFileNamesAreStoredAsFileNameAndFile2To4) {
+  TempDir dir;
+  ProfileStore profile(dir / "p.conf");
+  LoopGeneratorForm f = LoopGenerator::Load(profile, "/data/");
+  EXPECT_EQ(f.fileHistory, std::vector<std::string>{"/data/test.txt"});
+  for (const char* name : {"/s/a.txt", "/s/b.txt", "/s/c.txt", "/s/d.txt", "/s/e.txt", "/s/C.TXT"}) {
+    f.fileName = name;
+    LoopGenerator::Store(profile, f);
+  }
+  EXPECT_EQ(profile.GetProfileString("LoopGenerator", "FileName", ""), "/s/C.TXT");
+  EXPECT_EQ(profile.GetProfileString("LoopGenerator", "File #2", ""), "/s/e.txt");
+  EXPECT_EQ(profile.GetProfileString("LoopGenerator", "File #3", ""), "/s/d.txt");
+  EXPECT_EQ(profile.GetProfileString("LoopGenerator", "File #4", ""), "/s/b.txt");
+  const LoopGeneratorForm again = LoopGenerator::Load(profile, "/data/");
+  EXPECT_EQ(again.fileName, "/s/C.TXT");
+  EXPECT_EQ(again.fileHistory, (std::vector<std::string>{"/s/C.TXT", "/s/e.txt", "/s/d.txt", "/s/b.txt"}));
+}
+
 // Each dialog's script passes the validator and runs against ovalis-sim;
 // the commands arrive in order.
 TEST(ScriptAuthoring, RoundTripAgainstTheSimulator) {

@@ -106,6 +106,14 @@ class ScriptedPeer {
     ::close(client_);
     client_ = -1;
   }
+  // Drops the connection with a reset and keeps listening: the client's
+  // reconnect is taken (Accept it again).
+  void Reset() {
+    const linger reset{1, 0};
+    ::setsockopt(client_, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    ::close(client_);
+    client_ = -1;
+  }
   // Reads until `count` bytes came or the wait ended.
   std::string Read(size_t count, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/window_commands.h"
+#include "settings/window_texts.h"
 
 namespace lintrova {
 namespace {
@@ -37,6 +38,19 @@ TEST(WindowCommands, MakerSetAddsItsCommands) {
   const auto& plain = MainToolBar(false).commands;
   EXPECT_EQ(std::count(plain.begin(), plain.end(), cmd::kRtsLow), 0);
   EXPECT_EQ(FindCommand(cmd::kLoopGenerator)->accelerator, "Alt+B");
+}
+
+// The texts a user reads say what they mean: no run-together words, and the
+// String Filters note points to the menu that really holds the ASCII chart.
+TEST(WindowCommands, TextsNameTheRightPlaces) {
+  EXPECT_EQ(FindCommand(cmd::kOpenLastText)->text, "Open last saved text file");
+  EXPECT_EQ(FindCommand(cmd::kOpenLastHtml)->text, "Open last saved HTML file");
+  const std::string_view hint = messages::kStringFiltersHint.text;
+  EXPECT_NE(hint.find("ASCII chart\n\t\t  within Commands menu"), std::string_view::npos) << hint;
+  for (const auto& menu : MenuBar(true)) {
+    const bool holdsChart = std::count(menu.commands.begin(), menu.commands.end(), cmd::kAsciiChart) > 0;
+    EXPECT_EQ(holdsChart, menu.title == "Comman&ds") << menu.title;
+  }
 }
 
 TEST(CommandRules, EnablingFollowsTheState) {

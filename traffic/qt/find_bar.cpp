@@ -36,7 +36,7 @@ std::string PaneBytes(const QTextDocument& document) {
 FindBar::FindBar(QWidget* parent)
     : QWidget(parent),
       field_(new QLineEdit(this)),
-      matchCase_(new QCheckBox(tr("Match &case"), this)),
+      matchCase_(new QCheckBox(tr("Match case"), this)),
       previous_(new QToolButton(this)),
       next_(new QToolButton(this)),
       close_(new QToolButton(this)),

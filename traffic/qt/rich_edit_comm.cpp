@@ -79,13 +79,16 @@ void CRichEditComm::keyPressEvent(QKeyEvent* event) {
   }
   if (key == Qt::Key_Backspace || key == Qt::Key_Delete) return;
   if (mods == Qt::ControlModifier && (key == Qt::Key_A || key == Qt::Key_V)) return;
-  if (mods == Qt::ControlModifier && key == Qt::Key_Insert) {
+  // Ctrl+Shift+C and Ctrl+Shift+V copy and paste as in every terminal of
+  // the desktop, besides the program's own Ctrl+Ins and Shift+Ins.
+  const bool ctrlShift = mods == (Qt::ControlModifier | Qt::ShiftModifier);
+  if ((mods == Qt::ControlModifier && key == Qt::Key_Insert) || (ctrlShift && key == Qt::Key_C)) {
     const QString text = SelectedText();
     emit copyBufferTaken(text);
     if (!text.isEmpty()) requests_.Post(UM_COPY_SELECTION);
     return;
   }
-  if (mods == Qt::ShiftModifier && key == Qt::Key_Insert) {
+  if ((mods == Qt::ShiftModifier && key == Qt::Key_Insert) || (ctrlShift && key == Qt::Key_V)) {
     requests_.Post(UM_PASTE_AND_SEND);  // the Paste accelerator, also from a pane
     return;
   }

@@ -104,7 +104,7 @@ QWidget* CDialogViewOptions::BuildColourGroup() {
   grid->addWidget(sendSwatch, 0, 0);
   grid->addWidget(new QLabel(tr("Command Text Color")), 0, 1);
   grid->addWidget(recvSwatch, 1, 0);
-  grid->addWidget(new QLabel(tr("ResponseText Color")), 1, 1);
+  grid->addWidget(new QLabel(tr("Response Text Color")), 1, 1);
   grid->setColumnStretch(1, 1);
   connect(sendSwatch, &ColourSwatch::colourChosen, this, [this](int c) { model_.sendColour = c; });
   connect(recvSwatch, &ColourSwatch::colourChosen, this, [this](int c) { model_.recvColour = c; });

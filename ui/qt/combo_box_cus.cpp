@@ -35,6 +35,44 @@ void CComboBoxCus::RefreshItems() {
   setEditText(text);
 }
 
+void CComboBoxCus::AttachStore(ProfileStore& store, UserPrompt& prompt) {
+  stored_ = std::make_unique<StoredRecentList>(store, prompt);
+  stored_->SetShowItem([this] { clear(); },
+                       [this](const std::string& item) {
+                         addItem(QString::fromStdString(item));
+                         return true;
+                       });
+}
+
+void CComboBoxCus::SetMRURegKey(const QString& section) {
+  if (stored_) stored_->SetMRURegKey(section.toStdString());
+}
+
+bool CComboBoxCus::SetMRUValueFormat(const QString& format) {
+  return stored_ && stored_->SetMRUValueFormat(format.toStdString());
+}
+
+bool CComboBoxCus::SetMaxMRUSize(int size) { return stored_ && stored_->SetMaxMRUSize(size); }
+
+void CComboBoxCus::SetAutoRefreshAfterAdd(bool on) {
+  if (stored_) stored_->SetAutoRefreshAfterAdd(on);
+}
+
+void CComboBoxCus::SetAutoSaveAfterAdd(bool on) {
+  if (stored_) stored_->SetAutoSaveAfterAdd(on);
+}
+
+bool CComboBoxCus::AddToMRU(const QString& text) {
+  if (!stored_ || !stored_->AddToMRU(text.toStdString())) return false;
+  // Completion follows the stored list; the items were shown by the
+  // refresh when that switch is on.
+  list_ = stored_->List();
+  if (count() > 0) setCurrentIndex(0);
+  return true;
+}
+
+bool CComboBoxCus::SaveMRU() { return stored_ && stored_->SaveMRU(); }
+
 void CComboBoxCus::keyPressEvent(QKeyEvent* event) {
   lastKeyErases_ = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
   QComboBox::keyPressEvent(event);

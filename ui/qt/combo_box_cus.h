@@ -7,6 +7,8 @@
 
 #include <QComboBox>
 
+#include <memory>
+
 #include "ui/recent_list.h"
 
 namespace lintrova {
@@ -25,6 +27,20 @@ class CComboBoxCus : public QComboBox {
 
   void SetAutoComplete(bool on) { autoComplete_ = on; }
 
+  // The stored form (see StoredRecentList): the list lives in `store` under
+  // a section and a key format with "%d"; refusals go to `prompt`. After
+  // AttachStore the methods below work; before it they refuse nothing and
+  // do nothing (AddToMRU returns false).
+  void AttachStore(ProfileStore& store, UserPrompt& prompt);
+  void SetMRURegKey(const QString& section);
+  bool SetMRUValueFormat(const QString& format);
+  bool SetMaxMRUSize(int size);
+  void SetAutoRefreshAfterAdd(bool on);
+  void SetAutoSaveAfterAdd(bool on);
+  bool AddToMRU(const QString& text);
+  bool SaveMRU();
+  const StoredRecentList* Stored() const { return stored_.get(); }
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 
@@ -33,6 +49,7 @@ class CComboBoxCus : public QComboBox {
   void RefreshItems();
 
   RecentList list_;
+  std::unique_ptr<StoredRecentList> stored_;
   bool autoComplete_ = true;
   bool lastKeyErases_ = false;
 };

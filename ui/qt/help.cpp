@@ -1,6 +1,9 @@
 #include "ui/qt/help.h"
 
-#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <memory>
+#include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QString>
 #include <QTextBrowser>
@@ -30,7 +33,36 @@ CHelpWindow* HelpWindowOf(QWidget* parent) {
 }  // namespace
 
 BrowserFn DesktopBrowser() {
-  return [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+  return [](const QUrl& url, const std::function<void()>& failed) {
+    auto* opener = new QProcess;
+    opener->setProgram(QStringLiteral("xdg-open"));
+    opener->setArguments({url.toString()});
+    opener->setProcessChannelMode(QProcess::ForwardedChannels);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(opener, &QProcess::finished, opener,
+                     [opener, failed, clock](int code, QProcess::ExitStatus status) {
+                       if ((status != QProcess::NormalExit || code != 0) && clock->elapsed() < kOpenerVerdictTime &&
+                           failed)
+                         failed();
+                       opener->deleteLater();
+                     });
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, failed](QProcess::ProcessError error) {
+      if (error != QProcess::FailedToStart) return;
+      if (failed) failed();
+      opener->deleteLater();
+    });
+    // Any failure, even one raised while starting, is told from the event
+    // loop, after the caller has returned.
+    QMetaObject::invokeMethod(opener, [opener] { opener->start(); }, Qt::QueuedConnection);
+    return true;
+  };
+}
+
+void OpenWithDesktop(const std::filesystem::path& file, std::function<void()> failed, const BrowserFn& opener) {
+  if (!opener || !opener(QUrl::fromLocalFile(PathText(file)), failed)) {
+    if (failed) failed();
+  }
 }
 
 std::filesystem::path HelpPagePath(const std::filesystem::path& helpFolder, int context) {
@@ -41,14 +73,41 @@ std::filesystem::path HelpPagePath(const std::filesystem::path& helpFolder, int 
   return helpFolder / "index.html";
 }
 
+namespace {
+
+CHelpWindow* ShowInHelpWindow(const std::filesystem::path& helpFolder, const std::filesystem::path& page,
+                              QWidget* parent) {
+  CHelpWindow* window = HelpWindowOf(parent);
+  if (Exists(page)) window->ShowPage(page);
+  else window->ShowMissing(helpFolder);
+  window->show();
+  window->raise();
+  window->activateWindow();
+  return window;
+}
+
+}  // namespace
+
 QDialog* OpenHelpContext(const std::filesystem::path& helpFolder, int context, QWidget* parent,
                          const BrowserFn& browser) {
   const auto page = HelpPagePath(helpFolder, context);
-  const bool pageThere = Exists(page);
-  if (pageThere && browser && browser(QUrl::fromLocalFile(PathText(page)))) return nullptr;
+  if (Exists(page) && browser) {
+    // When the browser turns out not to open it, our own window shows it
+    // (unless the window that asked has gone meanwhile).
+    QPointer<QWidget> asker(parent);
+    const bool hadParent = parent != nullptr;
+    auto failed = [helpFolder, page, asker, hadParent] {
+      if (hadParent && !asker) return;
+      ShowInHelpWindow(helpFolder, page, asker);
+    };
+    if (browser(QUrl::fromLocalFile(PathText(page)), failed)) return nullptr;
+  }
+  return ShowInHelpWindow(helpFolder, page, parent);
+}
+
+CHelpWindow* CHelpWindow::ShowFile(const std::filesystem::path& page, QWidget* parent) {
   CHelpWindow* window = HelpWindowOf(parent);
-  if (pageThere) window->ShowPage(page);
-  else window->ShowMissing(helpFolder);
+  window->ShowPage(page);
   window->show();
   window->raise();
   window->activateWindow();

@@ -13,9 +13,22 @@ class QTextBrowser;
 
 namespace lintrova {
 
-// Opens a URL in the desktop's browser; false when none could be started.
-using BrowserFn = std::function<bool(const QUrl&)>;
+// Opens a URL in the desktop's browser: false when it could not even be
+// started; otherwise `failed` is called on the window thread when the opener
+// turns out not to have opened it (xdg-open: "no method available"), which
+// is after the call has returned.
+using BrowserFn = std::function<bool(const QUrl&, const std::function<void()>& failed)>;
+// Hands the URL to xdg-open and watches its exit status without waiting for
+// it: a status other than 0 within kOpenerVerdictTime, or no xdg-open at
+// all, counts as a failure. (A browser that xdg-open runs in the foreground
+// keeps it running; that is success.)
 BrowserFn DesktopBrowser();
+inline constexpr int kOpenerVerdictTime = 20000;  // milliseconds
+
+// Opens a local file with the desktop's application for its type; `failed`
+// runs on the window thread when that did not work (see DesktopBrowser).
+void OpenWithDesktop(const std::filesystem::path& file, std::function<void()> failed,
+                     const BrowserFn& opener = DesktopBrowser());
 
 // The page of a context number; the contents page for 0 or a number
 // without a page of its own.
@@ -25,7 +38,8 @@ std::filesystem::path HelpPagePath(const std::filesystem::path& helpFolder, int 
 // `parent` (created on first use, a child of `parent` so that it stays
 // usable while `parent` is a modal dialog). Returns the help window when it
 // was used, nullptr when the browser took the page. Without any page at all
-// the window says where the pages were looked for.
+// the window says where the pages were looked for. When the browser fails
+// after the call, the help window shows the page then.
 QDialog* OpenHelpContext(const std::filesystem::path& helpFolder, int context, QWidget* parent,
                          const BrowserFn& browser = DesktopBrowser());
 
@@ -36,6 +50,8 @@ class CHelpWindow : public QDialog {
  public:
   explicit CHelpWindow(QWidget* parent = nullptr);
   void ShowPage(const std::filesystem::path& page);
+  // A saved HTML page of the user's (not a help page).
+  static CHelpWindow* ShowFile(const std::filesystem::path& page, QWidget* parent);
   void ShowMissing(const std::filesystem::path& helpFolder);
   QTextBrowser* browser() const { return browser_; }
 

@@ -130,13 +130,14 @@ class SetupDialogsTest : public QObject {
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
   }
 
-  void theAddressHistoryHoldsOnlyUsedAddresses() {
+  void theAddressHistoryStartsWithTheStoredDefault() {
     AppFixture f;
     CDialogConnectionSetup dialog(f.app->SetupContext(), TwoPorts);
     dialog.tabs()->setCurrentIndex(1);
     auto* combo = dialog.tcpipPage()->addressCombo();
-    QCOMPARE(combo->count(), 0);
-    QCOMPARE(combo->currentText(), QString("192.168.254.254"));  // the factory address, to start from
+    QCOMPARE(combo->count(), 1);  // a fresh profile lists the factory address
+    QCOMPARE(combo->itemText(0), QString("192.168.254.254"));
+    QCOMPARE(combo->currentText(), QString("192.168.254.254"));
   }
 
   void okStoresTheTcpipPageAndReloadsTheConnection() {
@@ -220,6 +221,12 @@ class SetupDialogsTest : public QObject {
     QCOMPARE(page.addressCombo()->itemText(0), QString("127.0.0.7"));  // the address joins the history
     QCOMPARE(page.portEdit()->text(), QString("2323"));
     QCOMPARE(page.passwordEdit()->text(), QString("pw"));
+    QVERIFY(f.prompt.Messages().empty());
+    answer = "<?xml version=\"1.0\"?>\n<devices>\n<device_reference ip_address=\"127.0.0.9";  // cut short
+    page.launchButton()->click();
+    QCOMPARE(f.prompt.Messages().size(), size_t(1));
+    QVERIFY(f.prompt.Messages()[0].text.find("no readable device list") != std::string::npos);
+    QCOMPARE(page.portEdit()->text(), QString("2323"));
     page.SetDeviceManager({}, "No discovery control");
     QVERIFY(!page.launchButton()->isEnabled());
     QCOMPARE(page.launchButton()->toolTip(), QString("No discovery control"));
@@ -278,6 +285,32 @@ class SetupDialogsTest : public QObject {
     SaveScreenshot(page, "rs232-port-names");
   }
 
+  // Typed with real keys: a listed device's path that the list completes to
+  // its label is stored as the path; an unlisted device path as typed.
+  void rs232PortTakesATypedDevicePath() {
+    AppFixture f;
+    CDialogSerialRS232 page(f.prompt);
+    SerialPortEntry usb("/dev/ttyUSB0");
+    usb.device = "/dev/ttyUSB0";
+    usb.info = {"FT232R USB UART", "A10K3", ""};
+    page.Load(*f.profile, {"COM1", usb});
+    page.show();
+    page.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    struct Typed {
+      const char* keys;
+      const char* stored;
+    } cases[] = {{"/dev/ttyUSB0", "/dev/ttyUSB0"}, {"/dev/pts/17", "/dev/pts/17"}, {"COM1", "COM1"}};
+    for (const Typed& c : cases) {
+      page.portCombo()->setFocus();
+      page.portCombo()->lineEdit()->selectAll();
+      QTest::keyClicks(page.portCombo(), QString::fromLatin1(c.keys));
+      page.baudCombo()->setFocus();  // the user moves on
+      QVERIFY(page.Store(*f.profile, false));
+      QCOMPARE(f.profile->GetProfileString("Settings", "ComPortNum", ""), std::string(c.stored));
+    }
+  }
+
   void theAddressComboCompletesFromItsList() {
     CComboBoxCus combo;
     combo.AddToList("projector.av.example");
@@ -317,6 +350,8 @@ class SetupDialogsTest : public QObject {
     CDialogConnectionTimeout dialog(*f.profile, [&](const std::string& c) { sent.push_back(c); });
     QCOMPARE(dialog.secondsEdit()->text(), QString("600"));
     QVERIFY(dialog.atStartupCheck()->isChecked());
+    auto* unit = dialog.findChild<QLabel*>(QStringLiteral("TimeoutUnit"));
+    QVERIFY2(unit != nullptr && unit->text() == QStringLiteral("seconds"), "the field names its unit");
     SaveScreenshot(dialog, "connection-timeout");
     for (const char* bad : {"9", "650001", ""}) {
       dialog.secondsEdit()->setText(bad);
