@@ -131,6 +131,7 @@ void CMainFrame::Dispatch(int id) {
     RunFrameCommand(id);
   }
   UpdateCommandUi();
+  NoteActivity();
 }
 
 void CMainFrame::SetSplit(int splitType) {

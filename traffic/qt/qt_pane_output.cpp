@@ -25,8 +25,10 @@ bool ValidPane(int pane) { return pane >= 0 && pane < kPaneCount; }
 constexpr size_t kRunChars = 4096;
 
 // After this much text has gone through the panes (and out of their
-// scrollback again), the freed memory is given back to the system.
+// scrollback again), the freed memory is given back to the system; and
+// after the trims have dropped this much.
 constexpr size_t kReleaseEveryChars = 64 * 1024 * 1024;
+constexpr size_t kReleaseAfterTrimmedChars = 4 * 1024 * 1024;
 
 // Where to cut the front of `text` so that at least `lines` line ends and
 // `chars` characters go, ending just after a line end; text.size() when the
@@ -191,6 +193,8 @@ size_t QtPaneOutput::Backlog() const {
   return chars;
 }
 
+int QtPaneOutput::TrimSlack(int scrollback) { return std::clamp(scrollback / 8, 64, 4096); }
+
 size_t QtPaneOutput::QueuedLines(int pane) const {
   std::lock_guard lock(mutex_);
   return ValidPane(pane) ? queues_[pane].lines : 0;
@@ -205,8 +209,14 @@ bool QtPaneOutput::Idle() const {
 
 void QtPaneOutput::SetScrollbackLines(int lines) {
   const int kept = std::max(lines, 1);
-  // The document drops the oldest blocks itself, once per edit block.
-  for (CPaneView* view : views_) view->edit()->document()->setMaximumBlockCount(kept);
+  scrollback_ = kept;
+  // The panes trim themselves in batches (Trim); a document that dropped
+  // its oldest block itself would do so in every frame.
+  for (int pane = 0; pane < kPaneCount; ++pane) {
+    views_[pane]->edit()->document()->setMaximumBlockCount(0);
+    linesSinceTrim_[pane] = 0;
+    Trim(pane);
+  }
   std::lock_guard lock(mutex_);
   maxQueuedLines_ = std::min(kFloodLines, static_cast<size_t>(kept));
 }
@@ -248,10 +258,11 @@ void QtPaneOutput::ApplyFrame() {
     for (int pane = 0; pane < kPaneCount; ++pane) changed = ApplyPane(pane, taken[pane]) || changed;
     FinishPanes();
   }  // the frame's text is freed here, off the lock
-  if (releaseMemory_ || charsSinceRelease_ > kReleaseEveryChars) {
+  if (releaseMemory_ || charsSinceRelease_ > kReleaseEveryChars || charsTrimmed_ > kReleaseAfterTrimmedChars) {
     ReturnFreeMemoryToSystem();
     releaseMemory_ = false;
     charsSinceRelease_ = 0;
+    charsTrimmed_ = 0;
   }
   const qint64 end = clock_.elapsed();
   nextFrameAtMs_ = std::max(start + kFrameIntervalMs, end + (end - start));
@@ -265,6 +276,7 @@ bool QtPaneOutput::ApplyPane(int pane, PaneQueue& taken) {
     view->caption()->SetText(QString::fromLatin1(taken.caption->data(), static_cast<int>(taken.caption->size())));
   if (taken.clear) {
     view->edit()->clear();
+    linesSinceTrim_[pane] = 0;
     releaseMemory_ = true;
   }
   if (!taken.runs.empty()) {
@@ -276,6 +288,8 @@ bool QtPaneOutput::ApplyPane(int pane, PaneQueue& taken) {
     InsertRuns(cursor, taken.runs);
     cursor.endEditBlock();
     charsSinceRelease_ += taken.chars;
+    linesSinceTrim_[pane] += taken.lines;
+    if (linesSinceTrim_[pane] >= static_cast<size_t>(TrimSlack(scrollback_))) Trim(pane);
     if (autoScroll_) scrollToEnd_[pane] = true;
   }
   if (taken.caret && autoScroll_) scrollToEnd_[pane] = true;
@@ -295,6 +309,27 @@ void QtPaneOutput::InsertRuns(QTextCursor& cursor, const std::deque<Run>& runs) 
     text += runs[i].text;
     if (i + 1 == runs.size() || runs[i + 1].colour != runs[i].colour) insert(runs[i].colour);
   }
+}
+
+// Back to exactly the scrollback, in one removal of the oldest lines. It is
+// an edit of its own: in the same edit block as the new text, the change
+// would span the whole document and the text control would lay out every
+// line again. While auto-scroll is off the view keeps the lines the user
+// is reading where they were.
+void QtPaneOutput::Trim(int pane) {
+  QTextDocument* document = views_[pane]->edit()->document();
+  const int excess = document->blockCount() - scrollback_;
+  if (excess <= 0) return;
+  linesSinceTrim_[pane] = 0;
+  QScrollBar* bar = views_[pane]->edit()->verticalScrollBar();
+  const int linesBefore = document->lineCount();
+  const int value = bar->value();
+  const int end = document->findBlockByNumber(excess).position();
+  QTextCursor cursor(document);
+  cursor.setPosition(end, QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+  charsTrimmed_ += static_cast<size_t>(end);
+  if (!autoScroll_) bar->setValue(std::max(0, value - (linesBefore - document->lineCount())));
 }
 
 void QtPaneOutput::FinishPanes() {
