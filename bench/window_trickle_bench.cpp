@@ -27,7 +27,8 @@
 // BM_ClearAllAfterFlood/<MB>: ovalis-sim floods the window (4 Views, a
 //   time stamp on every chunk, the default scrollback of 20000 lines);
 //   start_rss_mb before connecting, full_rss_mb with the flood drawn,
-//   peak_rss_mb, cleared_rss_mb one second after Clear All.
+//   peak_rss_mb, cleared_rss_mb one second after Clear All, and the C
+//   library's heap then (in use; freed but still held).
 //
 //   QT_QPA_PLATFORM=offscreen window_trickle_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
@@ -36,6 +37,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <malloc.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -169,6 +172,10 @@ std::string RaruraCommandLine(const testing::SimProcess& sim, int first) {
 
 constexpr int kSmallScrollback = 1000;
 
+// The C library's view of the heap: in use, and freed but still held.
+double HeapInUseMb() { return static_cast<double>(::mallinfo2().uordblks) / (1024 * 1024); }
+double HeapHeldFreeMb() { return static_cast<double>(::mallinfo2().fordblks) / (1024 * 1024); }
+
 void BM_Trickle(benchmark::State& state) {
   const int seconds = EnvSeconds("LINTROVA_TRICKLE_S", 60);
   for (auto _ : state) {
@@ -272,6 +279,8 @@ void BM_ClearAllAfterFlood(benchmark::State& state) {
     state.counters["full_rss_mb"] = fullRss;
     state.counters["peak_rss_mb"] = peakRss;
     state.counters["cleared_rss_mb"] = bench::RssMb();
+    state.counters["cleared_heap_in_use_mb"] = HeapInUseMb();
+    state.counters["cleared_heap_free_held_mb"] = HeapHeldFreeMb();
     state.counters["cleared_minus_start_mb"] = bench::RssMb() - startRss;
   }
 }
