@@ -104,6 +104,12 @@ void CMainFrame::NoteActivity() {
 
 CMainFrame::~CMainFrame() {
   app_.requests().SetWakeup({});
+  // Closing the window (in ~QWidget, after the members are gone) moves the
+  // focus and sends input events: nothing may note activity any more.
+  disconnect(qApp, nullptr, this, nullptr);
+  const QObjectList kids = children();  // a copy: deleting changes the list
+  for (QObject* child : kids)
+    if (auto* filter = dynamic_cast<InputActivityFilter*>(child)) delete filter;
   uiTimer_.stop();
 }
 
