@@ -3,6 +3,7 @@
 // user's selection, clearing).
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -366,6 +367,39 @@ class PanesTest : public QObject {
     }
     QVERIFY(trimmed);
     QCOMPARE(edit(1)->cursorForPosition(QPoint(2, 2)).block().text(), read);
+  }
+
+  // Frames repaint only the new text at the end of the view: what the
+  // window holds on the screen afterwards is what a repaint of everything
+  // draws (the picture of the backing store, which the offscreen platform
+  // hands back as the window's screenshot).
+  void framesRepaintOnlyTheNewTextYetTheViewIsWhole() {
+    holder_->resize(420, 300);
+    holder_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(holder_.get()));
+    output_->SetScrollbackLines(1000);
+    int next = 0;
+    auto screen = [this] { return holder_->screen()->grabWindow(holder_->winId()).toImage(); };
+    for (int frame = 0; frame < 400; ++frame) {
+      Trickle(1, next, frame % 3 + 1);
+      output_->InsertText(1, frame % 7 == 0 ? "\r\n" : " more", 255);  // an open line that goes on
+      output_->Flush();
+      QCoreApplication::processEvents();
+      if (frame % 100 != 99) continue;
+      const QImage shown = screen();
+      holder_->repaint();
+      QCOMPARE(screen(), shown);
+    }
+    // Auto-scroll off and the user at the end: the open line still grows in view.
+    output_->SetAutoScroll(false);
+    for (int frame = 0; frame < 20; ++frame) {
+      output_->InsertText(1, " x", 255);
+      output_->Flush();
+      QCoreApplication::processEvents();
+    }
+    const QImage shown = screen();
+    holder_->repaint();
+    QCOMPARE(screen(), shown);
   }
 
   // Frames follow the traffic: chunks from a reader thread are shown, and

@@ -2,6 +2,7 @@
 
 #include "traffic/qt/readable_char.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -280,13 +281,25 @@ bool QtPaneOutput::ApplyPane(int pane, PaneQueue& taken) {
     releaseMemory_ = true;
   }
   if (!taken.runs.empty()) {
-    QTextCursor cursor(view->edit()->document());
+    QTextDocument* document = view->edit()->document();
+    QScrollBar* bar = view->edit()->verticalScrollBar();
+    // The text goes in at the end, below every line the pane shows but the
+    // last ones. The text control would repaint the whole view for it; with
+    // its layout's signals held back only the new text is repainted (after
+    // the scroll, in FinishPanes), and only when the end is in view.
+    QAbstractTextDocumentLayout* layout = document->documentLayout();
+    const bool endInView = bar->value() >= bar->maximum() || autoScroll_;
+    repaintFrom_[pane] = endInView ? document->lastBlock() : QTextBlock();
+    const bool wasBlocked = layout->blockSignals(true);
+    QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
     // Text was dropped before these runs: they start a line of their own.
     if (taken.gap && cursor.block().length() > 1) cursor.insertBlock();
     InsertRuns(cursor, taken.runs);
     cursor.endEditBlock();
+    layout->blockSignals(wasBlocked);
+    emit layout->documentSizeChanged(layout->documentSize());  // the scroll range
     charsSinceRelease_ += taken.chars;
     linesSinceTrim_[pane] += taken.lines;
     if (linesSinceTrim_[pane] >= static_cast<size_t>(TrimSlack(scrollback_))) Trim(pane);
@@ -320,6 +333,7 @@ void QtPaneOutput::Trim(int pane) {
   QTextDocument* document = views_[pane]->edit()->document();
   const int excess = document->blockCount() - scrollback_;
   if (excess <= 0) return;
+  repaintFrom_[pane] = QTextBlock();  // the whole view is repainted
   linesSinceTrim_[pane] = 0;
   QScrollBar* bar = views_[pane]->edit()->verticalScrollBar();
   const int linesBefore = document->lineCount();
@@ -334,10 +348,13 @@ void QtPaneOutput::Trim(int pane) {
 
 void QtPaneOutput::FinishPanes() {
   for (int pane = 0; pane < kPaneCount; ++pane) {
-    if (!scrollToEnd_[pane]) continue;
-    scrollToEnd_[pane] = false;
-    QScrollBar* bar = views_[pane]->edit()->verticalScrollBar();
-    bar->setValue(bar->maximum());
+    if (scrollToEnd_[pane]) {
+      scrollToEnd_[pane] = false;
+      QScrollBar* bar = views_[pane]->edit()->verticalScrollBar();
+      bar->setValue(bar->maximum());
+    }
+    if (repaintFrom_[pane].isValid()) views_[pane]->edit()->RepaintFrom(repaintFrom_[pane]);
+    repaintFrom_[pane] = QTextBlock();
   }
 }
 

@@ -39,6 +39,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QTextBlock>
 #include <QTimer>
 #include <array>
 #include <deque>
@@ -136,6 +137,7 @@ class QtPaneOutput final : public QObject, public PaneOutput {
   std::array<CPaneView*, kPaneCount> views_;
   std::array<bool, kPaneCount> scrollToEnd_{};  // window thread
   std::array<size_t, kPaneCount> linesSinceTrim_{};  // window thread
+  std::array<QTextBlock, kPaneCount> repaintFrom_{};  // window thread: new text from here
   QTimer frameTimer_;                           // window thread
   QElapsedTimer clock_;                         // window thread
   qint64 nextFrameAtMs_ = 0;                    // window thread

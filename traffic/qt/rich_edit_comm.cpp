@@ -3,6 +3,8 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <algorithm>
 
 namespace lintrova {
 
@@ -30,6 +32,18 @@ QString CRichEditComm::SelectedText() const {
   text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
   text.replace(QChar::LineSeparator, QLatin1Char('\n'));
   return text;
+}
+
+void CRichEditComm::RepaintFrom(const QTextBlock& block) {
+  if (!block.isValid() || !viewport()->isVisible()) return;
+  // Above the first line shown (a frame of many lines): all of the view.
+  if (block.blockNumber() < firstVisibleBlock().blockNumber()) {
+    viewport()->update();
+    return;
+  }
+  const int top = std::max(0, static_cast<int>(blockBoundingGeometry(block).translated(contentOffset()).top()));
+  const int height = viewport()->height();
+  if (top < height) viewport()->update(0, top, viewport()->width(), height - top);
 }
 
 bool CRichEditComm::event(QEvent* event) {
