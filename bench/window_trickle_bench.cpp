@@ -10,10 +10,12 @@
 //   ports, one step every 10 ms on each pair (a command on the first port
 //   of the pair and the device's answer on the second: 200 lines a second
 //   in all). The window (this process, its panes shown on the offscreen
-//   platform) watches pair 1+2 and lintrova-cli watches pair 3+4, both in
-//   the same run. The scrollback is set small (1000 lines, the least the
-//   window takes) so that it is full after some 10 s; then both are
-//   measured for LINTROVA_TRICKLE_S seconds (60 by default):
+//   platform, 1200x800, the Vertical layout) watches pair 1+2 and
+//   lintrova-cli watches pair 3+4, both in the same run. The panes start
+//   full: before connecting, each is filled to its scrollback
+//   (LINTROVA_SCROLLBACK lines, 20000 by default, as the setting; 1000 is
+//   the least the window takes) with lines like the trickle's. Then both
+//   are measured for LINTROVA_TRICKLE_S seconds (60 by default):
 //     window_cpu_pct    processor time of the whole window process, in % of
 //                       one core (readers, window thread, everything)
 //     window_thread_pct the window thread alone
@@ -170,7 +172,16 @@ std::string RaruraCommandLine(const testing::SimProcess& sim, int first) {
          " /RARURA=" + std::to_string(sim.Port("rarura port " + std::to_string(first + 1)));
 }
 
-constexpr int kSmallScrollback = 1000;
+// Fills the first three panes to `lines` lines, as a long session would
+// have left them.
+void FillPanes(Window& window, int lines) {
+  QtPaneOutput& output = window.frame->paneOutput();
+  for (int n = 0; n < lines;) {
+    for (int i = 0; i < 500 && n < lines; ++i, ++n)
+      for (int pane = 0; pane < 3; ++pane) output.InsertText(pane, "VOL=40\r\n", pane == 0 ? 255 : 16711680);
+    output.Flush();
+  }
+}
 
 // The C library's view of the heap: in use, and freed but still held.
 double HeapInUseMb() { return static_cast<double>(::mallinfo2().uordblks) / (1024 * 1024); }
@@ -182,23 +193,24 @@ void BM_Trickle(benchmark::State& state) {
     testing::SimProcess sim(RaruraSim(10));
     if (!sim.Ready()) return state.SkipWithError("ovalis-sim did not start");
     Window window;
-    PutSetting(window.store, settings::ScrollbackLines, kSmallScrollback);
+    const int scrollback = EnvSeconds("LINTROVA_SCROLLBACK", 20000);
+    PutSetting(window.store, settings::ScrollbackLines, scrollback);
     window.Open(RaruraCommandLine(sim, 1));
+    FillPanes(window, scrollback);
     const pid_t cli = SpawnCli({LINTROVA_CLI, "/NOPOPUP", "/IP=127.0.0.1," + std::to_string(sim.Port("rarura port 3")),
                                 "/RARURA=" + std::to_string(sim.Port("rarura port 4")), "--for",
                                 std::to_string(seconds + 120)},
                                (window.dir / "cli.txt").string(), (window.dir / "p.conf").string());
     if (cli < 0) return state.SkipWithError("lintrova-cli could not be started");
     window.frame->show();
-    // Until the command pane and the response pane hold their whole
-    // scrollback, and a little more so that trimming goes on.
-    const bool full = RunEventsUntil(
-        [&] { return window.Lines(0) >= kSmallScrollback && window.Lines(1) >= kSmallScrollback; }, 120);
-    if (!full) {
+    // Connected, the trickle flowing into both panes.
+    const int filled = window.Lines(1);
+    const bool flowing = RunEventsUntil([&] { return window.frames > 50; }, 60);
+    if (!flowing || filled < scrollback) {
       StopChild(cli);
-      return state.SkipWithError("the panes did not fill within 120 s");
+      return state.SkipWithError("the trickle did not reach the full panes within 60 s");
     }
-    RunEventsFor(3000);
+    RunEventsFor(2000);
 
     const double processBefore = bench::ProcessCpuSeconds();
     const double threadBefore = bench::ThreadCpuSeconds();
