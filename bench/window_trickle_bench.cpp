@@ -12,7 +12,7 @@
 //   in all). The window (this process, its panes shown on the offscreen
 //   platform, 1200x800, the Vertical layout) watches pair 1+2 and
 //   lintrova-cli watches pair 3+4, both in the same run. The panes start
-//   full: before connecting, each is filled to its scrollback
+//   full: once connected, each is filled to its scrollback
 //   (LINTROVA_SCROLLBACK lines, 20000 by default, as the setting; 1000 is
 //   the least the window takes) with lines like the trickle's. Then both
 //   are measured for LINTROVA_TRICKLE_S seconds (60 by default):
@@ -196,16 +196,17 @@ void BM_Trickle(benchmark::State& state) {
     const int scrollback = EnvSeconds("LINTROVA_SCROLLBACK", 20000);
     PutSetting(window.store, settings::ScrollbackLines, scrollback);
     window.Open(RaruraCommandLine(sim, 1));
-    FillPanes(window, scrollback);
     const pid_t cli = SpawnCli({LINTROVA_CLI, "/NOPOPUP", "/IP=127.0.0.1," + std::to_string(sim.Port("rarura port 3")),
                                 "/RARURA=" + std::to_string(sim.Port("rarura port 4")), "--for",
                                 std::to_string(seconds + 120)},
                                (window.dir / "cli.txt").string(), (window.dir / "p.conf").string());
     if (cli < 0) return state.SkipWithError("lintrova-cli could not be started");
     window.frame->show();
-    // Connected, the trickle flowing into both panes.
-    const int filled = window.Lines(1);
+    // Connected (which lays the panes out anew), the trickle flowing; then
+    // the panes are filled.
     const bool flowing = RunEventsUntil([&] { return window.frames > 50; }, 60);
+    FillPanes(window, scrollback);
+    const int filled = window.Lines(1);
     if (!flowing || filled < scrollback) {
       StopChild(cli);
       return state.SkipWithError("the trickle did not reach the full panes within 60 s");
