@@ -274,13 +274,15 @@ void BM_ClearAllAfterFlood(benchmark::State& state) {
     bench::ResetPeakRss();
     window.frame->show();  // the first paint connects; the flood follows the login
     // The device closes the session after the flood; the window says so
-    // and offers the set-up dialog, which is closed here.
+    // and offers the set-up dialog, which is closed here (by a timer, which
+    // also runs in the dialog's own event loop).
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    });
+    closer.start(50);
     const bool done = RunEventsUntil(
-        [&] {
-          if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
-          return !window.prompt.Messages().empty() && window.frame->paneOutput().Idle();
-        },
-        900);
+        [&] { return !window.prompt.Messages().empty() && window.frame->paneOutput().Idle(); }, 900);
     RunEventsFor(1000);
     const double fullRss = bench::RssMb();
     const double peakRss = bench::PeakRssMb();
