@@ -28,7 +28,8 @@
 //   idle_cpu_pct and the number of frames drawn (0 expected).
 // BM_ClearAllAfterFlood/<MB>: ovalis-sim floods the window (4 Views, a
 //   time stamp on every chunk, the default scrollback of 20000 lines);
-//   start_rss_mb before connecting, full_rss_mb with the flood drawn,
+//   start_rss_mb with the window shown and connected, before the device
+//   is asked for the flood ("~flood N"), full_rss_mb with the flood drawn,
 //   peak_rss_mb, cleared_rss_mb one second after Clear All, and the C
 //   library's heap then (in use; freed but still held).
 //
@@ -261,18 +262,18 @@ void BM_IdleConnected(benchmark::State& state) {
 void BM_ClearAllAfterFlood(benchmark::State& state) {
   const auto total = static_cast<size_t>(state.range(0)) * 1024 * 1024;
   for (auto _ : state) {
-    testing::SimProcess sim(
-        {"--telnet-port", "0", "--no-rarura", "--quiet", "--flood", std::to_string(total), "--close-after-flood"});
+    testing::SimProcess sim({"--telnet-port", "0", "--no-rarura", "--quiet", "--close-after-flood"});
     if (!sim.Ready()) return state.SkipWithError("ovalis-sim did not start");
     Window window;
     PutSetting(window.store, settings::TimestampResponseChunks, 1);
     window.Open("/QUORIL /IP=127.0.0.1," + std::to_string(sim.Port("telnet")));
     window.frame->Dispatch(cmd::kFourViews);
     window.frame->Dispatch(cmd::kTimeStamp);
-    RunEventsFor(500);
-    const double startRss = bench::RssMb();
+    window.frame->show();  // the first paint connects
+    RunEventsFor(3000);
+    const double startRss = bench::RssMb();  // shown, connected, the login drawn
     bench::ResetPeakRss();
-    window.frame->show();  // the first paint connects; the flood follows the login
+    window.session->SendCommandString("~flood " + std::to_string(total) + "\\r");
     // The device closes the session after the flood; the window says so
     // and offers the set-up dialog, which is closed here (by a timer, which
     // also runs in the dialog's own event loop).
