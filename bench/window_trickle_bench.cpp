@@ -298,6 +298,8 @@ void BM_ClearAllAfterFlood(benchmark::State& state) {
     state.counters["cleared_heap_in_use_mb"] = HeapInUseMb();
     state.counters["cleared_heap_free_held_mb"] = HeapHeldFreeMb();
     state.counters["cleared_minus_start_mb"] = bench::RssMb() - startRss;
+    ::malloc_trim(0);  // what is left when everything free goes back
+    state.counters["cleared_trimmed_rss_mb"] = bench::RssMb();
   }
 }
 

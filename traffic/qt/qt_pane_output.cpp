@@ -30,6 +30,7 @@ constexpr size_t kRunChars = 4096;
 // after the trims have dropped this much.
 constexpr size_t kReleaseEveryChars = 64 * 1024 * 1024;
 constexpr size_t kReleaseAfterTrimmedChars = 4 * 1024 * 1024;
+constexpr int kLaterReleaseMs = 500;
 
 // Where to cut the front of `text` so that at least `lines` line ends and
 // `chars` characters go, ending just after a line end; text.size() when the
@@ -261,6 +262,16 @@ void QtPaneOutput::ApplyFrame() {
   }  // the frame's text is freed here, off the lock
   if (releaseMemory_ || charsSinceRelease_ > kReleaseEveryChars || charsTrimmed_ > kReleaseAfterTrimmedChars) {
     ReturnFreeMemoryToSystem();
+    // Once more a little later: what the cleared text left behind (the
+    // widgets' own caches, the records the document let go) is freed after
+    // this frame, and the C library keeps it until told.
+    if (!laterReleaseDue_) {
+      laterReleaseDue_ = true;
+      QTimer::singleShot(kLaterReleaseMs, this, [this] {
+        laterReleaseDue_ = false;
+        ReturnFreeMemoryToSystem();
+      });
+    }
     releaseMemory_ = false;
     charsSinceRelease_ = 0;
     charsTrimmed_ = 0;

@@ -145,6 +145,7 @@ class QtPaneOutput final : public QObject, public PaneOutput {
   size_t charsSinceRelease_ = 0;                // window thread: text that went into the panes
   size_t charsTrimmed_ = 0;                     // window thread: text the trims dropped since a release
   int scrollback_ = 20000;                      // window thread
+  bool laterReleaseDue_ = false;                // window thread
   bool noColour_ = false;                       // window thread
   bool autoScroll_ = true;                      // window thread
 
