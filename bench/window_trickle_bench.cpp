@@ -21,8 +21,8 @@
 //     window_thread_pct the window thread alone
 //     console_cpu_pct   lintrova-cli over the same seconds
 //     window_per_console
-//     lines             lines the window's panes took in while measured
 //     wakeups_per_s     frames the panes drew per second
+//     scrollback_lines  lines in the command pane at the end; rss_mb
 // BM_IdleConnected: the same session with the simulator quiet; the window
 //   connected, nothing arriving, for LINTROVA_IDLE_S seconds (30):
 //   idle_cpu_pct and the number of frames drawn (0 expected).
@@ -30,8 +30,10 @@
 //   time stamp on every chunk, the default scrollback of 20000 lines);
 //   start_rss_mb with the window shown and connected, before the device
 //   is asked for the flood ("~flood N"), full_rss_mb with the flood drawn,
-//   peak_rss_mb, cleared_rss_mb one second after Clear All, and the C
-//   library's heap then (in use; freed but still held).
+//   peak_rss_mb, cleared_rss_mb one second after Clear All, the C
+//   library's heap then (in use; freed but still held), and
+//   cleared_trimmed_rss_mb after this benchmark trims the heap itself (the
+//   least the window could hold).
 //
 //   QT_QPA_PLATFORM=offscreen window_trickle_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
