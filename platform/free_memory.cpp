@@ -1,5 +1,9 @@
 #include "platform/free_memory.h"
 
+// Any C library header defines __GLIBC__ on the GNU C library; without one
+// the test below would always fail and nothing would ever be given back.
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif

@@ -36,6 +36,32 @@ namespace {
 QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
 
 constexpr int kCommandUiIntervalMs = 250;
+// Polls after the last sign of activity before the poll stops (2 s).
+constexpr int kQuietPollsBeforeStop = 8;
+
+// Input events that may change what the menus show (a selection, the focus,
+// typing), seen for the whole application.
+class InputActivityFilter : public QObject {
+ public:
+  InputActivityFilter(QObject* parent, std::function<void()> noted) : QObject(parent), noted_(std::move(noted)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::Wheel:
+      case QEvent::ApplicationStateChange:
+        noted_();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> noted_;
+};
 static_assert(StatusPanes::kLatency == kLatencyStatusPart);
 
 }  // namespace
@@ -60,13 +86,30 @@ CMainFrame::CMainFrame(CLintrovaApp& app, QWidget* parent) : QMainWindow(parent)
   };
   readClipboard();
   connect(clipboard, &QClipboard::dataChanged, this, readClipboard);
-  connect(&uiTimer_, &QTimer::timeout, this, &CMainFrame::UpdateCommandUi);
-  uiTimer_.start(kCommandUiIntervalMs);
+  uiTimer_.setInterval(kCommandUiIntervalMs);
+  connect(&uiTimer_, &QTimer::timeout, this, [this] {
+    UpdateCommandUi();
+    if (++quietPolls_ >= kQuietPollsBeforeStop) uiTimer_.stop();
+  });
+  connect(paneOutput_.get(), &QtPaneOutput::frameApplied, this, &CMainFrame::NoteActivity);
+  qApp->installEventFilter(new InputActivityFilter(this, [this] { NoteActivity(); }));
+  NoteActivity();
   UpdateCommandUi();
+}
+
+void CMainFrame::NoteActivity() {
+  quietPolls_ = 0;
+  if (!uiTimer_.isActive()) uiTimer_.start();
 }
 
 CMainFrame::~CMainFrame() {
   app_.requests().SetWakeup({});
+  // Closing the window (in ~QWidget, after the members are gone) moves the
+  // focus and sends input events: nothing may note activity any more.
+  disconnect(qApp, nullptr, this, nullptr);
+  const QObjectList kids = children();  // a copy: deleting changes the list
+  for (QObject* child : kids)
+    if (auto* filter = dynamic_cast<InputActivityFilter*>(child)) delete filter;
   uiTimer_.stop();
 }
 
@@ -116,6 +159,7 @@ void CMainFrame::CreateCentre() {
     if (AutoScroll()) SetAutoScroll(false);
   });
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    NoteActivity();
     for (int pane = 0; pane < kPaneCount; ++pane)
       if (now == views_[pane]->edit()) focusedPane_ = pane;
   });
@@ -185,6 +229,7 @@ void CMainFrame::AddRequestHandler(std::function<bool(const Request&)> handler) 
 }
 
 void CMainFrame::DrainRequests() {
+  NoteActivity();
   while (auto request = app_.requests().TryTake()) HandleRequest(*request);
 }
 

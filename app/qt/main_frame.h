@@ -74,6 +74,9 @@ class CMainFrame : public QMainWindow, public WindowStatus {
   // The state the menus show, and the enabling and checks from it.
   WindowState CurrentState() const;
   void UpdateCommandUi();
+  // Whether the menus and tool bars are being brought up to date on a timer
+  // just now: only while something happens in the window (see uiTimer_).
+  bool CommandUiPolling() const { return uiTimer_.isActive(); }
   // Runs a command as its menu item would (tests and tool bars use it).
   void Dispatch(int commandId);
 
@@ -132,6 +135,9 @@ class CMainFrame : public QMainWindow, public WindowStatus {
   void SaveBarLayout();
 
   void OnFirstPaint();
+  // Something happened that may change what the menus show: the command
+  // state is polled again for a while.
+  void NoteActivity();
   void OnTab();
   void OnCharacter(char ch);
   void SetSplit(int splitType);
@@ -170,7 +176,13 @@ class CMainFrame : public QMainWindow, public WindowStatus {
   // Whether the clipboard holds text, updated when it changes: asking the
   // clipboard's owner four times a second could stall on a slow owner.
   bool clipboardHasText_ = false;
+  // Polls the command state (menus, tool bars, indicators) every 250 ms
+  // while the window is busy: a script's flags and the connection change on
+  // other threads without telling the window. It starts again on any sign
+  // of activity (requests, traffic, commands, input) and stops after a few
+  // quiet polls, so an idle window wakes no timer.
   QTimer uiTimer_;
+  int quietPolls_ = 0;
   QPointer<CDialogAsciiChart> asciiChart_;
   BrowserFn helpBrowser_ = DesktopBrowser();
 };

@@ -132,6 +132,7 @@ void CMainFrame::Dispatch(int id) {
     RunFrameCommand(id);
   }
   UpdateCommandUi();
+  NoteActivity();
 }
 
 void CMainFrame::SetSplit(int splitType) {

@@ -3,12 +3,17 @@
 // user's selection, clearing).
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <atomic>
+#include <cstdio>
 #include <thread>
 
+#include "traffic/pane_search.h"
+#include "traffic/qt/find_bar.h"
 #include "traffic/qt/pane_views.h"
 #include "traffic/qt/qt_pane_output.h"
 
@@ -29,6 +34,23 @@ class PanesTest : public QObject {
     return taken;
   }
   CRichEditComm* edit(int pane) { return views_[pane]->edit(); }
+
+  // A chunk as the document sends it with time stamps on: the stamp in
+  // black on a line of its own, then the text in the response colour.
+  static std::string Stamp(int n) {
+    char text[32];
+    std::snprintf(text, sizeof text, "\r\n12:%02d:%02d:%03d  ", n / 60000 % 60, n / 1000 % 60, n % 1000);
+    return text;
+  }
+  static QString Line(int n) {
+    return QString::fromLatin1(Stamp(n).substr(2).c_str()) + QStringLiteral("line %1").arg(n);
+  }
+  void Trickle(int pane, int& next, int count) {
+    for (int i = 0; i < count; ++i, ++next) {
+      output_->InsertText(pane, Stamp(next), 0);
+      output_->InsertText(pane, "line " + std::to_string(next), 16711680);
+    }
+  }
 
  private slots:
   void init() {
@@ -281,6 +303,138 @@ class PanesTest : public QObject {
     const QTextDocument* hex = edit(3)->document();
     for (QTextBlock b = hex->begin(); b.isValid(); b = b.next()) QVERIFY(b.length() - 1 <= QtPaneOutput::kMaxLineChars);
     QVERIFY(edit(3)->toPlainText().remove(QLatin1Char('\n')).endsWith(QStringLiteral("[47][48][0D]")));
+  }
+
+  // A trickle into a full pane, a few lines a frame: the oldest lines go in
+  // batches, and whenever a batch went the pane holds exactly its scrollback
+  // of the newest lines, stamps and text still on one line, in order and in
+  // their colours; find sees exactly what is kept.
+  void aTrickleTrimsInBatchesToTheNewestLines() {
+    const int scrollback = 1000;
+    const int slack = QtPaneOutput::TrimSlack(scrollback);
+    QVERIFY(slack > 1);
+    output_->SetScrollbackLines(scrollback);
+    QTextDocument* doc = edit(1)->document();
+    int next = 0;
+    int trims = 0;
+    int previousCount = 0;
+    for (int frame = 0; frame < 1500; ++frame) {
+      Trickle(1, next, 3);
+      output_->Flush();
+      const int count = doc->blockCount();
+      QVERIFY2(count <= scrollback + slack, qPrintable(QString::number(count)));
+      if (count < previousCount) {
+        ++trims;
+        // Exactly the scrollback: the empty first line (before the first
+        // stamp's line end) has gone, then the newest lines, the last one
+        // still open.
+        QCOMPARE(count, scrollback);
+        QCOMPARE(doc->firstBlock().text(), Line(next - scrollback));
+        QCOMPARE(doc->lastBlock().text(), Line(next - 1));
+      }
+      previousCount = count;
+    }
+    // Trims came in batches, far fewer than the frames that added lines.
+    QVERIFY(trims >= 4500 / (scrollback + slack));
+    QVERIFY(trims <= 4500 / slack + 1);
+
+    const int first = next - doc->blockCount();
+    for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next())
+      QCOMPARE(b.text(), Line(first + b.blockNumber()));
+    QTextCursor cursor(doc->firstBlock());
+    cursor.movePosition(QTextCursor::NextCharacter);
+    QCOMPARE(cursor.charFormat().foreground().color(), QColor(Qt::black));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    QCOMPARE(cursor.charFormat().foreground().color(), QColor(0, 0, 255));
+
+    // Find: every kept line once, where its block starts plus its stamp.
+    const std::string bytes = PaneBytes(*doc);
+    const std::vector<size_t> lines = FindAll(bytes, MakeFindQuery("  line ", false));
+    QCOMPARE(static_cast<int>(lines.size()), doc->blockCount());
+    QCOMPARE(FindAll(bytes, MakeFindQuery("line " + std::to_string(first - 1), true)).size(), size_t(0));
+    const std::vector<size_t> newest = FindAll(bytes, MakeFindQuery("line " + std::to_string(next - 1), true));
+    QCOMPARE(newest.size(), size_t(1));
+    QCOMPARE(static_cast<int>(newest[0]), doc->lastBlock().position() + 14);
+    QVERIFY(!output_->TimerActive());
+  }
+
+  // With auto-scroll off the user reads older lines; a batch trim keeps
+  // those lines where they are on the screen.
+  void aBatchTrimKeepsTheLinesTheUserReads() {
+    holder_->resize(400, 300);
+    holder_->show();
+    const int scrollback = 1000;
+    output_->SetScrollbackLines(scrollback);
+    int next = 0;
+    Trickle(1, next, scrollback);
+    output_->Flush();
+    output_->SetAutoScroll(false);
+    QScrollBar* bar = edit(1)->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const QString read = edit(1)->cursorForPosition(QPoint(2, 2)).block().text();
+    // Until the next batch goes.
+    bool trimmed = false;
+    for (int frame = 0, previous = edit(1)->document()->blockCount(); frame < 1000 && !trimmed; ++frame) {
+      Trickle(1, next, 5);
+      output_->Flush();
+      const int count = edit(1)->document()->blockCount();
+      trimmed = count < previous;
+      previous = count;
+    }
+    QVERIFY(trimmed);
+    QCOMPARE(edit(1)->cursorForPosition(QPoint(2, 2)).block().text(), read);
+  }
+
+  // Frames repaint only the new text at the end of the view: what the
+  // window holds on the screen afterwards is what a repaint of everything
+  // draws (the picture of the backing store, which the offscreen platform
+  // hands back as the window's screenshot).
+  void framesRepaintOnlyTheNewTextYetTheViewIsWhole() {
+    holder_->resize(420, 300);
+    holder_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(holder_.get()));
+    output_->SetScrollbackLines(1000);
+    int next = 0;
+    auto screen = [this] { return holder_->screen()->grabWindow(holder_->winId()).toImage(); };
+    for (int frame = 0; frame < 400; ++frame) {
+      Trickle(1, next, frame % 3 + 1);
+      output_->InsertText(1, frame % 7 == 0 ? "\r\n" : " more", 255);  // an open line that goes on
+      output_->Flush();
+      QCoreApplication::processEvents();
+      if (frame % 100 != 99) continue;
+      const QImage shown = screen();
+      holder_->repaint();
+      QCOMPARE(screen(), shown);
+    }
+    // Auto-scroll off and the user at the end: the open line still grows in view.
+    output_->SetAutoScroll(false);
+    for (int frame = 0; frame < 20; ++frame) {
+      output_->InsertText(1, " x", 255);
+      output_->Flush();
+      QCoreApplication::processEvents();
+    }
+    const QImage shown = screen();
+    holder_->repaint();
+    QCOMPARE(screen(), shown);
+  }
+
+  // Frames follow the traffic: chunks from a reader thread are shown, and
+  // once nothing arrives no timer of the panes runs.
+  void noTimerRunsWhenNothingArrives() {
+    std::atomic<bool> done{false};
+    std::thread reader([this, &done] {
+      for (int i = 0; i < 50; ++i) {
+        output_->InsertText(1, "chunk " + std::to_string(i) + "\r\n", 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      done = true;
+    });
+    QTRY_VERIFY(done.load());
+    reader.join();
+    QTRY_VERIFY(output_->Idle());
+    QTRY_VERIFY(!output_->TimerActive());
+    QVERIFY(edit(1)->toPlainText().endsWith(QStringLiteral("chunk 49\n")));
+    QVERIFY(output_->Idle());
   }
 
   void longLinesAreShownInPieces() {

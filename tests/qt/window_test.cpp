@@ -600,6 +600,20 @@ class WindowTest : public QObject {
     QCOMPARE(splitter.PaneSizes()[2], 10);
   }
 
+  // The menus follow the state on a poll only while something happens:
+  // an idle window runs no timer, and traffic starts the poll again.
+  void anIdleWindowRunsNoTimer() {
+    testing::WindowFixture f;
+    f.frame().show();
+    QVERIFY(f.frame().CommandUiPolling());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.frame().CommandUiPolling(), 15000);
+    QVERIFY(!f.frame().paneOutput().TimerActive());
+    f.frame().panes().InsertText(1, "POWR1\r\n", 255);
+    QTRY_VERIFY(f.frame().view(1)->edit()->toPlainText().contains(QStringLiteral("POWR1")));
+    QVERIFY(f.frame().CommandUiPolling());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.frame().CommandUiPolling(), 15000);
+  }
+
   void placementAndPaneSizesAreRemembered() {
     WindowFixture f;
     f.frame().setGeometry(120, 130, 900, 640);

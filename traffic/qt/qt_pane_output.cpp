@@ -2,6 +2,7 @@
 
 #include "traffic/qt/readable_char.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -25,8 +26,11 @@ bool ValidPane(int pane) { return pane >= 0 && pane < kPaneCount; }
 constexpr size_t kRunChars = 4096;
 
 // After this much text has gone through the panes (and out of their
-// scrollback again), the freed memory is given back to the system.
+// scrollback again), the freed memory is given back to the system; and
+// after the trims have dropped this much.
 constexpr size_t kReleaseEveryChars = 64 * 1024 * 1024;
+constexpr size_t kReleaseAfterTrimmedChars = 4 * 1024 * 1024;
+constexpr int kLaterReleaseMs = 500;
 
 // Where to cut the front of `text` so that at least `lines` line ends and
 // `chars` characters go, ending just after a line end; text.size() when the
@@ -191,6 +195,8 @@ size_t QtPaneOutput::Backlog() const {
   return chars;
 }
 
+int QtPaneOutput::TrimSlack(int scrollback) { return std::clamp(scrollback / 8, 64, 4096); }
+
 size_t QtPaneOutput::QueuedLines(int pane) const {
   std::lock_guard lock(mutex_);
   return ValidPane(pane) ? queues_[pane].lines : 0;
@@ -205,8 +211,14 @@ bool QtPaneOutput::Idle() const {
 
 void QtPaneOutput::SetScrollbackLines(int lines) {
   const int kept = std::max(lines, 1);
-  // The document drops the oldest blocks itself, once per edit block.
-  for (CPaneView* view : views_) view->edit()->document()->setMaximumBlockCount(kept);
+  scrollback_ = kept;
+  // The panes trim themselves in batches (Trim); a document that dropped
+  // its oldest block itself would do so in every frame.
+  for (int pane = 0; pane < kPaneCount; ++pane) {
+    views_[pane]->edit()->document()->setMaximumBlockCount(0);
+    linesSinceTrim_[pane] = 0;
+    Trim(pane);
+  }
   std::lock_guard lock(mutex_);
   maxQueuedLines_ = std::min(kFloodLines, static_cast<size_t>(kept));
 }
@@ -248,10 +260,21 @@ void QtPaneOutput::ApplyFrame() {
     for (int pane = 0; pane < kPaneCount; ++pane) changed = ApplyPane(pane, taken[pane]) || changed;
     FinishPanes();
   }  // the frame's text is freed here, off the lock
-  if (releaseMemory_ || charsSinceRelease_ > kReleaseEveryChars) {
+  if (releaseMemory_ || charsSinceRelease_ > kReleaseEveryChars || charsTrimmed_ > kReleaseAfterTrimmedChars) {
     ReturnFreeMemoryToSystem();
+    // Once more a little later: what the cleared text left behind (the
+    // widgets' own caches, the records the document let go) is freed after
+    // this frame, and the C library keeps it until told.
+    if (!laterReleaseDue_) {
+      laterReleaseDue_ = true;
+      QTimer::singleShot(kLaterReleaseMs, this, [this] {
+        laterReleaseDue_ = false;
+        ReturnFreeMemoryToSystem();
+      });
+    }
     releaseMemory_ = false;
     charsSinceRelease_ = 0;
+    charsTrimmed_ = 0;
   }
   const qint64 end = clock_.elapsed();
   nextFrameAtMs_ = std::max(start + kFrameIntervalMs, end + (end - start));
@@ -265,17 +288,32 @@ bool QtPaneOutput::ApplyPane(int pane, PaneQueue& taken) {
     view->caption()->SetText(QString::fromLatin1(taken.caption->data(), static_cast<int>(taken.caption->size())));
   if (taken.clear) {
     view->edit()->clear();
+    linesSinceTrim_[pane] = 0;
     releaseMemory_ = true;
   }
   if (!taken.runs.empty()) {
-    QTextCursor cursor(view->edit()->document());
+    QTextDocument* document = view->edit()->document();
+    QScrollBar* bar = view->edit()->verticalScrollBar();
+    // The text goes in at the end, below every line the pane shows but the
+    // last ones. The text control would repaint the whole view for it; with
+    // its layout's signals held back only the new text is repainted (after
+    // the scroll, in FinishPanes), and only when the end is in view.
+    QAbstractTextDocumentLayout* layout = document->documentLayout();
+    const bool endInView = bar->value() >= bar->maximum() || autoScroll_;
+    repaintFrom_[pane] = endInView ? document->lastBlock() : QTextBlock();
+    const bool wasBlocked = layout->blockSignals(true);
+    QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
     // Text was dropped before these runs: they start a line of their own.
     if (taken.gap && cursor.block().length() > 1) cursor.insertBlock();
     InsertRuns(cursor, taken.runs);
     cursor.endEditBlock();
+    layout->blockSignals(wasBlocked);
+    emit layout->documentSizeChanged(layout->documentSize());  // the scroll range
     charsSinceRelease_ += taken.chars;
+    linesSinceTrim_[pane] += taken.lines;
+    if (linesSinceTrim_[pane] >= static_cast<size_t>(TrimSlack(scrollback_))) Trim(pane);
     if (autoScroll_) scrollToEnd_[pane] = true;
   }
   if (taken.caret && autoScroll_) scrollToEnd_[pane] = true;
@@ -297,12 +335,37 @@ void QtPaneOutput::InsertRuns(QTextCursor& cursor, const std::deque<Run>& runs) 
   }
 }
 
+// Back to exactly the scrollback, in one removal of the oldest lines. It is
+// an edit of its own: in the same edit block as the new text, the change
+// would span the whole document and the text control would lay out every
+// line again. While auto-scroll is off the view keeps the lines the user
+// is reading where they were.
+void QtPaneOutput::Trim(int pane) {
+  QTextDocument* document = views_[pane]->edit()->document();
+  const int excess = document->blockCount() - scrollback_;
+  if (excess <= 0) return;
+  repaintFrom_[pane] = QTextBlock();  // the whole view is repainted
+  linesSinceTrim_[pane] = 0;
+  QScrollBar* bar = views_[pane]->edit()->verticalScrollBar();
+  const int linesBefore = document->lineCount();
+  const int value = bar->value();
+  const int end = document->findBlockByNumber(excess).position();
+  QTextCursor cursor(document);
+  cursor.setPosition(end, QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+  charsTrimmed_ += static_cast<size_t>(end);
+  if (!autoScroll_) bar->setValue(std::max(0, value - (linesBefore - document->lineCount())));
+}
+
 void QtPaneOutput::FinishPanes() {
   for (int pane = 0; pane < kPaneCount; ++pane) {
-    if (!scrollToEnd_[pane]) continue;
-    scrollToEnd_[pane] = false;
-    QScrollBar* bar = views_[pane]->edit()->verticalScrollBar();
-    bar->setValue(bar->maximum());
+    if (scrollToEnd_[pane]) {
+      scrollToEnd_[pane] = false;
+      QScrollBar* bar = views_[pane]->edit()->verticalScrollBar();
+      bar->setValue(bar->maximum());
+    }
+    if (repaintFrom_[pane].isValid()) views_[pane]->edit()->RepaintFrom(repaintFrom_[pane]);
+    repaintFrom_[pane] = QTextBlock();
   }
 }
 

@@ -20,13 +20,26 @@
 //
 // What the user sees is kept steady: text is appended with a cursor of its
 // own, so the user's selection stays; while auto-scroll is off the view
-// stays where the user scrolled it. Each pane keeps at most its scrollback
-// of lines (the "ScrollbackLines" setting), dropping the oldest; a line that
-// runs on without a break is shown in pieces of `kMaxLineChars`.
+// stays where the user scrolled it. Each pane keeps its newest scrollback
+// of lines (the "ScrollbackLines" setting); a line that runs on without a
+// break is shown in pieces of `kMaxLineChars`.
+//
+// A day of light traffic costs little once the scrollback is full:
+//   * the oldest lines go in batches, not one frame at a time: once at
+//     least `TrimSlack` lines came in since the last trim, a pane over its
+//     scrollback goes back to exactly its scrollback in one removal (an edit
+//     of its own, so the text control lays out nothing but the lines it
+//     shows). So a pane holds at most its scrollback plus the slack, and a
+//     trickle pays for a trim every few seconds instead of every frame;
+//   * frames follow the traffic: one per arriving chunk, at most ~30 a
+//     second, and no timer runs while nothing arrives;
+//   * memory goes back to the system after a clear, and after the trims
+//     have dropped a good deal of text.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QTextBlock>
 #include <QTimer>
 #include <array>
 #include <deque>
@@ -71,6 +84,11 @@ class QtPaneOutput final : public QObject, public PaneOutput {
   void Flush();
   // Nothing queued and no frame waiting.
   bool Idle() const;
+  // Lines a pane may hold over its scrollback before the oldest go in one
+  // batch.
+  static int TrimSlack(int scrollback);
+  // Whether a timer of the panes is running (none is while nothing arrives).
+  bool TimerActive() const { return frameTimer_.isActive(); }
 
   // Safe from any thread: characters waiting to be shown, and one pane's
   // queued line ends (both within the bounds above).
@@ -113,15 +131,21 @@ class QtPaneOutput final : public QObject, public PaneOutput {
   void ApplyFrame();
   bool ApplyPane(int pane, PaneQueue& taken);
   void InsertRuns(QTextCursor& cursor, const std::deque<Run>& runs);
+  void Trim(int pane);
   void FinishPanes();
 
   std::array<CPaneView*, kPaneCount> views_;
   std::array<bool, kPaneCount> scrollToEnd_{};  // window thread
+  std::array<size_t, kPaneCount> linesSinceTrim_{};  // window thread
+  std::array<QTextBlock, kPaneCount> repaintFrom_{};  // window thread: new text from here
   QTimer frameTimer_;                           // window thread
   QElapsedTimer clock_;                         // window thread
   qint64 nextFrameAtMs_ = 0;                    // window thread
   bool releaseMemory_ = false;                  // window thread: a pane was emptied
-  size_t charsSinceRelease_ = 0;                // window thread
+  size_t charsSinceRelease_ = 0;                // window thread: text that went into the panes
+  size_t charsTrimmed_ = 0;                     // window thread: text the trims dropped since a release
+  int scrollback_ = 20000;                      // window thread
+  bool laterReleaseDue_ = false;                // window thread
   bool noColour_ = false;                       // window thread
   bool autoScroll_ = true;                      // window thread
 

@@ -3,10 +3,45 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QTextBlock>
+#include <algorithm>
 
 namespace lintrova {
 
 namespace {
+
+// The pane's vertical scroll bar. Every new line of traffic moves its range
+// and value a little, mostly by less than a pixel of its handle; drawing the
+// bar anew for each frame would cost more than the text. It is repainted
+// only when what it shows changes: the handle's place or size, or whether
+// there is anything to scroll.
+class PaneScrollBar final : public QScrollBar {
+ public:
+  PaneScrollBar() : QScrollBar(Qt::Vertical) {}
+
+ protected:
+  void sliderChange(SliderChange change) override {
+    if (change == SliderValueChange || change == SliderRangeChange || change == SliderStepsChange) {
+      QStyleOptionSlider option;
+      initStyleOption(&option);
+      const QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+      const bool scrollable = maximum() > minimum();
+      if (handle == shownHandle_ && scrollable == shownScrollable_ && !isSliderDown()) return;
+      shownHandle_ = handle;
+      shownScrollable_ = scrollable;
+    }
+    QScrollBar::sliderChange(change);
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    shownHandle_ = QRect();
+    QScrollBar::resizeEvent(event);
+  }
+
+ private:
+  QRect shownHandle_;
+  bool shownScrollable_ = false;
+};
 
 // Ctrl+Fn gives 2n-1, Shift+Fn gives 19+2n.
 int CtrlCode(int n) { return 2 * n - 1; }
@@ -19,6 +54,7 @@ CRichEditComm::CRichEditComm(int pane, RequestQueue& requests, QWidget* parent)
   setReadOnly(true);
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   setUndoRedoEnabled(false);
+  setVerticalScrollBar(new PaneScrollBar);
   setTabChangesFocus(false);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setFrameShape(QFrame::NoFrame);
@@ -30,6 +66,18 @@ QString CRichEditComm::SelectedText() const {
   text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
   text.replace(QChar::LineSeparator, QLatin1Char('\n'));
   return text;
+}
+
+void CRichEditComm::RepaintFrom(const QTextBlock& block) {
+  if (!block.isValid() || !viewport()->isVisible()) return;
+  // Above the first line shown (a frame of many lines): all of the view.
+  if (block.blockNumber() < firstVisibleBlock().blockNumber()) {
+    viewport()->update();
+    return;
+  }
+  const int top = std::max(0, static_cast<int>(blockBoundingGeometry(block).translated(contentOffset()).top()));
+  const int height = viewport()->height();
+  if (top < height) viewport()->update(0, top, viewport()->width(), height - top);
 }
 
 bool CRichEditComm::event(QEvent* event) {

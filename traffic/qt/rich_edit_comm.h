@@ -25,6 +25,10 @@ class CRichEditComm : public QPlainTextEdit {
   int pane() const { return pane_; }
   // The selection with line ends as "\n" (empty when nothing is selected).
   QString SelectedText() const;
+  // Repaints the view from `block` down to its bottom, where new text went
+  // in; nothing when that is below the view, all of it when `block` is
+  // above the first line shown.
+  void RepaintFrom(const QTextBlock& block);
   // How long the pane must have held the focus before Escape goes to the
   // device (tests shorten or lengthen it).
   void SetEscapeSettleTime(qint64 milliseconds) { escapeSettleMs_ = milliseconds; }
