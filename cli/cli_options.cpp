@@ -2,12 +2,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <vector>
 
 #include "app/session_commands.h"
 #include "commands/shortcut_keys.h"
+#include "settings/command_line.h"
 
 namespace lintrova {
 namespace {
@@ -16,6 +18,13 @@ constexpr const char* kUsage =
     "usage: lintrova-cli [OPTION...] [SWITCH...]\n"
     "  SWITCH       the program's switches, e.g. /IP=127.0.0.1,2001 or /COM1,9600,N,8,1,N\n"
     "               (lintrova-cli /help lists them); after \"--\" every argument is a switch\n"
+    "  DEVICE       a serial device by its path, e.g. /dev/ttyUSB0 or a /dev/serial/by-id name,\n"
+    "               with the stored line settings, or with its own: /dev/ttyUSB0,115200,N,8,1,N\n"
+    "               (the same as /COM/dev/ttyUSB0,...; a path after /COM keeps its case).\n"
+    "               An argument that is neither an option, a switch, a device nor a session\n"
+    "               file is refused (2)\n"
+    "  KEYS         on a terminal every key goes to the device as typed, Ctrl+C too (0x03);\n"
+    "               Ctrl+] ends the session\n"
     "  --dry-run    print the connection that the switches (or the session) select and exit;\n"
     "               nothing is changed\n"
     "  --session FILE  open the session file FILE (its display settings, keys and connection)\n"
@@ -34,6 +43,8 @@ constexpr const char* kUsage =
     "               every command was sent; 1 an error message ended the run, a command could\n"
     "               not be sent, or the connection failed or was lost; 2 the script did not\n"
     "               pass validation (the message is on standard error); 130 interrupted (SIGINT)\n"
+    "  --wait       wait for a serial device that is not there yet (\"Waiting for /dev/ttyUSB0...\")\n"
+    "               instead of failing\n"
     "  --no-reconnect  end the session when the serial device goes away, instead of waiting\n"
     "               for it (\"Waiting for COM1...\") and going on when it is back\n"
     "  --discover   find the Ovalis interfaces on the local subnets, print them as a table and\n"
@@ -111,15 +122,35 @@ std::string ApplySendKeys(const std::vector<std::string>& names, SessionOptions&
   return {};
 }
 
+// True for "/dev/ttyUSB0" and "/dev/ttyUSB0,115200,N,8,1,N": an absolute
+// path of at least two parts that does not start with a switch name, so
+// "/COM1,..." and a mistyped "/CMO5,..." are not paths.
+bool IsDevicePath(const std::string& arg) {
+  const std::string path = arg.substr(0, arg.find(','));
+  if (path.size() < 3 || path[0] != '/' || path.find('/', 1) == std::string::npos) return false;
+  std::string upper;
+  for (const char c : path) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const char* name : {"/IP", "/COM", "/RARURA", "/NOPOPUP", "/NOCOLOR", "/QUORIL", "/HELP", "/?"})
+    if (upper.rfind(name, 0) == 0) return false;
+  return true;
+}
+
 // The arguments the parser did not take are the switches, unless one looks
 // like an option: then it is an unknown one. After "--" all are switches.
-std::string TakeSwitches(const std::vector<std::string>& rest, std::vector<std::string>& switches) {
+// A device path becomes a "/COM" switch that keeps the path's case, or,
+// without line settings, the device to open with the stored ones.
+std::string TakeSwitches(const std::vector<std::string>& rest, std::vector<std::string>& switches,
+                         std::string& devicePath) {
   bool optionsEnded = false;
   for (const std::string& arg : rest) {
     if (!optionsEnded && arg == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
       return "unknown option " + arg;
+    } else if (IsDevicePath(arg) && arg.find(',') != std::string::npos) {
+      switches.push_back("/COM" + arg);
+    } else if (IsDevicePath(arg) && devicePath.empty()) {
+      devicePath = arg;
     } else {
       switches.push_back(arg);
     }
@@ -143,6 +174,7 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
   parser.add_flag("-h,--help,--usage", options.help);
   parser.add_flag("--version", options.version);
   parser.add_flag("--no-reconnect", options.noReconnect);
+  parser.add_flag("--wait", options.wait);
   parser.add_option("--session", options.sessionFile);
   parser.add_option("--send", send);
   // One key name per occurrence; the occurrences add up.
@@ -189,7 +221,8 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
   if (std::string error = ApplySendKeys(sendKeys, options.session); !error.empty()) return error;
 
   std::vector<std::string> switches;
-  if (std::string error = TakeSwitches(parser.remaining(), switches); !error.empty()) return error;
+  if (std::string error = TakeSwitches(parser.remaining(), switches, options.devicePath); !error.empty())
+    return error;
   if (options.json && !options.dryRun && !options.listPorts && !options.discover)
     return "--json goes with --dry-run or --list-ports";
   if (!options.subnets.empty() && !options.discover) return "--subnet goes with --discover";
@@ -202,6 +235,15 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
   const ProgramArguments split = SplitProgramArguments(switches);
   options.commandLine = split.switches;
   if (options.sessionFile.empty()) options.sessionFile = split.sessionPath;
+  // What no switch takes would otherwise be dropped and the stored
+  // connection opened: on a control system that is a command sent to the
+  // wrong device.
+  if (const auto ignored = IgnoredCommandLineText(options.commandLine); !ignored.empty())
+    return "'" + ignored.front() + "' is neither an option nor a switch";
+  if (!options.devicePath.empty()) {
+    const CommandLineOptions asked = ParseCommandLine(options.commandLine).options;
+    if (asked.tcpip || asked.rs232) return "the device " + options.devicePath + " and a connection switch were both given";
+  }
   return {};
 }
 

@@ -24,8 +24,10 @@
 #include "cli/console_window_status.h"
 #include "cli/discover_command.h"
 #include "platform/component_host.h"
+#include "cli/device_wait.h"
 #include "cli/dry_run.h"
 #include "cli/script_console.h"
+#include "cli/script_input.h"
 #include "cli/port_listing.h"
 #include "cli/session_loop.h"
 #include "connections/serial_port.h"
@@ -36,6 +38,7 @@
 namespace {
 
 constexpr int kUsageError = 2;
+constexpr int kInterruptedExit = 130;
 
 // A usage error: one line that says what is wrong and where help is.
 void Refuse(const std::string& what) {
@@ -95,10 +98,12 @@ int main(int argc, char** argv) {
   // list, the stored port) stays as it was.
   if (options.dryRun || options.listPorts) profile.KeepChangesInMemory();
   if (options.listPorts) return PrintPorts(profile, options.json);
-  lintrova::ConsolePrompt prompt(std::cerr, lintrova::ColourWanted(STDERR_FILENO));
+  lintrova::ConsoleWindowStatus status;
+  lintrova::ConsoleMessagePrompt prompt(std::cerr, lintrova::ColourWanted(STDERR_FILENO), status);
   lintrova::RequestQueue requests;
   lintrova::CLintrovaApp app(profile, prompt, requests);
   app.sessionPath = options.sessionFile;
+  app.devicePath = options.devicePath;
 
   if (!app.InitInstance(options.commandLine)) return kUsageError;
   // A session the user named and that cannot be read ends the run; the
@@ -109,13 +114,25 @@ int main(int argc, char** argv) {
     std::cout << (options.json ? lintrova::DescribeConnectionJson(app) : lintrova::DescribeConnection(app));
     return 0;
   }
-  if (lintrova::CommandLinePortRefused(app, options.commandLine)) return 1;
+  const bool serial = app.connection.type == lintrova::CommType::Rs232 ||
+                      app.connection.type == lintrova::CommType::RaruraRs232;
+  if (options.wait && serial && (app.commandLine.rs232 || !options.devicePath.empty())) {
+    std::vector<std::string> ports{app.connection.comPort};
+    if (app.connection.type == lintrova::CommType::RaruraRs232) ports.push_back(app.connection.comPort2);
+    bool sigint = false;
+    if (lintrova::WaitForDevices(ports, profile, sigint) == lintrova::DeviceWaitResult::Interrupted)
+      return sigint ? kInterruptedExit : 1;
+  }
+  if (lintrova::CommandLinePortRefused(app, options.commandLine, options.devicePath)) return 1;
+  // A script on standard input is read here, bounded like a script file.
+  if (options.session.script && *options.session.script == "-") {
+    if (const auto code = lintrova::TakeScriptFromStandardInput()) return *code;
+  }
   lintrova::ConsoleTraffic traffic(app.settings, lintrova::DocumentFlags::From(app.commandLine), prompt,
                                    options.traffic, std::cout);
   const int rollOverMegabytes = lintrova::GetSetting(profile, lintrova::settings::LfRollOverMB);
   traffic.SetLogRollOverSize(static_cast<std::uintmax_t>(std::max(rollOverMegabytes, 1)) << 20);
   if (!traffic.Start()) return 2;
-  lintrova::ConsoleWindowStatus status;
   // A closed standard output (a reader such as "head" that has seen enough)
   // ends the session like a signal instead of killing the program, so the
   // log file and the settings are still written completely.

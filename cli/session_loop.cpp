@@ -17,11 +17,13 @@
 #include "cli/console_password_prompt.h"
 #include "cli/raw_terminal.h"
 #include "cli/script_console.h"
+#include "cli/terminal_key_pump.h"
 #include "cli/waking_traffic_sink.h"
 #include "commands/command_entry.h"
 #include "commands/console_keys.h"
 #include "commands/shortcut_keys.h"
 #include "connections/connection_manager.h"
+#include "connections/serial_timing.h"
 #include "connections/telnet_link.h"
 #include "connections/usb_connection.h"
 
@@ -54,6 +56,9 @@ constexpr char kInterruptByte = 'i';
 constexpr int kInterruptedExit = 130;
 
 void OnStopSignal(int signal) {
+  // A write that waits on a device that takes no data ends now; it
+  // reports what it did not send.
+  CancelSerialWaits();
   const int fd = signalPipeWrite.load();
   if (fd >= 0) (void)!::write(fd, signal == SIGINT ? &kInterruptByte : "s", 1);
 }
@@ -81,6 +86,7 @@ struct Pipe {
 class StopSignals {
  public:
   explicit StopSignals(int pipeWrite) {
+    ArmSerialWaitCancel();
     signalPipeWrite = pipeWrite;
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
@@ -183,6 +189,14 @@ class Session {
     readerTraffic_.SetWakeup([fd = wake.write] { (void)!::write(fd, "w", 1); });
     StopSignals stopSignals(signals.write);
     RawTerminal terminal(STDIN_FILENO);
+    // On a terminal the keys come through a thread of their own, so that
+    // the quit key is seen even while a write waits on the device.
+    std::optional<TerminalKeyPump> keyPump;
+    if (terminal.Active() && !script_) {
+      keyPump.emplace(STDIN_FILENO, kEndSessionKey);
+      if (keyPump->Ok()) inputFd_ = keyPump->ReadFd();
+      std::fprintf(stderr, "lintrova-cli: Ctrl+] ends the session\n");
+    }
     // A key pressed is sent at once, in its place among the typed keys.
     InputTyper typer(entry_, terminal.Active(), [this](int code) { keys_.Press(code); });
     handTyped_ = terminal.Active();
@@ -209,7 +223,7 @@ class Session {
       }
       if (!inputOpen_ && !deadline_ && !script_ && (NothingHeld() || HeldTooLong())) break;  // the end of input ends an untimed run
       const bool readMore = inputOpen_ && held_.size() < kMaxHeldInput;
-      pollfd p[3] = {{readMore ? STDIN_FILENO : -1, POLLIN, 0}, {wake.read, POLLIN, 0}, {signals.read, POLLIN, 0}};
+      pollfd p[3] = {{readMore ? inputFd_ : -1, POLLIN, 0}, {wake.read, POLLIN, 0}, {signals.read, POLLIN, 0}};
       int waitMs = WaitMilliseconds();
       if (flushDue >= 0) waitMs = waitMs < 0 ? flushDue : std::min(waitMs, flushDue);
       if (!NothingHeld()) waitMs = waitMs < 0 ? kHeldInputRecheckMs : std::min(waitMs, kHeldInputRecheckMs);
@@ -258,7 +272,7 @@ class Session {
   // typed by hand go out at once; other input is held (see TypeHeldInput).
   bool ReadInput(InputTyper& typer) {
     char buffer[4096];
-    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    const ssize_t n = ::read(inputFd_, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
     if (n <= 0) {
       passwordPrompt_.InputEnded();
@@ -406,7 +420,7 @@ class Session {
     if (!endNow_) WaitForDelivery();
     const auto quiet = endNow_ ? std::chrono::milliseconds(50)
                                : std::chrono::duration_cast<std::chrono::milliseconds>(quiet_);
-    const auto limit = endNow_ ? std::chrono::milliseconds(deadline_ && Clock::now() >= *deadline_ ? 250 : 2000)
+    const auto limit = endNow_ ? std::chrono::milliseconds(deadline_ && Clock::now() >= *deadline_ ? 250 : 500)
                                : quiet + std::chrono::duration_cast<std::chrono::milliseconds>(kQuietWaitExtra);
     manager_.DrainSerialPorts(static_cast<uint32_t>(quiet.count()), static_cast<uint32_t>(limit.count()));
     const size_t unsent = link_.Unsent();
@@ -446,6 +460,7 @@ class Session {
   bool keyFailed_ = false;
   bool handTyped_ = false;  // standard input is a terminal: keys go out as typed
   bool inputOpen_ = true;
+  int inputFd_ = STDIN_FILENO;  // standard input, or the key pump's pipe
   Clock::time_point inputEndedAt_{};
   std::string held_;        // input not yet typed
   bool endNow_ = false;     // a signal or the user's limit ended the run
@@ -458,8 +473,12 @@ class Session {
 
 }  // namespace
 
-bool CommandLinePortRefused(CLintrovaApp& app, const std::string& commandLine) {
-  const CommandLineOptions asked = ParseCommandLine(commandLine).options;
+bool CommandLinePortRefused(CLintrovaApp& app, const std::string& commandLine, const std::string& devicePath) {
+  CommandLineOptions asked = ParseCommandLine(commandLine).options;
+  if (!devicePath.empty() && !asked.tcpip && !asked.rs232) {
+    asked.rs232 = true;
+    asked.comPort = devicePath;
+  }
   if (!asked.rs232 || app.commandLine.rs232) return false;
   // Say which port and who holds it.
   for (const std::string& port : {asked.comPort, asked.comPort2}) {

@@ -43,7 +43,8 @@ class ScriptLog;
 
 // True (after saying so on standard error) when the command line named a
 // serial port that another program holds, so the session must not start.
-bool CommandLinePortRefused(CLintrovaApp& app, const std::string& commandLine);
+// `devicePath` is a device named alone on the command line.
+bool CommandLinePortRefused(CLintrovaApp& app, const std::string& commandLine, const std::string& devicePath = {});
 
 // Runs the session; returns the process's exit code (0, or 1 when no
 // connection could be made or it was lost; with --script the codes of
