@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <tuple>
 #include <cstdlib>
 #include <vector>
 
@@ -24,7 +25,7 @@ constexpr const char* kUsage =
     "               An argument that is neither an option, a switch, a device nor a session\n"
     "               file is refused (2)\n"
     "  KEYS         on a terminal every key goes to the device as typed, Ctrl+C too (0x03);\n"
-    "               Ctrl+] ends the session\n"
+    "               Ctrl+] ends the session (Ctrl+] then d, r or b: DTR, RTS, break; see --dtr)\n"
     "  --dry-run    print the connection that the switches (or the session) select and exit;\n"
     "               nothing is changed\n"
     "  --session FILE  open the session file FILE (its display settings, keys and connection)\n"
@@ -45,6 +46,10 @@ constexpr const char* kUsage =
     "               pass validation (the message is on standard error); 130 interrupted (SIGINT)\n"
     "  --wait       wait for a serial device that is not there yet (\"Waiting for /dev/ttyUSB0...\")\n"
     "               instead of failing\n"
+    "  --dtr on|off, --rts on|off  the DTR and RTS lines of the serial port once it is open\n"
+    "               (some projectors and switchers need DTR raised); on a terminal Ctrl+] then d\n"
+    "               or r toggles them. A driver without modem lines (a pseudo-terminal) is said once\n"
+    "  --break      send a break once the serial port is open; on a terminal Ctrl+] then b\n"
     "  --no-reconnect  end the session when the serial device goes away, instead of waiting\n"
     "               for it (\"Waiting for COM1...\") and going on when it is back\n"
     "  --discover   find the Ovalis interfaces on the local subnets, print them as a table and\n"
@@ -59,7 +64,9 @@ constexpr const char* kUsage =
     "  An option's value may also follow an equals sign: --session=FILE.\n";
 
 constexpr const char* kExitCodes =
-    "exit codes: 0 success, 1 failure at run time, 2 usage error, 130 interrupted\n"
+    "exit codes: 0 success, 1 failure at run time, 2 usage error, 130 interrupted (SIGINT)\n"
+    "SIGTERM and SIGHUP end the session at once, also while a write waits on the device;\n"
+    "what was not written is said, and the run ends with 1.\n"
     "Messages go to standard error, traffic to standard output. Messages are coloured\n"
     "only on a terminal, and never when the NO_COLOR environment variable is set.\n";
 
@@ -75,7 +82,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--send-key", "a key name such as ctrl+f1"},
     {"--for", "a value"},         {"--quiet-time", "a value"},
     {"--subnet", "an address"},   {"--register-component", "a library path"},
-    {"--unregister-component", "a library path"}, {"--silence-break", "a number of milliseconds"},
+    {"--unregister-component", "a library path"}, {"--dtr", "on or off"}, {"--rts", "on or off"}, {"--silence-break", "a number of milliseconds"},
 };
 
 // CLI11 names the option at the start of its message ("--log: 1 required
@@ -175,6 +182,10 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
   parser.add_flag("--version", options.version);
   parser.add_flag("--no-reconnect", options.noReconnect);
   parser.add_flag("--wait", options.wait);
+  std::string dtrText, rtsText;
+  parser.add_option("--dtr", dtrText);
+  parser.add_option("--rts", rtsText);
+  parser.add_flag("--break", options.session.sendBreak);
   parser.add_option("--session", options.sessionFile);
   parser.add_option("--send", send);
   // One key name per occurrence; the occurrences add up.
@@ -213,6 +224,12 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
       return "--silence-break takes milliseconds from 0 to " + std::to_string(kSilenceBreakMaxMs) + ", not '" +
              silenceText + "'";
     options.traffic.silenceBreakMs = ms;
+  }
+  for (auto [name, text, level] : {std::tuple{"--dtr", &dtrText, &options.session.dtr},
+                                   std::tuple{"--rts", &rtsText, &options.session.rts}}) {
+    if (parser.count(name) == 0) continue;
+    if (*text != "on" && *text != "off") return std::string(name) + " takes on or off, not '" + *text + "'";
+    *level = *text == "on";
   }
   if (parser.count("--send") > 0) options.session.send = send;
   if (parser.count("--script") > 0) options.session.script = script;

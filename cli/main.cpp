@@ -6,7 +6,7 @@
 //
 // Exit codes: 0 success, 1 a failure at run time (no connection, a lost
 // one), 2 a usage error (unknown option, missing value, refused switch),
-// 130 interrupted by Ctrl+C.
+// 130 interrupted by SIGINT (on a terminal Ctrl+C goes to the device).
 #include <unistd.h>
 
 #include <algorithm>

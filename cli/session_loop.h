@@ -37,6 +37,8 @@ struct SessionOptions {
   std::optional<double> seconds;    // --for SECONDS
   double quietSeconds = 1.0;        // --quiet-time SECONDS
   std::optional<std::string> script;  // --script FILE ("-": standard input)
+  std::optional<bool> dtr, rts;  // --dtr on|off, --rts on|off: levels once the serial port is open
+  bool sendBreak = false;        // --break: a break once connected
 };
 
 class ScriptLog;

@@ -429,6 +429,30 @@ Error CSerial::SetRtsLow(bool rtsLow) {
   return ApplyFlowControl(false);
 }
 
+Error CSerial::SetDtr(bool on) {
+  if (!IsOpen()) return Fail(kNotOpen);
+  block_.dtr = on ? LineControl::Enable : LineControl::Disable;
+  int line = TIOCM_DTR;
+  if (::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &line) != 0) return Fail(SystemError(errno));
+  return Succeed();
+}
+
+Error CSerial::SetRts(bool on) {
+  if (!IsOpen()) return Fail(kNotOpen);
+  // Under RTS/CTS the kernel drives RTS; a hand-set level would fight it.
+  if (block_.rts == LineControl::Handshake && block_.ctsFlow) return Fail(kInvalidFunction);
+  block_.rts = on ? LineControl::Enable : LineControl::Disable;
+  int line = TIOCM_RTS;
+  if (::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &line) != 0) return Fail(SystemError(errno));
+  return Succeed();
+}
+
+Error CSerial::SendBreak() {
+  if (!IsOpen()) return Fail(kNotOpen);
+  if (::tcsendbreak(fd_, 0) != 0) return Fail(SystemError(errno));
+  return Succeed();
+}
+
 // Writes the control block to the device: termios can express RTS/CTS only
 // as one flag (the kernel then drives RTS itself), so CTS output flow with
 // RTS held low leaves the flag off and lowers RTS by hand.

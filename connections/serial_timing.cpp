@@ -35,6 +35,12 @@ void CancelSerialWaits() {
   if (fd >= 0) (void)!::write(fd, &one, sizeof one);
 }
 
+void ResetSerialWaitCancel() {
+  const int fd = cancelEvent.load();
+  uint64_t count = 0;
+  if (fd >= 0) (void)!::read(fd, &count, sizeof count);
+}
+
 bool SystemSerialTiming::WaitWritable(int fd, uint32_t milliseconds) {
   pollfd p[2] = {{fd, POLLOUT, 0}, {cancelEvent.load(), POLLIN, 0}};
   const int timeout = milliseconds == 0xFFFFFFFFu ? -1 : static_cast<int>(milliseconds);

@@ -31,6 +31,8 @@ class SystemSerialTiming final : public SerialTiming {
 // CancelSerialWaits only writes it and may be called from a signal handler.
 void ArmSerialWaitCancel();
 void CancelSerialWaits();
+// Lets waits wait again (a quit key that turned out to start a command).
+void ResetSerialWaitCancel();
 
 // The process's shared instance (stateless).
 SerialTiming& DefaultSerialTiming();

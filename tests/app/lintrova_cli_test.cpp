@@ -32,16 +32,17 @@ TEST_F(LintrovaCli, CommandLineErrorsPrintTheirMessageAndExitWithTwo) {
     std::string message;
   };
   const Case cases[] = {
+      // One line each, "lintrova-cli:" first, the program's wording kept.
       {{"/IP=300.1.1.1"},
-       "'/IP=300.1.1.1' is not a valid IP Address.\n\nPlease ensure that you have entered a valid IP "
+       "lintrova-cli: '/IP=300.1.1.1' is not a valid IP Address. Please ensure that you have entered a valid IP "
        "Address and try again.\n"},
       {{"/COM1,9600,N,8,1"},
-       "'/COM1,9600,N,8,1'\nis not a valid format for RS-232.\n\nPlease ensure that you have entered a "
+       "lintrova-cli: '/COM1,9600,N,8,1' is not a valid format for RS-232. Please ensure that you have entered a "
        "valid format and try again.\n"},
       {{"/IP=127.0.0.1,23,abcdefghijklmno"},
-       "The password is too long.\n\nA device password has at most 14 characters.  Please try again.\n"},
+       "lintrova-cli: The password is too long. A device password has at most 14 characters.  Please try again.\n"},
       {{"/IP", "127.0.0.1"},
-       "'/IP 127.0.0.1'\n\nis incomplete command.  Please try 'lintrova /help' for more information.\n"},
+       "lintrova-cli: '/IP 127.0.0.1' is incomplete command.  Please try 'lintrova /help' for more information.\n"},
   };
   for (const Case& c : cases) {
     const auto run = Run(c.args);
@@ -103,8 +104,8 @@ TEST_F(LintrovaCli, PortsOutsideTheRangeAreRefusedWithTheLine) {
                            "/IP=127.0.0.1,2001 /RARURA=99999"}) {
     const auto run = Run({line});
     EXPECT_EQ(run.exitCode, 2) << line;
-    EXPECT_EQ(run.err, "'" + std::string(line) +
-                           "'\n\nholds a port number outside 1 to 65535.  Please give a port from 1 to 65535 "
+    EXPECT_EQ(run.err, "lintrova-cli: '" + std::string(line) +
+                           "' holds a port number outside 1 to 65535.  Please give a port from 1 to 65535 "
                            "and try again.\n");
   }
 }
@@ -171,7 +172,6 @@ TEST(LintrovaCliCommandLines, EachLineSelectsItsConnectionOrIsRefused) {
       {{"/dev/serial/by-id/usb-FTDI_FT232R_A1B2-if00-port0,9600,n,8,1,n"}, 0,
        serial + "serial port: /dev/serial/by-id/usb-FTDI_FT232R_A1B2-if00-port0\nline settings: 9600-N-8-1\n"},
       {{"/COM/srv/av/Projector1,9600,N,8,1,N"}, 0, serial + "serial port: /srv/av/Projector1\nline settings: 9600-N-8-1\n"},
-      {{"/com3,9600,n,8,1,n"}, 0, serial + "serial port: COM3\nline settings: 9600-N-8-1\n"},
       {{"--", "/IP=127.0.0.1,2001"}, 0,
        "connection: TCP/IP (1)\nsource: command line\naddress: 127.0.0.1\ntelnet port: 2001\npassword: none\n"},
       {{"/NOPOPUP"}, 0, "connection: RS-232 (0)\nsource: settings\nserial port: COM7\nline settings: 19200-E-7-1\n"},

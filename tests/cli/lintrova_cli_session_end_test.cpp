@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/run_program.h"
 #include "tests/support/running_cli.h"
 #include "tests/support/temp_dir.h"
 
