@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <filesystem>
 #include <tuple>
 #include <cstdlib>
 #include <vector>
@@ -139,7 +140,10 @@ bool IsDevicePath(const std::string& arg) {
   for (const char c : path) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   for (const char* name : {"/IP", "/COM", "/RARURA", "/NOPOPUP", "/NOCOLOR", "/QUORIL", "/HELP", "/?"})
     if (upper.rfind(name, 0) == 0) return false;
-  return true;
+  // A session file (".qts", or any ordinary file) is opened as a session.
+  std::error_code ec;
+  if (upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".QTS") == 0) return false;
+  return !std::filesystem::is_regular_file(path, ec);
 }
 
 // The arguments the parser did not take are the switches, unless one looks

@@ -9,10 +9,10 @@ void ConsoleWindowStatus::SetStatusText(int part, std::string_view text) {
   std::lock_guard lock(mutex_);
   if (text == status_) return;
   status_ = text;
-  if (status_.rfind("Connected to ", 0) == 0) connected_ = true;
-  // Before any connection, "Disconnected" is the consequence of a failure
-  // whose message says more; after one, it is news.
-  if (status_ == "Disconnected" && !connected_) return;
+  // "Disconnected" is the consequence of a failure whose message follows
+  // and says more (then "the connection has ended"): the console does not
+  // put the consequence before its cause.
+  if (status_ == "Disconnected") return;
   printed_ = status_;
   std::fprintf(stderr, "lintrova-cli: %s\n", status_.c_str());
 }

@@ -2,9 +2,9 @@
 // standard error as "lintrova-cli: <text>"; the title adds nothing a
 // console shows.
 //
-// Each thing is said once, the cause before its consequence: "Disconnected"
-// is said only after a connection was made (a connection that could not be
-// made says why in its message), and a message that only repeats the status
+// Each thing is said once, the cause before its consequence: the status
+// "Disconnected" is not printed (the failure's message says why, and the
+// session says "the connection has ended" after it), and a message that only repeats the status
 // line just printed ("Failed to connect to 127.0.0.1" after "Failed to
 // connect to 127.0.0.1 on Port 2399: Connection refused") is not printed
 // again (ConsoleMessagePrompt).
@@ -30,7 +30,6 @@ class ConsoleWindowStatus final : public WindowStatus {
   mutable std::mutex mutex_;
   std::string status_;       // guarded by mutex_
   std::string printed_;      // the status line printed last; guarded by mutex_
-  bool connected_ = false;   // a "Connected to" status was said; guarded by mutex_
 };
 
 // The console's prompt: one line each, "lintrova-cli:" first, and nothing

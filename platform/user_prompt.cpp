@@ -20,8 +20,7 @@ std::string OneLine(const std::string& text) {
     line += c;
   }
   while (!line.empty() && line.back() == ' ') line.pop_back();
-  const size_t start = line.find_first_not_of(' ');
-  return start == std::string::npos ? std::string() : line.substr(start);
+  return line;
 }
 
 PromptAnswer ConsolePrompt::Show(const PromptMessage& message) {

@@ -51,7 +51,7 @@ class ConsolePrompt final : public UserPrompt {
 };
 
 // A message text as one line: runs of line breaks and tabs become one blank,
-// blanks at either end go.
+// blanks at the end go (a leading blank may belong to a quoted script line).
 std::string OneLine(const std::string& text);
 
 // Keeps every message; answers from a queue of prepared answers, then with
