@@ -34,6 +34,7 @@ bool CLintrovaApp::InitInstance(const std::string& line) {
     prompt_.Show(help);
     return false;
   }
+  ignoredCommandLine = IgnoredCommandLineText(line);
   if (parsed.error) {
     prompt_.Show(MakePrompt(parsed.error->message, parsed.error->text, parsed.error->icon));
     return false;
@@ -81,6 +82,11 @@ void CLintrovaApp::ApplyCommandLine() {
     ApplyTcpIpCommandLine();
     startupDialogSuppressed = true;
   } else if (commandLine.rs232) {
+    startupDialogSuppressed = ApplyRs232CommandLine();
+  } else if (!devicePath.empty()) {
+    commandLine.rs232 = true;
+    commandLine.comPort = devicePath;
+    commandLine.line = connection.line;  // the stored line settings
     startupDialogSuppressed = ApplyRs232CommandLine();
   } else if (!sessionPath.empty()) {
     LoadStartupSession(sessionPath);

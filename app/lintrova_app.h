@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "settings/command_line.h"
 #include "settings/settings.h"
@@ -67,6 +68,13 @@ class CLintrovaApp {
   // A session file handed to the program (set before InitInstance); it is
   // opened at start-up in place of the last session.
   std::string sessionPath;
+  // A serial device named by its path alone (lintrova-cli /dev/ttyUSB0; set
+  // before InitInstance): opened with the stored line settings, like an
+  // RS-232 switch.
+  std::string devicePath;
+  // Text of the command line that no switch took ("foo", "/CMO5,..."); the
+  // window names it in its status bar.
+  std::vector<std::string> ignoredCommandLine;
   // The start-up session's time-stamp toggle, for the document once it
   // exists; and whether a session named at start-up could not be read.
   std::optional<bool> sessionTimeStamp;

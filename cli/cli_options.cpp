@@ -2,12 +2,16 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <charconv>
+#include <filesystem>
+#include <tuple>
 #include <cstdlib>
 #include <vector>
 
 #include "app/session_commands.h"
 #include "commands/shortcut_keys.h"
+#include "settings/command_line.h"
 
 namespace lintrova {
 namespace {
@@ -16,6 +20,13 @@ constexpr const char* kUsage =
     "usage: lintrova-cli [OPTION...] [SWITCH...]\n"
     "  SWITCH       the program's switches, e.g. /IP=127.0.0.1,2001 or /COM1,9600,N,8,1,N\n"
     "               (lintrova-cli /help lists them); after \"--\" every argument is a switch\n"
+    "  DEVICE       a serial device by its path, e.g. /dev/ttyUSB0 or a /dev/serial/by-id name,\n"
+    "               with the stored line settings, or with its own: /dev/ttyUSB0,115200,N,8,1,N\n"
+    "               (the same as /COM/dev/ttyUSB0,...; a path after /COM keeps its case).\n"
+    "               An argument that is neither an option, a switch, a device nor a session\n"
+    "               file is refused (2)\n"
+    "  KEYS         on a terminal every key goes to the device as typed, Ctrl+C too (0x03);\n"
+    "               Ctrl+] ends the session (Ctrl+] then d, r or b: DTR, RTS, break; see --dtr)\n"
     "  --dry-run    print the connection that the switches (or the session) select and exit;\n"
     "               nothing is changed\n"
     "  --session FILE  open the session file FILE (its display settings, keys and connection)\n"
@@ -34,6 +45,12 @@ constexpr const char* kUsage =
     "               every command was sent; 1 an error message ended the run, a command could\n"
     "               not be sent, or the connection failed or was lost; 2 the script did not\n"
     "               pass validation (the message is on standard error); 130 interrupted (SIGINT)\n"
+    "  --wait       wait for a serial device that is not there yet (\"Waiting for /dev/ttyUSB0...\")\n"
+    "               instead of failing\n"
+    "  --dtr on|off, --rts on|off  the DTR and RTS lines of the serial port once it is open\n"
+    "               (some projectors and switchers need DTR raised); on a terminal Ctrl+] then d\n"
+    "               or r toggles them. A driver without modem lines (a pseudo-terminal) is said once\n"
+    "  --break      send a break once the serial port is open; on a terminal Ctrl+] then b\n"
     "  --no-reconnect  end the session when the serial device goes away, instead of waiting\n"
     "               for it (\"Waiting for COM1...\") and going on when it is back\n"
     "  --discover   find the Ovalis interfaces on the local subnets, print them as a table and\n"
@@ -51,7 +68,9 @@ constexpr const char* kUsage =
     "  An option's value may also follow an equals sign: --session=FILE.\n";
 
 constexpr const char* kExitCodes =
-    "exit codes: 0 success, 1 failure at run time, 2 usage error, 130 interrupted\n"
+    "exit codes: 0 success, 1 failure at run time, 2 usage error, 130 interrupted (SIGINT)\n"
+    "SIGTERM and SIGHUP end the session at once, also while a write waits on the device;\n"
+    "what was not written is said, and the run ends with 1.\n"
     "Messages go to standard error, traffic to standard output. Messages are coloured\n"
     "only on a terminal, and never when the NO_COLOR environment variable is set.\n";
 
@@ -67,7 +86,8 @@ constexpr ValueOption kValueOptions[] = {
     {"--send-key", "a key name such as ctrl+f1"},
     {"--for", "a value"},         {"--quiet-time", "a value"},
     {"--subnet", "an address"},   {"--register-component", "a library path"},
-    {"--unregister-component", "a library path"}, {"--recover", "a journal folder"}, {"--silence-break", "a number of milliseconds"},
+    {"--unregister-component", "a library path"}, {"--recover", "a journal folder"}, {"--dtr", "on or off"},
+    {"--rts", "on or off"}, {"--silence-break", "a number of milliseconds"},
 };
 
 // CLI11 names the option at the start of its message ("--log: 1 required
@@ -114,15 +134,38 @@ std::string ApplySendKeys(const std::vector<std::string>& names, SessionOptions&
   return {};
 }
 
+// True for "/dev/ttyUSB0" and "/dev/ttyUSB0,115200,N,8,1,N": an absolute
+// path of at least two parts that does not start with a switch name, so
+// "/COM1,..." and a mistyped "/CMO5,..." are not paths.
+bool IsDevicePath(const std::string& arg) {
+  const std::string path = arg.substr(0, arg.find(','));
+  if (path.size() < 3 || path[0] != '/' || path.find('/', 1) == std::string::npos) return false;
+  std::string upper;
+  for (const char c : path) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const char* name : {"/IP", "/COM", "/RARURA", "/NOPOPUP", "/NOCOLOR", "/QUORIL", "/HELP", "/?"})
+    if (upper.rfind(name, 0) == 0) return false;
+  // A session file (".qts", or any ordinary file) is opened as a session.
+  std::error_code ec;
+  if (upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".QTS") == 0) return false;
+  return !std::filesystem::is_regular_file(path, ec);
+}
+
 // The arguments the parser did not take are the switches, unless one looks
 // like an option: then it is an unknown one. After "--" all are switches.
-std::string TakeSwitches(const std::vector<std::string>& rest, std::vector<std::string>& switches) {
+// A device path becomes a "/COM" switch that keeps the path's case, or,
+// without line settings, the device to open with the stored ones.
+std::string TakeSwitches(const std::vector<std::string>& rest, std::vector<std::string>& switches,
+                         std::string& devicePath) {
   bool optionsEnded = false;
   for (const std::string& arg : rest) {
     if (!optionsEnded && arg == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
       return "unknown option " + arg;
+    } else if (IsDevicePath(arg) && arg.find(',') != std::string::npos) {
+      switches.push_back("/COM" + arg);
+    } else if (IsDevicePath(arg) && devicePath.empty()) {
+      devicePath = arg;
     } else {
       switches.push_back(arg);
     }
@@ -146,6 +189,11 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
   parser.add_flag("-h,--help,--usage", options.help);
   parser.add_flag("--version", options.version);
   parser.add_flag("--no-reconnect", options.noReconnect);
+  parser.add_flag("--wait", options.wait);
+  std::string dtrText, rtsText;
+  parser.add_option("--dtr", dtrText);
+  parser.add_option("--rts", rtsText);
+  parser.add_flag("--break", options.session.sendBreak);
   parser.add_option("--session", options.sessionFile);
   parser.add_option("--send", send);
   // One key name per occurrence; the occurrences add up.
@@ -186,6 +234,12 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
              silenceText + "'";
     options.traffic.silenceBreakMs = ms;
   }
+  for (auto [name, text, level] : {std::tuple{"--dtr", &dtrText, &options.session.dtr},
+                                   std::tuple{"--rts", &rtsText, &options.session.rts}}) {
+    if (parser.count(name) == 0) continue;
+    if (*text != "on" && *text != "off") return std::string(name) + " takes on or off, not '" + *text + "'";
+    *level = *text == "on";
+  }
   if (parser.count("--send") > 0) options.session.send = send;
   if (parser.count("--script") > 0) options.session.script = script;
   if (std::string error = ApplySessionValues(parser, forText, quietText, options.session); !error.empty())
@@ -193,7 +247,8 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
   if (std::string error = ApplySendKeys(sendKeys, options.session); !error.empty()) return error;
 
   std::vector<std::string> switches;
-  if (std::string error = TakeSwitches(parser.remaining(), switches); !error.empty()) return error;
+  if (std::string error = TakeSwitches(parser.remaining(), switches, options.devicePath); !error.empty())
+    return error;
   if (options.json && !options.dryRun && !options.listPorts && !options.discover)
     return "--json goes with --dry-run or --list-ports";
   if (!options.subnets.empty() && !options.discover) return "--subnet goes with --discover";
@@ -206,6 +261,15 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
   const ProgramArguments split = SplitProgramArguments(switches);
   options.commandLine = split.switches;
   if (options.sessionFile.empty()) options.sessionFile = split.sessionPath;
+  // What no switch takes would otherwise be dropped and the stored
+  // connection opened: on a control system that is a command sent to the
+  // wrong device.
+  if (const auto ignored = IgnoredCommandLineText(options.commandLine); !ignored.empty())
+    return "'" + ignored.front() + "' is neither an option nor a switch";
+  if (!options.devicePath.empty()) {
+    const CommandLineOptions asked = ParseCommandLine(options.commandLine).options;
+    if (asked.tcpip || asked.rs232) return "the device " + options.devicePath + " and a connection switch were both given";
+  }
   return {};
 }
 

@@ -21,6 +21,10 @@ struct CliOptions {
   bool help = false;
   bool version = false;
   bool noReconnect = false;  // --no-reconnect: a serial device that goes away ends the session
+  bool wait = false;         // --wait: a serial device that is not there yet is waited for
+  // A device path given alone ("/dev/ttyUSB0"): that device with the stored
+  // line settings. With its five fields it becomes a "/COM<path>,..." switch.
+  std::string devicePath;
   std::string commandLine;
   std::string sessionFile;  // --session FILE, or a session file among the arguments
   SessionOptions session;

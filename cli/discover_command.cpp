@@ -6,6 +6,7 @@
 #include <iomanip>
 #include <ostream>
 
+#include "cli/json_text.h"
 #include "persistence/xml/mem_xml_element.h"
 #include "platform/component_host.h"
 
@@ -21,23 +22,6 @@ constexpr int kLastDiscoveryFailure = 101;  // the control's own extension
 
 constexpr const char* kKeys[] = {"ip_address", "mac_address", "name",        "part_num",
                                  "model_name", "version",     "telnet_port", "has_password"};
-
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
 
 }  // namespace
 
@@ -66,7 +50,8 @@ bool FormatDevices(const std::string& resultText, bool json, std::ostream& out) 
   for (const auto& device : root.Children()) {
     auto value = [&](const char* key) {
       auto* item = device->FindElement(key);
-      return item ? item->Value() : std::string();
+      // Device-supplied text: control bytes shown, never obeyed.
+      return item ? VisibleText(item->Value()) : std::string();
     };
     out << std::setw(16) << value("ip_address") << std::setw(19) << value("mac_address") << std::setw(20)
         << value("name") << std::setw(14) << value("model_name") << std::setw(7) << value("telnet_port")

@@ -22,15 +22,16 @@ std::string DescribeConnection(const CLintrovaApp& app) {
   const ConnectionParameters& c = app.connection;
   std::ostringstream out;
   out << "connection: " << CommTypeName(c.type) << " (" << static_cast<int>(c.type) << ")\n";
-  out << "source: " << Source(app) << "\n";
+  // A session's name and a port's path come from files: shown, not obeyed.
+  out << "source: " << VisibleText(Source(app)) << "\n";
   if (IsTelnet(c.type)) {
-    out << "address: " << c.address << "\n";
+    out << "address: " << VisibleText(c.address) << "\n";
     out << "telnet port: " << c.telnetPort;
     if (c.type == CommType::RaruraTcpIp) out << ", " << c.raruraTelnetPort;
     out << "\npassword: " << (c.password.empty() ? "none" : "given") << "\n";
   } else if (IsSerial(c.type)) {
-    out << "serial port: " << c.comPort;
-    if (c.type == CommType::RaruraRs232) out << ", " << c.comPort2;
+    out << "serial port: " << VisibleText(c.comPort);
+    if (c.type == CommType::RaruraRs232) out << ", " << VisibleText(c.comPort2);
     out << "\nline settings: " << LineSettingsText(c.line) << "\n";
   }
   return out.str();

@@ -6,8 +6,9 @@
 //
 // Exit codes: 0 success, 1 a failure at run time (no connection, a lost
 // one), 2 a usage error (unknown option, missing value, refused switch),
-// 130 interrupted by Ctrl+C. A log that stopped on a write error or a save
-// that failed makes a successful run end with 1.
+// 130 interrupted by SIGINT (on a terminal Ctrl+C goes to the device). A log
+// that stopped on a write error or a save that failed makes a successful run
+// end with 1.
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,8 +26,10 @@
 #include "cli/console_window_status.h"
 #include "cli/discover_command.h"
 #include "platform/component_host.h"
+#include "cli/device_wait.h"
 #include "cli/dry_run.h"
 #include "cli/script_console.h"
+#include "cli/script_input.h"
 #include "cli/port_listing.h"
 #include "cli/session_loop.h"
 #include "connections/serial_port.h"
@@ -37,6 +40,7 @@
 namespace {
 
 constexpr int kUsageError = 2;
+constexpr int kInterruptedExit = 130;
 
 // A usage error: one line that says what is wrong and where help is.
 void Refuse(const std::string& what) {
@@ -96,10 +100,12 @@ int main(int argc, char** argv) {
   // list, the stored port) stays as it was.
   if (options.dryRun || options.listPorts) profile.KeepChangesInMemory();
   if (options.listPorts) return PrintPorts(profile, options.json);
-  lintrova::ConsolePrompt prompt(std::cerr, lintrova::ColourWanted(STDERR_FILENO));
+  lintrova::ConsoleWindowStatus status;
+  lintrova::ConsoleMessagePrompt prompt(std::cerr, lintrova::ColourWanted(STDERR_FILENO), status);
   lintrova::RequestQueue requests;
   lintrova::CLintrovaApp app(profile, prompt, requests);
   app.sessionPath = options.sessionFile;
+  app.devicePath = options.devicePath;
 
   if (!app.InitInstance(options.commandLine)) return kUsageError;
   // A session the user named and that cannot be read ends the run; the
@@ -117,7 +123,20 @@ int main(int argc, char** argv) {
     }
     return lintrova::RecoverJournal(options.recover, options.saves, app.settings, prompt);
   }
-  if (lintrova::CommandLinePortRefused(app, options.commandLine)) return 1;
+  const bool serial = app.connection.type == lintrova::CommType::Rs232 ||
+                      app.connection.type == lintrova::CommType::RaruraRs232;
+  if (options.wait && serial && (app.commandLine.rs232 || !options.devicePath.empty())) {
+    std::vector<std::string> ports{app.connection.comPort};
+    if (app.connection.type == lintrova::CommType::RaruraRs232) ports.push_back(app.connection.comPort2);
+    bool sigint = false;
+    if (lintrova::WaitForDevices(ports, profile, sigint) == lintrova::DeviceWaitResult::Interrupted)
+      return sigint ? kInterruptedExit : 1;
+  }
+  if (lintrova::CommandLinePortRefused(app, options.commandLine, options.devicePath)) return 1;
+  // A script on standard input is read here, bounded like a script file.
+  if (options.session.script && *options.session.script == "-") {
+    if (const auto code = lintrova::TakeScriptFromStandardInput()) return *code;
+  }
   lintrova::ConsoleTraffic traffic(app.settings, lintrova::DocumentFlags::From(app.commandLine), prompt,
                                    options.traffic, std::cout);
   const int rollOverMegabytes = lintrova::GetSetting(profile, lintrova::settings::LfRollOverMB);
@@ -130,7 +149,6 @@ int main(int argc, char** argv) {
   const int journalMegabytes = lintrova::GetSetting(profile, lintrova::settings::SfJournalLimitMB);
   if (!options.saves.text.empty() || !options.saves.html.empty())
     traffic.StartJournal(journalFolder, static_cast<std::uint64_t>(std::max(journalMegabytes, 1)) << 20, prompt);
-  lintrova::ConsoleWindowStatus status;
   // A closed standard output (a reader such as "head" that has seen enough)
   // ends the session like a signal instead of killing the program, so the
   // log file and the settings are still written completely.

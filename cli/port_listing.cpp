@@ -11,10 +11,12 @@ std::string DescribePorts(const std::vector<SerialPortEntry>& ports) {
   for (const auto& port : ports) {
     SerialPortEntry shown = port;
     shown.shortNote.clear();  // the whole note follows
-    out += PortLabel(shown) + "\n";
-    if (!port.info.byId.empty()) out += "    " + port.info.byId + "\n";
+    // Names and notes come from the device (its product string): control
+    // bytes are shown, never obeyed.
+    out += VisibleText(PortLabel(shown)) + "\n";
+    if (!port.info.byId.empty()) out += "    " + VisibleText(port.info.byId) + "\n";
     std::istringstream note(port.note);
-    for (std::string line; std::getline(note, line);) out += "    " + line + "\n";
+    for (std::string line; std::getline(note, line);) out += "    " + VisibleText(line) + "\n";
   }
   return out;
 }

@@ -12,16 +12,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "cli/console_password_prompt.h"
 #include "cli/raw_terminal.h"
 #include "cli/script_console.h"
+#include "cli/terminal_key_pump.h"
 #include "cli/waking_traffic_sink.h"
 #include "commands/command_entry.h"
 #include "commands/console_keys.h"
 #include "commands/shortcut_keys.h"
 #include "connections/connection_manager.h"
+#include "connections/serial_timing.h"
 #include "connections/telnet_link.h"
 #include "connections/usb_connection.h"
 
@@ -31,6 +34,10 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr char kEndSessionKey = 0x1D;  // Ctrl+]
+// The quit key followed by d, r or b toggles DTR, toggles RTS or sends a
+// break; alone (nothing typed after it for this long) or followed by any
+// other key it ends the session.
+constexpr auto kQuitKeyAlone = std::chrono::milliseconds(400);
 // Input held beyond this is not read from standard input until the device
 // took some of it.
 constexpr size_t kMaxHeldInput = 64 * 1024;
@@ -54,6 +61,9 @@ constexpr char kInterruptByte = 'i';
 constexpr int kInterruptedExit = 130;
 
 void OnStopSignal(int signal) {
+  // A write that waits on a device that takes no data ends now; it
+  // reports what it did not send.
+  CancelSerialWaits();
   const int fd = signalPipeWrite.load();
   if (fd >= 0) (void)!::write(fd, signal == SIGINT ? &kInterruptByte : "s", 1);
 }
@@ -81,6 +91,7 @@ struct Pipe {
 class StopSignals {
  public:
   explicit StopSignals(int pipeWrite) {
+    ArmSerialWaitCancel();
     signalPipeWrite = pipeWrite;
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
@@ -105,8 +116,11 @@ class StopSignals {
 // sequences of Ctrl+F1..F10 and Shift+F1..F10 become shortcut keys.
 class InputTyper {
  public:
-  InputTyper(CommandEntry& entry, bool rawTerminal, std::function<void(int)> pressKey)
-      : entry_(entry), raw_(rawTerminal), pressKey_(std::move(pressKey)) {}
+  // `command` takes the key typed right after the quit key ('d', 'r', 'b')
+  // and says whether it was a command; any other key ends the session.
+  InputTyper(CommandEntry& entry, bool rawTerminal, std::function<void(int)> pressKey,
+             std::function<bool(char)> command)
+      : entry_(entry), raw_(rawTerminal), pressKey_(std::move(pressKey)), command_(std::move(command)) {}
   // False when the user asked to end the session.
   bool Type(const char* data, size_t length) {
     if (raw_) {
@@ -114,7 +128,16 @@ class InputTyper {
       DecodeConsoleKeys(
           data, length,
           [&](char c) {
-            if (ended || (c == kEndSessionKey && (ended = true))) return;
+            if (ended) return;
+            if (quitKeyAt_) {
+              quitKeyAt_.reset();
+              if (!command_(c)) ended = true;
+              return;
+            }
+            if (c == kEndSessionKey) {
+              quitKeyAt_ = std::chrono::steady_clock::now();
+              return;
+            }
             entry_.TypeChar(c);
           },
           [&](int code) {
@@ -139,6 +162,14 @@ class InputTyper {
   CommandEntry& entry_;
   bool raw_;
   std::function<void(int)> pressKey_;
+  std::function<bool(char)> command_;
+
+ public:
+  // When the quit key was typed with no key after it yet: a quit key alone
+  // ends the session once kQuitKeyAlone has passed.
+  std::optional<std::chrono::steady_clock::time_point> quitKeyAt_;
+
+ private:
   bool lastWasCr_ = false;
 };
 
@@ -183,8 +214,17 @@ class Session {
     readerTraffic_.SetWakeup([fd = wake.write] { (void)!::write(fd, "w", 1); });
     StopSignals stopSignals(signals.write);
     RawTerminal terminal(STDIN_FILENO);
+    // On a terminal the keys come through a thread of their own, so that
+    // the quit key is seen even while a write waits on the device.
+    std::optional<TerminalKeyPump> keyPump;
+    if (terminal.Active() && !script_) {
+      keyPump.emplace(STDIN_FILENO, kEndSessionKey);
+      if (keyPump->Ok()) inputFd_ = keyPump->ReadFd();
+      std::fprintf(stderr, "lintrova-cli: Ctrl+] ends the session\n");
+    }
     // A key pressed is sent at once, in its place among the typed keys.
-    InputTyper typer(entry_, terminal.Active(), [this](int code) { keys_.Press(code); });
+    InputTyper typer(entry_, terminal.Active(), [this](int code) { keys_.Press(code); },
+                     [this](char key) { return LineCommand(key); });
     handTyped_ = terminal.Active();
     passwordPrompt_.SetTerminal(terminal.Active());
     // A script without connection switches opens its own connection; a
@@ -209,10 +249,20 @@ class Session {
       }
       if (!inputOpen_ && !deadline_ && !script_ && (NothingHeld() || HeldTooLong())) break;  // the end of input ends an untimed run
       const bool readMore = inputOpen_ && held_.size() < kMaxHeldInput;
-      pollfd p[3] = {{readMore ? STDIN_FILENO : -1, POLLIN, 0}, {wake.read, POLLIN, 0}, {signals.read, POLLIN, 0}};
+      pollfd p[3] = {{readMore ? inputFd_ : -1, POLLIN, 0}, {wake.read, POLLIN, 0}, {signals.read, POLLIN, 0}};
       int waitMs = WaitMilliseconds();
       if (flushDue >= 0) waitMs = waitMs < 0 ? flushDue : std::min(waitMs, flushDue);
       if (!NothingHeld()) waitMs = waitMs < 0 ? kHeldInputRecheckMs : std::min(waitMs, kHeldInputRecheckMs);
+      if (typer.quitKeyAt_) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*typer.quitKeyAt_ + kQuitKeyAlone -
+                                                                                Clock::now()).count();
+        if (left <= 0) {
+          exitCode_ = 0;
+          endNow_ = true;  // the user's end key
+          break;
+        }
+        waitMs = waitMs < 0 ? static_cast<int>(left) : std::min(waitMs, static_cast<int>(left));
+      }
       const int r = ::poll(p, 3, waitMs);
       if (r < 0 && errno != EINTR) break;
       if (p[2].revents & POLLIN) {
@@ -258,7 +308,7 @@ class Session {
   // typed by hand go out at once; other input is held (see TypeHeldInput).
   bool ReadInput(InputTyper& typer) {
     char buffer[4096];
-    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    const ssize_t n = ::read(inputFd_, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
     if (n <= 0) {
       passwordPrompt_.InputEnded();
@@ -277,6 +327,58 @@ class Session {
       return false;
     }
     return true;
+  }
+
+  // The key after the quit key: modem lines and break (serial ports only).
+  bool LineCommand(char key) {
+    using Action = ConnectionManager::ModemAction;
+    Action action;
+    switch (key) {
+      case 'd': case 'D': dtr_ = !dtr_, action = dtr_ ? Action::DtrOn : Action::DtrOff; break;
+      case 'r': case 'R': rts_ = !rts_, action = rts_ ? Action::RtsOn : Action::RtsOff; break;
+      case 'b': case 'B': action = Action::Break; break;
+      default: return false;
+    }
+    // The quit key cancelled any wait on the device; the session goes on.
+    ResetSerialWaitCancel();
+    const std::string refused = manager_.DriveModemLine(action);
+    if (!refused.empty()) {
+      SayOnce(refused);
+    } else {
+      std::fprintf(stderr, "lintrova-cli: %s\n",
+                   key == 'b' || key == 'B' ? "break sent" : (key == 'd' || key == 'D')
+                                                                 ? (dtr_ ? "DTR on" : "DTR off")
+                                                                 : (rts_ ? "RTS on" : "RTS off"));
+    }
+    return true;
+  }
+
+  // --dtr, --rts and --break, once the serial port is open.
+  void ApplyLineOptions() {
+    using Action = ConnectionManager::ModemAction;
+    const CommType kind = app_.connection.type;
+    if (kind != CommType::Rs232 && kind != CommType::RaruraRs232) {
+      if (options_.dtr || options_.rts || options_.sendBreak)
+        SayOnce("--dtr, --rts and --break apply to serial ports only");
+      return;
+    }
+    if (options_.dtr) {
+      dtr_ = *options_.dtr;
+      if (const std::string r = manager_.DriveModemLine(dtr_ ? Action::DtrOn : Action::DtrOff); !r.empty()) SayOnce(r);
+    }
+    if (options_.rts) {
+      rts_ = *options_.rts;
+      if (const std::string r = manager_.DriveModemLine(rts_ ? Action::RtsOn : Action::RtsOff); !r.empty()) SayOnce(r);
+    }
+    if (options_.sendBreak) {
+      if (const std::string r = manager_.DriveModemLine(Action::Break); !r.empty()) SayOnce(r);
+    }
+  }
+
+  // A refusal of the driver is said once, however often it is asked.
+  void SayOnce(const std::string& text) {
+    if (!said_.insert(text).second) return;
+    std::fprintf(stderr, "lintrova-cli: %s\n", text.c_str());
   }
 
   bool NothingHeld() const { return held_.empty() && ((!options_.send && options_.sendKeys.empty()) || sent_); }
@@ -358,6 +460,7 @@ class Session {
     }
     wasConnected_ = true;
     connectedAt_ = Clock::now();
+    ApplyLineOptions();
     if (script_) StartScript();
   }
 
@@ -406,7 +509,7 @@ class Session {
     if (!endNow_) WaitForDelivery();
     const auto quiet = endNow_ ? std::chrono::milliseconds(50)
                                : std::chrono::duration_cast<std::chrono::milliseconds>(quiet_);
-    const auto limit = endNow_ ? std::chrono::milliseconds(deadline_ && Clock::now() >= *deadline_ ? 250 : 2000)
+    const auto limit = endNow_ ? std::chrono::milliseconds(deadline_ && Clock::now() >= *deadline_ ? 250 : 500)
                                : quiet + std::chrono::duration_cast<std::chrono::milliseconds>(kQuietWaitExtra);
     manager_.DrainSerialPorts(static_cast<uint32_t>(quiet.count()), static_cast<uint32_t>(limit.count()));
     const size_t unsent = link_.Unsent();
@@ -446,6 +549,9 @@ class Session {
   bool keyFailed_ = false;
   bool handTyped_ = false;  // standard input is a terminal: keys go out as typed
   bool inputOpen_ = true;
+  bool dtr_ = true, rts_ = true;  // the levels the keys toggle (raised at open)
+  std::set<std::string> said_;     // refusals said once
+  int inputFd_ = STDIN_FILENO;  // standard input, or the key pump's pipe
   Clock::time_point inputEndedAt_{};
   std::string held_;        // input not yet typed
   bool endNow_ = false;     // a signal or the user's limit ended the run
@@ -458,8 +564,12 @@ class Session {
 
 }  // namespace
 
-bool CommandLinePortRefused(CLintrovaApp& app, const std::string& commandLine) {
-  const CommandLineOptions asked = ParseCommandLine(commandLine).options;
+bool CommandLinePortRefused(CLintrovaApp& app, const std::string& commandLine, const std::string& devicePath) {
+  CommandLineOptions asked = ParseCommandLine(commandLine).options;
+  if (!devicePath.empty() && !asked.tcpip && !asked.rs232) {
+    asked.rs232 = true;
+    asked.comPort = devicePath;
+  }
   if (!asked.rs232 || app.commandLine.rs232) return false;
   // Say which port and who holds it.
   for (const std::string& port : {asked.comPort, asked.comPort2}) {

@@ -37,13 +37,16 @@ struct SessionOptions {
   std::optional<double> seconds;    // --for SECONDS
   double quietSeconds = 1.0;        // --quiet-time SECONDS
   std::optional<std::string> script;  // --script FILE ("-": standard input)
+  std::optional<bool> dtr, rts;  // --dtr on|off, --rts on|off: levels once the serial port is open
+  bool sendBreak = false;        // --break: a break once connected
 };
 
 class ScriptLog;
 
 // True (after saying so on standard error) when the command line named a
 // serial port that another program holds, so the session must not start.
-bool CommandLinePortRefused(CLintrovaApp& app, const std::string& commandLine);
+// `devicePath` is a device named alone on the command line.
+bool CommandLinePortRefused(CLintrovaApp& app, const std::string& commandLine, const std::string& devicePath = {});
 
 // Runs the session; returns the process's exit code (0, or 1 when no
 // connection could be made or it was lost; with --script the codes of

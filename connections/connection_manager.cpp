@@ -373,6 +373,24 @@ void ConnectionManager::Reconnect() {
 
 bool ConnectionManager::CanReconnect() const { return state_.disconnected && state_.connectionMade; }
 
+std::string ConnectionManager::DriveModemLine(ModemAction action) {
+  const CommType kind = parameters_.type;
+  if ((kind != CommType::Rs232 && kind != CommType::RaruraRs232) || !first_.IsOpen())
+    return "no serial port is open";
+  Error e = serial::kSuccess;
+  const char* what = "";
+  switch (action) {
+    case ModemAction::DtrOn: e = first_.SetDtr(true), what = "DTR cannot be set"; break;
+    case ModemAction::DtrOff: e = first_.SetDtr(false), what = "DTR cannot be set"; break;
+    case ModemAction::RtsOn: e = first_.SetRts(true), what = "RTS cannot be set"; break;
+    case ModemAction::RtsOff: e = first_.SetRts(false), what = "RTS cannot be set"; break;
+    case ModemAction::Break: e = first_.SendBreak(), what = "no break can be sent"; break;
+  }
+  if (e == serial::kSuccess) return {};
+  if (e == serial::kInvalidFunction) return std::string(what) + " on " + parameters_.comPort + ": the RTS/CTS handshake drives RTS";
+  return std::string(what) + " on " + parameters_.comPort + ": its driver refuses (" + serial::ErrorText(e) + ")";
+}
+
 void ConnectionManager::ToggleRtsLow() {
   state_.rtsLow = !state_.rtsLow;
   first_.SetRtsLow(state_.rtsLow);

@@ -86,6 +86,11 @@ class ConnectionManager : public OutgoingLink {
   bool CanDisconnect() const;
   void Reconnect();
   bool CanReconnect() const;
+  // Modem lines and break on the open serial port (the first one in
+  // Rarura mode), an extension of ours. An empty text on success, else the
+  // reason in the user's words ("COM5 has no modem lines: ...").
+  enum class ModemAction { DtrOn, DtrOff, RtsOn, RtsOff, Break };
+  std::string DriveModemLine(ModemAction action);
   void ToggleRtsLow();
   bool CanToggleRtsLow() const;
 

@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -107,13 +108,35 @@ LockedOpen OpenLocked(const std::string& path, int accessFlags) {
   return result;
 }
 
-// The group that may use the device, for the permission hint.
-std::string DeviceGroup(const std::string& path) {
+// The permission hint: who may use the device, from its real owner, group
+// and mode. Joining a group is suggested only where the group may read and
+// write it and is the usual serial group; anything else is described as it
+// is, so that no one is sent to join a group that would not help.
+std::string PermissionHint(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
-    if (const group* g = ::getgrgid(st.st_gid); g && g->gr_gid != 0) return g->gr_name;
-  }
-  return "dialout";
+  if (::stat(path.c_str(), &st) != 0)
+    return "Permission denied: " + path + ".";
+  const group* g = ::getgrgid(st.st_gid);
+  const std::string groupName = g ? g->gr_name : std::to_string(st.st_gid);
+  const bool groupMayUse = (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
+  if (groupMayUse && groupName == "dialout")
+    return "Permission denied: " + path + " may be used only by members of the group 'dialout'." +
+           "\nAdd your user to it (sudo usermod -a -G dialout $USER), then log out and log in again so that "
+           "the membership takes effect.";
+  const passwd* owner = ::getpwuid(st.st_uid);
+  char mode[11] = "----------";
+  if (S_ISCHR(st.st_mode)) mode[0] = 'c';
+  const mode_t bits[9] = {S_IRUSR, S_IWUSR, S_IXUSR, S_IRGRP, S_IWGRP, S_IXGRP, S_IROTH, S_IWOTH, S_IXOTH};
+  for (int i = 0; i < 9; ++i)
+    if (st.st_mode & bits[i]) mode[1 + i] = "rwx"[i % 3];
+  std::string text = "Permission denied: " + path + " belongs to user '" +
+                     (owner ? std::string(owner->pw_name) : std::to_string(st.st_uid)) + "' and group '" +
+                     groupName + "' with mode " + mode + ".";
+  if (groupMayUse && st.st_gid != 0)
+    text += "\nMembers of the group '" + groupName + "' may use it.";
+  else
+    text += "\nOnly its owner may use it; a udev rule can give it to a group of yours, such as 'dialout'.";
+  return text;
 }
 
 void SetModemLine(int fd, int line, bool on) {
@@ -152,12 +175,8 @@ std::string serial::OpenFailureText(int error, const std::string& path, const st
   switch (error) {
     case 0: return {};
     case EACCES:
-    case EPERM: {
-      const std::string group = DeviceGroup(path);
-      return "Permission denied: " + path + " may be used only by members of the group '" + group +
-             "'.\nAdd your user to it (sudo usermod -a -G " + group +
-             " $USER), then log out and log in again so that the membership takes effect.";
-    }
+    case EPERM:
+      return PermissionHint(path);
     case EBUSY:
       return path + " is in use by " + (holders.empty() ? std::string("another program") : holders) + ".";
     default: return path + ": " + std::strerror(error) + ".";
@@ -408,6 +427,30 @@ Error CSerial::SetRtsLow(bool rtsLow) {
   block_.dtr = LineControl::Handshake;
   block_.rts = LineControl::Disable;
   return ApplyFlowControl(false);
+}
+
+Error CSerial::SetDtr(bool on) {
+  if (!IsOpen()) return Fail(kNotOpen);
+  block_.dtr = on ? LineControl::Enable : LineControl::Disable;
+  int line = TIOCM_DTR;
+  if (::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &line) != 0) return Fail(SystemError(errno));
+  return Succeed();
+}
+
+Error CSerial::SetRts(bool on) {
+  if (!IsOpen()) return Fail(kNotOpen);
+  // Under RTS/CTS the kernel drives RTS; a hand-set level would fight it.
+  if (block_.rts == LineControl::Handshake && block_.ctsFlow) return Fail(kInvalidFunction);
+  block_.rts = on ? LineControl::Enable : LineControl::Disable;
+  int line = TIOCM_RTS;
+  if (::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &line) != 0) return Fail(SystemError(errno));
+  return Succeed();
+}
+
+Error CSerial::SendBreak() {
+  if (!IsOpen()) return Fail(kNotOpen);
+  if (::tcsendbreak(fd_, 0) != 0) return Fail(SystemError(errno));
+  return Succeed();
 }
 
 // Writes the control block to the device: termios can express RTS/CTS only

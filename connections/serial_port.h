@@ -106,6 +106,13 @@ class CSerial {
                      uint32_t timeout = serial::kNoLimit);
   // True: CTS output flow with RTS held low; false: RTS/CTS handshake.
   virtual Error SetRtsLow(bool rtsLow);
+  // Modem lines and break, an extension of ours: DTR or RTS raised (true) or
+  // lowered by hand, kept through later set-ups; a break on the line (about
+  // 250 ms, tcsendbreak). A driver without modem lines (a pseudo-terminal)
+  // refuses with the system's error.
+  Error SetDtr(bool on);
+  Error SetRts(bool on);
+  Error SendBreak();
 
   Error Purge();
   // Bytes received and not yet read (0 when closed).

@@ -24,6 +24,16 @@ class SystemSerialTiming final : public SerialTiming {
   bool WaitWritable(int fd, uint32_t milliseconds) override;
 };
 
+// Ends every wait for a device to take data, now and later in the process,
+// so that a stop signal ends a run at once even while a write waits on a
+// device that takes nothing (the write then reports what it did not send).
+// ArmSerialWaitCancel makes the event first (not in a signal handler);
+// CancelSerialWaits only writes it and may be called from a signal handler.
+void ArmSerialWaitCancel();
+void CancelSerialWaits();
+// Lets waits wait again (a quit key that turned out to start a command).
+void ResetSerialWaitCancel();
+
 // The process's shared instance (stateless).
 SerialTiming& DefaultSerialTiming();
 

@@ -11,5 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const lintrova::CommandLineResult result = lintrova::ParseCommandLine(line);
   if (result.error && result.error->text.empty()) __builtin_trap();
   (void)lintrova::CountComFields(line);
+  // The ignored pieces are never empty and always taken from the line.
+  for (const std::string& piece : lintrova::IgnoredCommandLineText(line))
+    if (piece.empty() || line.find(piece) == std::string::npos) __builtin_trap();
   return 0;
 }

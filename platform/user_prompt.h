@@ -41,17 +41,24 @@ class UserPrompt {
 
 // Prints the text exactly, followed by a line break, and answers with the
 // message's default answer. With `colour`, errors are printed red and
-// warnings yellow (only for a terminal: see console_colour.h).
+// warnings yellow (only for a terminal: see console_colour.h). With a
+// `prefix` ("lintrova-cli:"), each message is one line that starts with it:
+// the text's line breaks and tabs become single blanks, its words unchanged.
 class ConsolePrompt final : public UserPrompt {
  public:
-  explicit ConsolePrompt(std::ostream& out, bool colour = false);
+  explicit ConsolePrompt(std::ostream& out, bool colour = false, std::string prefix = {});
   PromptAnswer Show(const PromptMessage& message) override;
 
  private:
   std::mutex mutex_;
   std::ostream& out_;
   bool colour_;
+  std::string prefix_;
 };
+
+// A message text as one line: runs of line breaks and tabs become one blank,
+// blanks at the end go (a leading blank may belong to a quoted script line).
+std::string OneLine(const std::string& text);
 
 // Keeps every message; answers from a queue of prepared answers, then with
 // each message's default.

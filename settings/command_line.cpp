@@ -63,6 +63,7 @@ CommandLineError MakeError(const MessageText& message, PromptIcon icon, const st
 struct Switch {
   std::string name;  // upper case, e.g. "IP", "COM", "RARURA"
   std::string text;  // as typed, from the "/" on, trailing blanks removed
+  size_t start = 0;  // where the "/" stands in the line
 };
 
 constexpr std::string_view kSwitchNames[] = {"IP", "COM", "RARURA", "NOPOPUP", "NOCOLOR",
@@ -91,7 +92,7 @@ std::vector<Switch> SplitSwitches(const std::string& line, const std::string& up
   for (size_t n = 0; n < starts.size(); ++n) {
     const size_t end = n + 1 < starts.size() ? starts[n + 1] : line.size();
     const std::string_view text = std::string_view(line).substr(starts[n], end - starts[n]);
-    switches.push_back({std::string(names[n]), std::string(Trimmed(text))});
+    switches.push_back({std::string(names[n]), std::string(Trimmed(text)), starts[n]});
   }
   return switches;
 }
@@ -168,6 +169,12 @@ std::optional<CommandLineError> ParseRs232Spec(const std::string& line, const st
   }
   if (!CountComFields(WithoutBlanks(upper)) || !ParseComSpec(upper, o))
     return MakeError(messages::kInvalidRs232Format, PromptIcon::Error, line);
+  // "/COM/srv/av/Projector1,...": a device path keeps its case. The upper
+  // copy has the typed text's length, so the port stands at the same place.
+  if (o.comPort.size() > 4 && o.comPort[3] == '/') {
+    const size_t at = upper.find(o.comPort);
+    o.comPort = spec.substr(at + 3, o.comPort.size() - 3);
+  }
   o.rs232 = true;
   return std::nullopt;
 }
@@ -256,6 +263,43 @@ CommandLineResult ParseCommandLine(const std::string& line) {
     if ((result.error = ParseRs232Spec(line, com->text, rarura, o))) return result;
   }
   return result;
+}
+
+std::vector<std::string> IgnoredCommandLineText(const std::string& line) {
+  std::vector<std::string> ignored;
+  const std::string upper = Upper(line);
+  if (Contains(upper, "/HELP") || Contains(upper, "/?")) return ignored;
+  const std::vector<Switch> switches = SplitSwitches(line, upper);
+  const auto addWords = [&ignored](std::string_view text) {
+    text = Trimmed(text);
+    if (!text.empty()) ignored.emplace_back(text);
+  };
+  // Before the first switch.
+  const size_t first = switches.empty() ? line.size() : switches.front().start;
+  addWords(std::string_view(line).substr(0, first));
+  const bool connection = FindSwitch(switches, "IP") || FindSwitch(switches, "COM");
+  for (const Switch& s : switches) {
+    const std::string_view text = s.text;
+    const std::string_view afterName = text.substr(1 + s.name.size());
+    if (s.name == "NOPOPUP" || s.name == "NOCOLOR" || s.name == "QUORIL") {
+      addWords(afterName);
+    } else if (s.name == "RARURA" && !connection) {
+      ignored.push_back(s.text);
+    } else if (s.name == "RARURA" || s.name == "COM" ||
+               (s.name == "IP" && std::count(text.begin(), text.end(), ',') < 2)) {
+      // The value ends at its last field's first word; a blank after a
+      // comma or an "=" still belongs to the value.
+      const size_t lastMark = text.find_last_of(",=");
+      if (lastMark == std::string_view::npos) continue;
+      std::string_view rest = text.substr(lastMark + 1);
+      const size_t start = rest.find_first_not_of(" \t");
+      if (start == std::string_view::npos) continue;
+      rest = rest.substr(start);
+      const size_t blank = rest.find_first_of(" \t");
+      if (blank != std::string_view::npos) addWords(rest.substr(blank));
+    }
+  }
+  return ignored;
 }
 
 const std::string_view kHelpCaption = "Lintrova Command Line Help";

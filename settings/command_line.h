@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings/messages.h"
 #include "settings/host_address.h"
@@ -55,6 +56,15 @@ bool CountComFields(std::string_view text);
 // Parses "/COMn,baud,parity,data,stop,handshake[ /RARURA=COMm]" (upper case)
 // into `options`; false when a field is missing or not in its table.
 bool ParseComSpec(std::string_view text, CommandLineOptions& options);
+
+// The parts of the line that no switch takes, in order: text before the
+// first switch ("foo", "/CMO5,9600,N,8,1,N"), words glued to or following a
+// switch without values ("/NOPOPUP foo"), words after a complete "/COM"
+// specification or after a "/IP=" one without a password (blanks inside a
+// password are part of it), and "/RARURA=" given without "/IP" or "/COM".
+// Empty when "/HELP" or "/?" is on the line. The window shows these in its
+// status bar; lintrova-cli refuses them.
+std::vector<std::string> IgnoredCommandLineText(const std::string& commandLine);
 
 // The help box.
 extern const std::string_view kHelpCaption;

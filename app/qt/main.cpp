@@ -2,6 +2,10 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <cstdio>
+#include <optional>
+#include <string_view>
+
 #include "app/lintrova_app.h"
 #include "app/session_commands.h"
 #include "app/qt/main_frame.h"
@@ -10,8 +14,40 @@
 #include "platform/qt/qt_user_prompt.h"
 #include "app/qt/command_icons.h"
 #include "ui/qt/application_icon.h"
+#include "platform/version.h"
+#include "settings/command_line.h"
+
+namespace {
+
+// "--version" and "--help" are answered on standard output before any
+// window exists, so they work without a display (over ssh, in a package
+// check). The program's own switches ("/HELP") keep their help box.
+std::optional<int> AnswerWithoutWindow(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") break;
+    if (arg == "--version") {
+      const lintrova::Version v = lintrova::ProgramVersion();
+      std::printf("lintrova %d.%d.%d.%d\n", v.major, v.minor, v.patch, v.build);
+      return 0;
+    }
+    if (arg == "--help" || arg == "-h") {
+      std::printf(
+          "usage: lintrova [SWITCH...] [SESSION FILE]\n"
+          "  --help, -h   print this text and exit\n"
+          "  --version    print the version and exit\n"
+          "The switches (lintrova /help shows them in a window):\n\n%s",
+          lintrova::HelpText().c_str());
+      return 0;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto code = AnswerWithoutWindow(argc, argv)) return *code;
   QApplication application(argc, argv);
   QApplication::setApplicationName("Lintrova");
   QApplication::setOrganizationName("Quoril");

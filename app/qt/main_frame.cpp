@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStringList>
 #include <QThread>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -328,6 +329,13 @@ void CMainFrame::OnFirstPaint() {
   if (actions.clearStatusAndTitle) {
     status_->SetText(StatusPanes::kMessage, QString());
     setWindowTitle(QString::fromStdString(FormatMessage(messages::kTitleFormat.text, "")));
+  }
+  // Text of the command line that no switch took is named, not dropped
+  // silently: the stored connection may not be the one the user meant.
+  if (!app_.ignoredCommandLine.empty()) {
+    QStringList quoted;
+    for (const std::string& text : app_.ignoredCommandLine) quoted << "'" + QString::fromStdString(text) + "'";
+    status_->SetText(StatusPanes::kMessage, tr("Ignored on the command line: %1").arg(quoted.join(", ")));
   }
   if (actions.postConnectionSetup) app_.requests().Post(UM_CONNECTION_SETUP);
   if (actions.blackText) paneOutput_->SetNoColour(true);

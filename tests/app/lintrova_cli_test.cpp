@@ -1,6 +1,8 @@
 // lintrova-cli as a user runs it: help, command-line errors, the dry run.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "settings/command_line.h"
 #include "tests/support/run_program.h"
 
@@ -30,16 +32,17 @@ TEST_F(LintrovaCli, CommandLineErrorsPrintTheirMessageAndExitWithTwo) {
     std::string message;
   };
   const Case cases[] = {
+      // One line each, "lintrova-cli:" first, the program's wording kept.
       {{"/IP=300.1.1.1"},
-       "'/IP=300.1.1.1' is not a valid IP Address.\n\nPlease ensure that you have entered a valid IP "
+       "lintrova-cli: '/IP=300.1.1.1' is not a valid IP Address. Please ensure that you have entered a valid IP "
        "Address and try again.\n"},
       {{"/COM1,9600,N,8,1"},
-       "'/COM1,9600,N,8,1'\nis not a valid format for RS-232.\n\nPlease ensure that you have entered a "
+       "lintrova-cli: '/COM1,9600,N,8,1' is not a valid format for RS-232. Please ensure that you have entered a "
        "valid format and try again.\n"},
       {{"/IP=127.0.0.1,23,abcdefghijklmno"},
-       "The password is too long.\n\nA device password has at most 14 characters.  Please try again.\n"},
+       "lintrova-cli: The password is too long. A device password has at most 14 characters.  Please try again.\n"},
       {{"/IP", "127.0.0.1"},
-       "'/IP 127.0.0.1'\n\nis incomplete command.  Please try 'lintrova /help' for more information.\n"},
+       "lintrova-cli: '/IP 127.0.0.1' is incomplete command.  Please try 'lintrova /help' for more information.\n"},
   };
   for (const Case& c : cases) {
     const auto run = Run(c.args);
@@ -101,8 +104,8 @@ TEST_F(LintrovaCli, PortsOutsideTheRangeAreRefusedWithTheLine) {
                            "/IP=127.0.0.1,2001 /RARURA=99999"}) {
     const auto run = Run({line});
     EXPECT_EQ(run.exitCode, 2) << line;
-    EXPECT_EQ(run.err, "'" + std::string(line) +
-                           "'\n\nholds a port number outside 1 to 65535.  Please give a port from 1 to 65535 "
+    EXPECT_EQ(run.err, "lintrova-cli: '" + std::string(line) +
+                           "' holds a port number outside 1 to 65535.  Please give a port from 1 to 65535 "
                            "and try again.\n");
   }
 }
@@ -134,6 +137,88 @@ TEST_F(LintrovaCli, UnknownOptionsAreRefused) {
   const auto run = Run({"--frobnicate"});
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_NE(run.err.find("unknown option --frobnicate"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lintrova
+
+namespace lintrova {
+namespace {
+
+// What each command line selects under --dry-run, or the one line that
+// refuses it. Nothing that no switch takes may fall back to the stored
+// connection (COM7 here), which on a control system is a command sent to the
+// wrong device.
+TEST(LintrovaCliCommandLines, EachLineSelectsItsConnectionOrIsRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string text;  // the dry run's output, or the refusal on standard error
+  };
+  const std::string serial = "connection: RS-232 (0)\nsource: command line\n";
+  const auto refused = [](const std::string& what) {
+    return "lintrova-cli: '" + what + "' is neither an option nor a switch (try 'lintrova-cli --help')\n";
+  };
+  const Case cases[] = {
+      {{"foo"}, 2, refused("foo")},
+      {{"/CMO5,9600,N,8,1,N"}, 2, refused("/CMO5,9600,N,8,1,N")},
+      {{"/RARURA=2002"}, 2, refused("/RARURA=2002")},
+      {{"--", "--weird"}, 2, refused("--weird")},
+      {{"/NOPOPUP", "foo"}, 2, refused("foo")},
+      {{"/COM1,9600,N,8,1,N", "extra"}, 2, refused("extra")},
+      {{"/IP=127.0.0.1,2001", "junk"}, 2, refused("junk")},
+      {{"/dev/ttyUSB0,115200,N,8,1,N"}, 0, serial + "serial port: /dev/ttyUSB0\nline settings: 115200-N-8-1\n"},
+      {{"/dev/ttyUSB0"}, 0, serial + "serial port: /dev/ttyUSB0\nline settings: 19200-E-7-1\n"},
+      {{"/dev/serial/by-id/usb-FTDI_FT232R_A1B2-if00-port0,9600,n,8,1,n"}, 0,
+       serial + "serial port: /dev/serial/by-id/usb-FTDI_FT232R_A1B2-if00-port0\nline settings: 9600-N-8-1\n"},
+      {{"/COM/srv/av/Projector1,9600,N,8,1,N"}, 0, serial + "serial port: /srv/av/Projector1\nline settings: 9600-N-8-1\n"},
+      {{"--", "/IP=127.0.0.1,2001"}, 0,
+       "connection: TCP/IP (1)\nsource: command line\naddress: 127.0.0.1\ntelnet port: 2001\npassword: none\n"},
+      {{"/NOPOPUP"}, 0, "connection: RS-232 (0)\nsource: settings\nserial port: COM7\nline settings: 19200-E-7-1\n"},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    // A stored serial connection at 19200-E-7-1 (baud index 10, parity 2, data bits 2).
+    testing::WriteFile(dir / "Lintrova.conf",
+                       "[Settings]\nCommType=0\nComPortNumber=COM7\nComPortNum=COM7\nBaudrate=10\nParity=2\nDatabits=2\nStopbits=0\n");
+    std::vector<std::string> args{"--dry-run"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto run = testing::RunProgram(LINTROVA_CLI, args, dir / "Lintrova.conf");
+    const std::string line = c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : "");
+    EXPECT_EQ(run.exitCode, c.exitCode) << line << "\n" << run.err;
+    EXPECT_EQ(c.exitCode == 0 ? run.out : run.err, c.text) << line;
+  }
+}
+
+}  // namespace
+}  // namespace lintrova
+
+namespace lintrova {
+namespace {
+
+// A port name from the settings file with a terminal escape and bytes that
+// are not UTF-8: the JSON stays valid for a strict parser, the lines show
+// the control bytes instead of obeying them.
+TEST(LintrovaCliOutput, JsonIsStrictUtf8AndTextShowsControlBytes) {
+  testing::TempDir dir;
+  const std::string port = "/tmp/av\xe9\xff/\x1b]0;PWNED\x07\x1b[2J";
+  testing::WriteFile(dir / "Lintrova.conf", "[Settings]\nCommType=0\nComPortNumber=" + port + "\n");
+  const auto json = testing::RunProgram(LINTROVA_CLI, {"--dry-run", "--json"}, dir / "Lintrova.conf");
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  testing::WriteFile(dir / "out.json", json.out);
+  // Strict: the bytes must decode as UTF-8, and no raw control character
+  // may stand in a string.
+  const std::string check = "python3 -c \"import json,sys; v=json.loads(open(sys.argv[1],'rb').read().decode('utf-8'),"
+                            " strict=True); print(v['serialPorts'][0])\" " +
+                            (dir / "out.json").string() + " > " + (dir / "parsed.txt").string();
+  ASSERT_EQ(std::system(check.c_str()), 0) << json.out;
+  EXPECT_EQ(testing::ReadFile(dir / "parsed.txt"), "/tmp/av\xc3\xa9\xc3\xbf/\x1b]0;PWNED\x07\x1b[2J\n");
+
+  const auto text = testing::RunProgram(LINTROVA_CLI, {"--dry-run"}, dir / "Lintrova.conf");
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find("serial port: /tmp/av\\xe9\\xff/\\x1b]0;PWNED\\x07\\x1b[2J\n"), std::string::npos)
+      << text.out;
+  EXPECT_EQ(text.out.find('\x1b'), std::string::npos);
 }
 
 }  // namespace

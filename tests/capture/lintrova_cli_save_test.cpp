@@ -53,8 +53,8 @@ TEST_F(LintrovaCliSave, AFailedSaveIsReportedAndSetsTheExitCode) {
   const std::string target = (dir_ / "no-such-folder" / "job.txt").string();
   const auto run = testing::RunProgram(LINTROVA_CLI, {"--save", target}, profile_);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find("Cannot save " + target + ".\n\nThe file was left as it was.\n\nThe system says: No such "
-                         "file or directory."),
+  EXPECT_NE(run.err.find("lintrova-cli: Cannot save " + target + ". The file was left as it was. The system says: No such "
+                         "file or directory.\n"),
             std::string::npos)
       << run.err;
   const auto missing = testing::RunProgram(LINTROVA_CLI, {"--save-html"}, profile_);

@@ -46,7 +46,10 @@ TEST(ConsoleConventions, OptionsExitCodesAndStreams) {
       {LINTROVA_CLI, {"--for"}, 2, "", "lintrova-cli: --for needs a value (try 'lintrova-cli --help')\n"},
       {LINTROVA_CLI, {"--for", "soon"}, 2, "", "--for needs a number of seconds, not 'soon'"},
       {LINTROVA_CLI, {"--session="}, 2, "", "--session needs a file name"},
-      {LINTROVA_CLI, {"--dry-run", "--", "-x"}, 0, "connection: ", ""},  // after "--" a switch, not an option
+      // After "--" a switch, not an option; one that is no switch is refused
+      // instead of falling back to the stored connection.
+      {LINTROVA_CLI, {"--dry-run", "--", "-x"}, 2, "", "'-x' is neither an option nor a switch (try"},
+      {LINTROVA_CLI, {"--dry-run", "--", "/nopopup"}, 0, "connection: ", ""},
       {LINTROVA_CLI, {"--json"}, 2, "", "--json goes with --dry-run or --list-ports"},
       {LINTROVA_CLI, {"/IP=300.1.1.1"}, 2, "", "is not a valid IP Address"},
       {LINTROVA_CLI, {"--dry-run", "--json", "/IP=127.0.0.1,2001,pw /RARURA=2002"}, 0,

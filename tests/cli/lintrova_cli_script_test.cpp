@@ -92,7 +92,7 @@ TEST_F(LintrovaCliScript, ScriptFromStandardInput) {
 TEST_F(LintrovaCliScript, ValidationErrorExitsWithTwo) {
   StartSim();
   EXPECT_EQ(Run({"--script", Script(" BEGIN\nQIRC=POWR1\\r\nEND\n"), Ip()}), 2);
-  EXPECT_NE(cli_->Err().find(" BEGIN\n\ncontains invalid script command.  Please edit the script and try again."),
+  EXPECT_NE(cli_->Err().find(" BEGIN contains invalid script command.  Please edit the script and try again."),
             std::string::npos)
       << cli_->Err();
   EXPECT_EQ(Arrived(), "");

@@ -72,7 +72,8 @@ TEST_F(LintrovaCliSerial, APortThatCannotBeOpenedEndsTheRunWithItsMessage) {
   RunningCli cli({"/COM7,9600,N,8,1,N"}, profilePath_);
   cli.CloseInput();
   EXPECT_EQ(cli.Wait(), 1);
-  EXPECT_EQ(cli.Err(), "lintrova-cli: Disconnected\nUnable to open COM7.\n\n" + (dir_ / "none").string() +
+  // One line, the cause only: no "Disconnected" before it.
+  EXPECT_EQ(cli.Err(), "lintrova-cli: Unable to open COM7. " + (dir_ / "none").string() +
                           ": No such file or directory.\n");
 }
 
@@ -183,9 +184,10 @@ TEST_F(LintrovaCliSerial, WithNoReconnectAnUnpluggedDeviceEndsTheSession) {
   EXPECT_EQ(DeviceReceives(2), "x\r");
   device_.Unplug();
   EXPECT_EQ(cli.Wait(), 1);
-  EXPECT_NE(cli.Err().find("lintrova-cli: Disconnected\nThe serial port COM5 is no longer available"),
-            std::string::npos)
-      << cli.Err();
+  // The cause, then its consequence.
+  const size_t cause = cli.Err().find("lintrova-cli: The serial port COM5 is no longer available");
+  ASSERT_NE(cause, std::string::npos) << cli.Err();
+  EXPECT_NE(cli.Err().find("lintrova-cli: the connection has ended", cause), std::string::npos) << cli.Err();
 }
 
 TEST_F(LintrovaCliSerial, AnUnpluggedDeviceIsWaitedForAndTheSessionGoesOnWhenItIsBack) {

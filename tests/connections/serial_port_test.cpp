@@ -315,3 +315,30 @@ TEST_F(SerialPortTest, AHungUpDeviceEndsTheListenerAfterOneRequest) {
 
 }  // namespace
 }  // namespace lintrova
+
+namespace lintrova {
+namespace {
+
+// The permission hint describes the device as it is: only a device that the
+// group dialout may use sends the user to join dialout.
+TEST(SerialPermissionHint, NamesTheRealGroupAndModeAndSuggestsDialoutOnlyForIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the device another owner";
+  testing::PseudoTerminal device;
+  const std::string path = device.SlavePath();
+  ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  std::string hint = serial::OpenFailureText(EACCES, path, "");
+  EXPECT_EQ(hint, "Permission denied: " + path +
+                      " belongs to user 'root' and group 'root' with mode crw-------.\nOnly its owner may use it; a "
+                      "udev rule can give it to a group of yours, such as 'dialout'.");
+  EXPECT_EQ(hint.find("usermod"), std::string::npos);
+  if (const group* dialout = ::getgrnam("dialout")) {
+    ASSERT_EQ(::chown(path.c_str(), 0, dialout->gr_gid), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0660), 0);
+    hint = serial::OpenFailureText(EACCES, path, "");
+    EXPECT_NE(hint.find("sudo usermod -a -G dialout $USER"), std::string::npos) << hint;
+  }
+}
+
+}  // namespace
+}  // namespace lintrova

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -95,6 +96,14 @@ class RunningCli {
     });
   }
   void Signal(int sig) { ::kill(pid_, sig); }
+  // True once the program has a handler for `sig` (from /proc), so a test
+  // knows that a signal it sends is caught rather than fatal.
+  bool Catches(int sig) const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1;
+    return false;
+  }
   // Reads what standard output holds now.
   void ReadOutput() {
     char buffer[65536];
