@@ -37,6 +37,7 @@ struct SessionOptions {
   std::optional<double> seconds;    // --for SECONDS
   double quietSeconds = 1.0;        // --quiet-time SECONDS
   std::optional<std::string> script;  // --script FILE ("-": standard input)
+  std::optional<std::string> report;  // --report FILE (.xml or .json), with --script
 };
 
 class ScriptLog;

@@ -33,8 +33,15 @@ void MakeWritable(const std::string& path) {
 }  // namespace
 
 ScriptController::ScriptController(const Collaborators& with)
-    : with_(with), flags_(with.manager.state().scriptRunning), loginWait_(flags_), runner_(flags_, *this, with.requests, loginWait_) {
-  with_.doc.SetResponseObserver([this](std::string_view chunk) { loginWait_.OnResponse(chunk); });
+    : with_(with),
+      flags_(with.manager.state().scriptRunning),
+      loginWait_(flags_),
+      answers_(flags_),
+      runner_(flags_, *this, with.requests, loginWait_, answers_) {
+  with_.doc.SetResponseObserver([this](std::string_view chunk) {
+    loginWait_.OnResponse(chunk);
+    answers_.OnResponse(chunk);
+  });
 }
 
 ScriptController::~ScriptController() {
@@ -65,8 +72,10 @@ bool ScriptController::Start(const std::string& path, const ScriptFiles& files) 
   lines_ = validation.lines;
   scriptPath_ = path;
   failedCommands_ = 0;
+  checks_.clear();
+  startedAt_ = std::chrono::system_clock::now();
   endPending_ = true;
-  runner_.Start(lines_);
+  runner_.Start(lines_, validation.lineNumbers);
   return true;
 }
 
@@ -76,6 +85,8 @@ bool ScriptController::StartLines(std::vector<std::string> lines) {
   lines_ = std::move(lines);
   scriptPath_.clear();
   failedCommands_ = 0;
+  checks_.clear();
+  startedAt_ = std::chrono::system_clock::now();
   endPending_ = true;
   runner_.Start(lines_);
   return true;
@@ -130,11 +141,15 @@ bool ScriptController::ConnectionMade() const { return with_.manager.state().con
 
 // A QIRC line: the command after the first "=", with its escapes. The run
 // goes on when it cannot be sent; the message says which line it was.
+// The runner's next delay and the command's EXPECT run from the moment the
+// last byte was handed to the device (CommandSent after the write).
 void ScriptController::SendCommand(const Request& request) {
-  runner_.CommandTaken();
+  answers_.NewCommand();
   const auto equals = request.text.find('=');
-  if (equals != std::string::npos && with_.entry.SendCommandString(std::string_view(request.text).substr(equals + 1)))
-    return;
+  const bool sent =
+      equals != std::string::npos && with_.entry.SendCommandString(std::string_view(request.text).substr(equals + 1));
+  runner_.CommandSent();
+  if (sent) return;
   ++failedCommands_;
   Show(MakePrompt(m::kIncompleteScriptCommand, FormatMessage(m::kIncompleteScriptCommand.text, request.text),
                   PromptIcon::Error));
@@ -232,6 +247,7 @@ void ScriptController::ScriptConnect(const Request& request) {
 void ScriptController::Ended() {
   endPending_ = false;
   const ScriptRunner::Result result = runner_.Join();
+  checks_ = result.checks;
   loginWait_.Disarm();
   if (scriptOpenedLog_ && with_.log.Active()) {
     const std::string path = with_.log.Path();

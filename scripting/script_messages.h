@@ -68,6 +68,14 @@ inline constexpr MessageText kTcpIpUnsuccessful{
     0, "The TCP/IP connection was unsuccessful. Please check if the target is password protected and powered on "
        "then try again."};
 
+// The checks (EXPECT, ONFAIL), extensions of ours, in the same voice.
+inline constexpr MessageText kExpectIncomplete{
+    0, "'%s'\n\nis incomplete.\n\nEXPECT needs the text to wait for, and may give a time in milliseconds from 1 "
+       "to 600000 after a comma: EXPECT=text or EXPECT=text,ms.\n\nPlease edit the script file and try again."};
+inline constexpr MessageText kOnFailValue{
+    0, "'%s'\n\nis not a correct script command.\n\nONFAIL must be ONFAIL=STOP or ONFAIL=CONTINUE.\n\nPlease "
+       "edit the script file and try again."};
+
 // What the runner echoes into the traffic display.
 inline constexpr std::string_view kEchoTerminate = "\r\nTerminate Scripting\r\n";
 inline constexpr std::string_view kEchoBeginFile = "\r\nBegin %s";
