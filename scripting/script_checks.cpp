@@ -64,9 +64,10 @@ void ScriptAnswers::OnResponse(std::string_view chunk) {
   {
     std::lock_guard lock(mutex_);
     answer_.append(chunk);
+    lastChunkAt_ = Clock::now();
     if (answer_.size() > kMaxKept) answer_.erase(0, answer_.size() - kMaxKept);
     if (watched_.empty() || foundAt_ || answer_.find(watched_) == std::string::npos) return;
-    foundAt_ = Clock::now();
+    foundAt_ = lastChunkAt_;
   }
   flags_.Notify();
 }
@@ -76,7 +77,8 @@ std::optional<ScriptAnswers::Clock::time_point> ScriptAnswers::Found(std::string
   if (watched_ != text) {
     watched_ = std::string(text);
     foundAt_.reset();
-    if (answer_.find(watched_) != std::string::npos) foundAt_ = Clock::now();
+    // Already there: it came with the last chunk at the latest.
+    if (answer_.find(watched_) != std::string::npos) foundAt_ = lastChunkAt_;
   }
   return foundAt_;
 }

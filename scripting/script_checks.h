@@ -71,6 +71,7 @@ class ScriptAnswers {
   std::string answer_;
   std::string watched_;                      // the text the runner waits for
   std::optional<Clock::time_point> foundAt_;  // when answer_ first held watched_
+  Clock::time_point lastChunkAt_{};
 };
 
 // A device's bytes made readable on one line: control bytes and bytes

@@ -345,6 +345,9 @@ ScriptRunner::Step ScriptRunner::Expect(Run& run, const std::string& line) {
   check.command = equals == std::string::npos ? run.lastCommand : run.lastCommand.substr(equals + 1);
   check.expected = expect->text;
   check.timeoutMs = expect->timeoutMs;
+  // An answer that came after the time-out (seen late by a busy runner)
+  // does not pass.
+  if (found && *found > deadline) found.reset();
   check.passed = found.has_value();
   const auto end = found ? *found : ScriptFlags::Clock::now();
   check.elapsedMs = std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(end - from).count());
