@@ -35,11 +35,19 @@ size_t Utf8Length(const std::string& s, size_t i) {
   return n;
 }
 
-// Valid UTF-8 with control bytes and stray bytes shown as escapes.
-std::string Readable(const std::string& bytes) {
+// Valid UTF-8 with control bytes and stray bytes shown as escapes. A
+// device's bytes (`device`) also get their backslashes doubled, so that an
+// escape shown is never taken for one that arrived; the script's own texts
+// keep theirs as written ("POWR1\r").
+std::string Readable(const std::string& bytes, bool device = false) {
   std::string out;
   for (size_t i = 0; i < bytes.size();) {
     const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c == '\\' && !device) {
+      out += '\\';
+      ++i;
+      continue;
+    }
     if (c < 0x80) {
       out += VisibleText(std::string_view(&bytes[i], 1));
       ++i;
@@ -56,9 +64,9 @@ std::string Readable(const std::string& bytes) {
   return out;
 }
 
-std::string Xml(const std::string& bytes) {
+std::string Xml(const std::string& bytes, bool device = false) {
   std::string out;
-  for (const char c : Readable(bytes)) {
+  for (const char c : Readable(bytes, device)) {
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
@@ -72,10 +80,10 @@ std::string Xml(const std::string& bytes) {
 }
 
 // Readable() leaves no control byte, so only the quote and the backslash
-// that it made need escaping.
-std::string Json(const std::string& bytes) {
+// need escaping.
+std::string Json(const std::string& bytes, bool device = false) {
   std::string out = "\"";
-  for (const char c : Readable(bytes)) {
+  for (const char c : Readable(bytes, device)) {
     if (c == '"' || c == '\\') out += '\\';
     out += c;
   }
@@ -143,14 +151,15 @@ std::string JUnitReport(const ScriptReport& r) {
   for (const auto& c : r.checks) {
     x += "    <testcase name=\"" + Xml(CaseName(c)) + "\" classname=\"" + Xml(name) + "\" time=\"" +
          Seconds(static_cast<double>(c.elapsedMs) / 1000.0) + "\"";
-    const std::string detail = "line " + std::to_string(c.line) + "\ncommand: " + Readable(c.command) +
-                               "\nexpected: " + Readable(c.expected);
+    // Already escaped for XML, piece by piece.
+    const std::string detail = "line " + std::to_string(c.line) + "\ncommand: " + Xml(c.command) +
+                               "\nexpected: " + Xml(c.expected);
     if (c.passed) {
-      x += ">\n      <system-out>" + Xml(detail) + "</system-out>\n    </testcase>\n";
+      x += ">\n      <system-out>" + detail + "</system-out>\n    </testcase>\n";
       continue;
     }
     x += ">\n      <failure type=\"EXPECT\" message=\"expected &quot;" + Xml(c.expected) + "&quot; within " +
-         std::to_string(c.timeoutMs) + " ms\">" + Xml(detail) + "\ngot: " + Xml(c.got) + "</failure>\n";
+         std::to_string(c.timeoutMs) + " ms\">" + detail + "\ngot: " + Xml(c.got, true) + "</failure>\n";
     x += "    </testcase>\n";
   }
   x += "  </testsuite>\n</testsuites>\n";
@@ -175,7 +184,7 @@ std::string JsonReport(const ScriptReport& r) {
     j += "    {\"line\": " + std::to_string(c.line) + ", \"command\": " + Json(c.command) +
          ", \"expected\": " + Json(c.expected) + ", \"timeout_ms\": " + std::to_string(c.timeoutMs) +
          ", \"passed\": " + (c.passed ? "true" : "false") + ", \"elapsed_ms\": " + std::to_string(c.elapsedMs);
-    if (!c.passed) j += ", \"got\": " + Json(c.got);
+    if (!c.passed) j += ", \"got\": " + Json(c.got, true);
     j += "}";
   }
   j += r.checks.empty() ? "]\n}\n" : "\n  ]\n}\n";

@@ -49,12 +49,12 @@ struct ScriptValidation {
   // The lines the runner executes, in file order, secondary bodies inlined,
   // without comments and empty lines, each exactly as written.
   std::vector<std::string> lines;
-  // Parallel to lines: each line's number in the primary file (an inlined
-  // line has its READFILE line's number).
-  std::vector<int> lineNumbers;
   bool connectFound = false;  // a CONNECT line after BEGIN
   // Why validation failed; empty when the user declined a question.
   std::optional<PromptMessage> message;
+  // Parallel to lines: each line's number in the primary file (an inlined
+  // line has its READFILE line's number).
+  std::vector<int> lineNumbers;
 };
 
 // Asks a yes/no question; true for yes.

@@ -198,8 +198,8 @@ TEST(ScriptValidator, ClearInSecondaryFileAsks) {
 
 // With no connection up, a script must open one itself.
 TEST(ScriptValidator, NoConnectionNeedsConnectLine) {
-  ScriptValidation withConnect{true, {"BEGIN", "CONNECT:IP=127.0.0.1,23", "END"}, true, std::nullopt};
-  ScriptValidation without{true, {"BEGIN", "END"}, false, std::nullopt};
+  ScriptValidation withConnect{true, {"BEGIN", "CONNECT:IP=127.0.0.1,23", "END"}, true, std::nullopt, {}};
+  ScriptValidation without{true, {"BEGIN", "END"}, false, std::nullopt, {}};
   EXPECT_FALSE(CheckScriptCanConnect(withConnect, true));
   EXPECT_FALSE(CheckScriptCanConnect(without, false));
   const auto refusal = CheckScriptCanConnect(without, true);
