@@ -97,6 +97,28 @@ TEST_F(LintrovaCliReport, JsonAllPassed) {
       << ReadFile(report);
 }
 
+// The shipped commissioning examples pass against the simulator.
+TEST_F(LintrovaCliReport, ExampleCommissioningScripts) {
+  const std::filesystem::path examples = EXAMPLE_SCRIPTS;
+  struct Case {
+    const char* script;
+    const char* summary;
+  } cases[] = {
+      {"projector-commissioning.txt", "7 7 0 7 of 7 checks passed\n"},
+      {"stop-on-first-failure.txt", "3 3 0 3 of 3 checks passed\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const auto report = dir_ / "example.json";
+    const auto run = RunProgram(LINTROVA_CLI,
+                                {"--script", (examples / c.script).string(), "--report", report.string(), Ip()},
+                                profile_);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string read = Python(kReadJson, report);
+    EXPECT_EQ(read.substr(0, read.find('\n') + 1), c.summary) << read;
+  }
+}
+
 // A report name that is neither .xml nor .json is refused before anything
 // runs (a usage error).
 TEST_F(LintrovaCliReport, ReportNameWithoutKnownExtension) {

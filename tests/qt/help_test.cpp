@@ -64,7 +64,8 @@ class HelpTest : public QObject {
     QTest::addColumn<QString>("page");
     // The context numbers the dialogs open, the contents and its topics.
     for (const char* page : {"index.html", "7.html", "15.html", "16.html", "17.html", "67.html", "82.html",
-                             "escapes.html", "layouts.html", "rarura.html", "connections.html", "simulator.html"})
+                             "escapes.html", "layouts.html", "rarura.html", "connections.html", "simulator.html",
+                             "scripts.html"})
       QTest::newRow(page) << QString::fromLatin1(page);
   }
   void everyContextAndTopicHasAPage() {
