@@ -115,7 +115,12 @@ void TerminalSession::AttachScriptCommands() {
   frame_.SetFeatureHandler(cmd::kCreateNewScript, [this] { CreateNewScript(); });
   frame_.SetFeatureHandler(cmd::kExportAsScript, [this] { ExportAsScript(); });
   frame_.SetFeatureHandler(cmd::kLoopGenerator, [this] { app_.requests().Post(UM_SHOW_LOOP_GENERATOR); });
-  script_.SetEndedHandler([this](ScriptOutcome) { frame_.UpdateCommandUi(); });
+  script_.SetEndedHandler([this](ScriptOutcome) {
+    // A run that checked answers (EXPECT) leaves its summary in the status
+    // line, as in the panes.
+    if (!script_.Checks().empty()) frame_.SetStatusText(0, CheckSummary(script_.Checks()));
+    frame_.UpdateCommandUi();
+  });
 }
 
 bool TerminalSession::HandleRequest(const Request& request) {
