@@ -39,6 +39,8 @@ std::string ScriptConsole::Device() const {
 }
 
 void ScriptConsole::Report(ScriptOutcome outcome) {
+  if (controller_.NotSentCommands() > 0)
+    std::fprintf(stderr, "lintrova-cli: %d of the run's commands could not be sent\n", controller_.NotSentCommands());
   const auto& checks = controller_.Checks();
   if (!checks.empty()) std::fprintf(stderr, "lintrova-cli: %s\n", CheckSummary(checks).c_str());
   if (reportPath_.empty()) return;

@@ -72,6 +72,7 @@ bool ScriptController::Start(const std::string& path, const ScriptFiles& files) 
   lines_ = validation.lines;
   scriptPath_ = path;
   failedCommands_ = 0;
+  notSent_ = 0;
   checks_.clear();
   startedAt_ = std::chrono::system_clock::now();
   endPending_ = true;
@@ -85,6 +86,7 @@ bool ScriptController::StartLines(std::vector<std::string> lines) {
   lines_ = std::move(lines);
   scriptPath_.clear();
   failedCommands_ = 0;
+  notSent_ = 0;
   checks_.clear();
   startedAt_ = std::chrono::system_clock::now();
   endPending_ = true;
@@ -143,16 +145,32 @@ bool ScriptController::ConnectionMade() const { return with_.manager.state().con
 // goes on when it cannot be sent; the message says which line it was.
 // The runner's next delay and the command's EXPECT run from the moment the
 // last byte was handed to the device (CommandSent after the write).
+//
+// A line without a command is an incomplete command. A command that could
+// not reach the device (no connection, a session being made again, a
+// serial device that went away and is waited for, a write the device did
+// not take) is counted instead: its text is fine, and one message per run
+// says why.
 void ScriptController::SendCommand(const Request& request) {
   answers_.NewCommand();
   const auto equals = request.text.find('=');
-  const bool sent =
-      equals != std::string::npos && with_.entry.SendCommandString(std::string_view(request.text).substr(equals + 1));
+  const std::string_view command =
+      equals == std::string::npos ? std::string_view() : std::string_view(request.text).substr(equals + 1);
+  if (command.empty()) {
+    runner_.CommandSent();
+    ++failedCommands_;
+    Show(MakePrompt(m::kIncompleteScriptCommand, FormatMessage(m::kIncompleteScriptCommand.text, request.text),
+                    PromptIcon::Error));
+    return;
+  }
+  const auto unwritten = with_.manager.UnwrittenBytes();
+  const bool sent = !with_.manager.WaitingForDevice() && with_.entry.SendCommandString(command) &&
+                    with_.manager.UnwrittenBytes() == unwritten;
   runner_.CommandSent();
   if (sent) return;
   ++failedCommands_;
-  Show(MakePrompt(m::kIncompleteScriptCommand, FormatMessage(m::kIncompleteScriptCommand.text, request.text),
-                  PromptIcon::Error));
+  if (++notSent_ == 1)
+    Show(MakePrompt(m::kCommandNotSent, FormatMessage(m::kCommandNotSent.text, request.text), PromptIcon::Error));
 }
 
 void ScriptController::Act(const Request& request) {
@@ -248,6 +266,7 @@ void ScriptController::Ended() {
   endPending_ = false;
   const ScriptRunner::Result result = runner_.Join();
   checks_ = result.checks;
+  if (notSent_ > 0) Echo(FormatMessage(m::kEchoNotSent, std::to_string(notSent_)));
   loginWait_.Disarm();
   if (scriptOpenedLog_ && with_.log.Active()) {
     const std::string path = with_.log.Path();

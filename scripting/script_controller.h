@@ -79,9 +79,11 @@ class ScriptController final : private ScriptRunnerHost {
 
   // Called on the window thread when a run has ended, with its outcome.
   void SetEndedHandler(std::function<void(ScriptOutcome)> ended) { ended_ = std::move(ended); }
-  // Commands of the last run that could not be sent (the incomplete-command
-  // message was shown).
+  // Commands of the last run that could not be sent (an incomplete command,
+  // or one that could not reach the device).
   int FailedCommands() const { return failedCommands_; }
+  // Of those, the commands with text that could not reach the device.
+  int NotSentCommands() const { return notSent_; }
   // The checks (EXPECT) of the last run that has ended, and when it started
   // (wall clock).
   const std::vector<ScriptCheck>& Checks() const { return checks_; }
@@ -114,6 +116,7 @@ class ScriptController final : private ScriptRunnerHost {
   bool scriptOpenedLog_ = false;
   bool endPending_ = false;  // a run was started and its end not taken yet
   int failedCommands_ = 0;
+  int notSent_ = 0;
   std::vector<ScriptCheck> checks_;
   std::chrono::system_clock::time_point startedAt_{};
 };

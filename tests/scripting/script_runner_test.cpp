@@ -243,5 +243,23 @@ TEST_F(ScriptRunnerTest, CommandThatCannotBeSent) {
   EXPECT_EQ(Commands(Arrived()), "a");
 }
 
+// A command whose text is fine but which cannot reach the device (here the
+// connection went down during a PAUSE) is not called incomplete: one message
+// says why, and the run counts what was not sent.
+TEST_F(ScriptRunnerTest, CommandWithoutConnectionIsCountedNotCalledIncomplete) {
+  StartSim();
+  ASSERT_TRUE(bench_.Start("BEGIN\n" + Connect() + "\nQIRC=a\\r\nPAUSE\nQIRC=b\\r\nQIRC=c\\r\nEND\n"));
+  ASSERT_TRUE(Arrive(1));
+  ASSERT_TRUE(bench_.Pump([&] { return bench_.script_.Paused(); }, 10s));
+  bench_.manager_.TearDown();
+  ASSERT_TRUE(bench_.RunToEnd().has_value());
+  EXPECT_EQ(Commands(Arrived()), "a");
+  EXPECT_EQ(bench_.script_.FailedCommands(), 2);
+  EXPECT_EQ(bench_.script_.NotSentCommands(), 2);
+  EXPECT_EQ(bench_.Messages(),
+            std::vector<std::string>{"QIRC=b\\r was not sent: the connection to the device is not up.\n\nCommands "
+                                     "that cannot be sent are counted, and the run says how many when it ends."});
+}
+
 }  // namespace
 }  // namespace lintrova
