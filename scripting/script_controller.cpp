@@ -266,6 +266,7 @@ void ScriptController::Ended() {
   endPending_ = false;
   const ScriptRunner::Result result = runner_.Join();
   checks_ = result.checks;
+  lastOutcome_ = result.outcome;
   if (notSent_ > 0) Echo(FormatMessage(m::kEchoNotSent, std::to_string(notSent_)));
   loginWait_.Disarm();
   if (scriptOpenedLog_ && with_.log.Active()) {

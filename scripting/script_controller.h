@@ -88,6 +88,7 @@ class ScriptController final : private ScriptRunnerHost {
   // (wall clock).
   const std::vector<ScriptCheck>& Checks() const { return checks_; }
   std::chrono::system_clock::time_point StartedAt() const { return startedAt_; }
+  ScriptOutcome LastOutcome() const { return lastOutcome_; }
   // The validated lines of the last run and its script path.
   const std::vector<std::string>& Lines() const { return lines_; }
   const std::string& ScriptPath() const { return scriptPath_; }
@@ -117,6 +118,7 @@ class ScriptController final : private ScriptRunnerHost {
   bool endPending_ = false;  // a run was started and its end not taken yet
   int failedCommands_ = 0;
   int notSent_ = 0;
+  ScriptOutcome lastOutcome_ = ScriptOutcome::Completed;
   std::vector<ScriptCheck> checks_;
   std::chrono::system_clock::time_point startedAt_{};
 };
