@@ -252,6 +252,7 @@ TEST_F(ScriptRunnerTest, CommandWithoutConnectionIsCountedNotCalledIncomplete) {
   ASSERT_TRUE(Arrive(1));
   ASSERT_TRUE(bench_.Pump([&] { return bench_.script_.Paused(); }, 10s));
   bench_.manager_.TearDown();
+  bench_.script_.Play();
   ASSERT_TRUE(bench_.RunToEnd().has_value());
   EXPECT_EQ(Commands(Arrived()), "a");
   EXPECT_EQ(bench_.script_.FailedCommands(), 2);
