@@ -58,6 +58,12 @@ void ScriptAnswers::NewCommand() {
   answer_.clear();
   watched_.clear();
   foundAt_.reset();
+  commandAt_ = Clock::now();
+}
+
+ScriptAnswers::Clock::time_point ScriptAnswers::CommandAt() const {
+  std::lock_guard lock(mutex_);
+  return commandAt_;
 }
 
 void ScriptAnswers::OnResponse(std::string_view chunk) {

@@ -63,6 +63,11 @@ class ScriptAnswers {
   std::optional<Clock::time_point> Found(std::string_view text);
   // Runner: the answer so far.
   std::string Answer() const;
+  // When the last NewCommand was called: just before the command's first
+  // byte went out. A device on loopback may answer before the window
+  // thread has finished echoing the command, so the time an answer took is
+  // counted from here.
+  Clock::time_point CommandAt() const;
 
  private:
   ScriptFlags& flags_;
@@ -72,6 +77,7 @@ class ScriptAnswers {
   std::string watched_;                      // the text the runner waits for
   std::optional<Clock::time_point> foundAt_;  // when answer_ first held watched_
   Clock::time_point lastChunkAt_{};
+  Clock::time_point commandAt_{};
 };
 
 // A device's bytes made readable on one line: control bytes and bytes

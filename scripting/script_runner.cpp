@@ -349,8 +349,13 @@ ScriptRunner::Step ScriptRunner::Expect(Run& run, const std::string& line) {
   // does not pass.
   if (found && *found > deadline) found.reset();
   check.passed = found.has_value();
+  // The time taken counts from the command's first byte (an answer may
+  // come before the window thread has noted the last one); the time-out
+  // from its last byte, so that the device always has all of it.
+  const auto counted = run.lastCommand.empty() ? reached : std::min(from, answers_.CommandAt());
   const auto end = found ? *found : ScriptFlags::Clock::now();
-  check.elapsedMs = std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(end - from).count());
+  check.elapsedMs =
+      std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(end - counted).count());
   if (!check.passed) check.got = answers_.Answer();
   host_.Echo(CheckMarker(check));
   {
