@@ -25,6 +25,7 @@ for round in $(seq 1 "$rounds"); do
   ctest --test-dir "$build" -L timing --output-junit "$results/round$round.xml" --output-on-failure \
     >"$results/round$round.log" 2>&1
   grep -E "tests passed|tests failed" "$results/round$round.log" | tail -1
+  grep -E "^\s+[0-9]+ - .*\((Failed|Timeout|Not Run)\)" "$results/round$round.log" || true
 done
 echo
 echo "Per test, rounds passed of $rounds (beside two busy processes):"
