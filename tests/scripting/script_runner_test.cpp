@@ -166,11 +166,14 @@ TEST_F(ScriptRunnerTest, WrongPasswordGivenUpAfterThreeRefusals) {
   const auto outcome = bench_.RunToEnd(30s);
   ASSERT_TRUE(outcome.has_value());
   EXPECT_NE(*outcome, ScriptOutcome::Completed);
-  const auto messages = bench_.Messages();
-  EXPECT_NE(std::find(messages.begin(), messages.end(), "The interface at 127.0.0.1 refused the password 3 times"),
-            messages.end())
-      << ::testing::PrintToString(messages);
-  bench_.Pump([] { return false; }, 300ms);
+  // The run may end (the script is stopped) before the connection's own
+  // end report, which carries the message, has been taken.
+  const auto said = [&] {
+    const auto messages = bench_.Messages();
+    return std::find(messages.begin(), messages.end(), "The interface at 127.0.0.1 refused the password 3 times") !=
+           messages.end();
+  };
+  EXPECT_TRUE(bench_.Pump(said, 10s)) << ::testing::PrintToString(bench_.Messages());
   sim_->Stop();
   const std::string log = sim_->AllOutput();
   size_t refusals = 0;
