@@ -76,6 +76,8 @@ inline constexpr int kStopScript = 32823;
 inline constexpr int kCreateNewScript = 32826;
 inline constexpr int kExportAsScript = 32843;
 inline constexpr int kLoopGenerator = 32842;
+// An addition of ours: the checks (EXPECT) of the last run as a report.
+inline constexpr int kSaveReport = 33020;
 // Tools
 inline constexpr int kSendHexStrings = 32799;
 inline constexpr int kShortcutKeys = 32775;

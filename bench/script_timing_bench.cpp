@@ -8,6 +8,11 @@
 //   script_timing_bench                 WAIT=20 and GLOBALWAIT=50, telnet and pty
 //   script_timing_bench --soak SECONDS  LOOP=-1 with WAIT=1 for SECONDS on telnet:
 //                                       error and memory at the start and the end
+//   script_timing_bench --wire          WAIT=40 x 100 at a loopback device with
+//                                       kernel receive stamps, idle and beside two
+//                                       busy processes; and EXPECT answered 300 ms
+//                                       after each command: how soon the next one
+//                                       follows the answer
 //
 // Errors are |gap - value| in milliseconds: median, 99th percentile, worst.
 #include <unistd.h>
@@ -21,6 +26,8 @@
 #include <vector>
 
 #include "tests/sim/sim_process.h"
+#include "tests/support/busy_processes.h"
+#include "tests/support/stamped_peer.h"
 #include "tests/support/script_bench.h"
 
 namespace {
@@ -131,10 +138,71 @@ int RunSoak(int seconds) {
   return 0;
 }
 
+struct Spread {
+  double least = 0, median = 0, most = 0, medianError = 0;
+  size_t gaps = 0;
+};
+
+Spread SpreadOf(std::vector<double> gaps, double target) {
+  Spread s;
+  s.gaps = gaps.size();
+  if (gaps.empty()) return s;
+  std::vector<double> errors;
+  for (const double g : gaps) errors.push_back(std::abs(g - target));
+  std::sort(gaps.begin(), gaps.end());
+  std::sort(errors.begin(), errors.end());
+  s.least = gaps.front();
+  s.median = gaps[gaps.size() / 2];
+  s.most = gaps.back();
+  s.medianError = errors[errors.size() / 2];
+  return s;
+}
+
+// WAIT=40 before 100 commands, the gaps as the device's kernel stamped them.
+int RunWire() {
+  std::printf("%-28s %5s %9s %9s %9s %12s\n", "WAIT=40 x 100 at the device", "gaps", "least ms", "median ms",
+              "most ms", "median error");
+  for (const int busyCount : {0, 2}) {
+    lintrova::testing::StampedPeer peer;
+    lintrova::testing::BusyProcesses busy(busyCount);
+    ScriptBench bench;
+    const std::string connect = "CONNECT:IP=127.0.0.1," + std::to_string(peer.Port());
+    if (!Play(bench, connect, "WAIT=40\nLOOP=100\nQIRC=C\\r\nNEXT\n", 120s))
+      return std::fprintf(stderr, "the run failed\n"), 1;
+    const auto commands = peer.Commands();
+    std::vector<double> gaps;
+    for (size_t i = 1; i < commands.size(); ++i)
+      gaps.push_back(std::chrono::duration<double, std::milli>(commands[i].at - commands[i - 1].at).count());
+    const Spread s = SpreadOf(gaps, 40.0);
+    std::printf("%-28s %5zu %9.3f %9.3f %9.3f %12.3f%s\n", busyCount ? "two busy processes" : "idle", s.gaps, s.least,
+                s.median, s.most, s.medianError, peer.RealTime() ? "" : " (reader not real-time)");
+  }
+  // EXPECT: the device answers 300 ms after each command; the next command
+  // follows the answer as soon as the runner sees it.
+  lintrova::testing::TempDir dir;
+  const auto arrivals = dir / "arrivals";
+  SimProcess sim({"--telnet-port", "0", "--no-rarura", "--quiet", "--reply-delay", "300", "--record-commands",
+                  arrivals.string()});
+  if (!sim.Ready()) return std::fprintf(stderr, "ovalis-sim did not start\n"), 1;
+  ScriptBench bench;
+  const std::string connect = "CONNECT:IP=127.0.0.1," + std::to_string(sim.Port("telnet"));
+  if (!Play(bench, connect, "LOOP=30\nQIRC=POWR?\\r\nEXPECT=Pwr,5000\nNEXT\n", 120s))
+    return std::fprintf(stderr, "the run failed\n"), 1;
+  const auto arrived = ReadArrivals(arrivals);
+  std::vector<double> after;
+  for (size_t i = 1; i < arrived.size(); ++i) after.push_back((arrived[i].micros - arrived[i - 1].micros) / 1000.0 - 300.0);
+  const Spread s = SpreadOf(after, 0.0);
+  std::printf("EXPECT answered after 300 ms: next command %.3f ms (median) after the answer was due, least %.3f, "
+              "most %.3f, over %zu commands\n",
+              s.median, s.least, s.most, s.gaps);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--wire") == 0) return RunWire();
   if (argc == 3 && std::strcmp(argv[1], "--soak") == 0) return RunSoak(std::max(1, std::atoi(argv[2])));
-  if (argc != 1) return std::fprintf(stderr, "usage: script_timing_bench [--soak SECONDS]\n"), 2;
+  if (argc != 1) return std::fprintf(stderr, "usage: script_timing_bench [--soak SECONDS | --wire]\n"), 2;
   return RunTable();
 }

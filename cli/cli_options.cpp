@@ -12,6 +12,7 @@
 #include "app/session_commands.h"
 #include "commands/shortcut_keys.h"
 #include "settings/command_line.h"
+#include "scripting/script_report.h"
 
 namespace lintrova {
 namespace {
@@ -51,6 +52,9 @@ constexpr const char* kUsage =
     "               (some projectors and switchers need DTR raised); on a terminal Ctrl+] then d\n"
     "               or r toggles them. A driver without modem lines (a pseudo-terminal) is said once\n"
     "  --break      send a break once the serial port is open; on a terminal Ctrl+] then b\n"
+    "  --report FILE  with --script: write the checks (EXPECT lines) of the run to FILE, JUnit\n"
+    "               XML when it ends in .xml, JSON when it ends in .json; exit 1 when a check\n"
+    "               failed\n"
     "  --no-reconnect  end the session when the serial device goes away, instead of waiting\n"
     "               for it (\"Waiting for COM1...\") and going on when it is back\n"
     "  --discover   find the Ovalis interfaces on the local subnets, print them as a table and\n"
@@ -83,6 +87,7 @@ struct ValueOption {
 constexpr ValueOption kValueOptions[] = {
     {"--session", "a file name"}, {"--log", "a file name"},  {"--save", "a file name"},
     {"--save-html", "a file name"}, {"--script", "a value"}, {"--send", "a value"},
+    {"--report", "a file name ending in .xml or .json"},
     {"--send-key", "a key name such as ctrl+f1"},
     {"--for", "a value"},         {"--quiet-time", "a value"},
     {"--subnet", "an address"},   {"--register-component", "a library path"},
@@ -181,7 +186,7 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
   CLI::App parser{"lintrova-cli"};
   parser.set_help_flag();
   parser.allow_extras();
-  std::string forText, quietText, send, script, silenceText;
+  std::string forText, quietText, send, script, silenceText, report;
   std::vector<std::string> sendKeys;
   parser.add_flag("--dry-run", options.dryRun);
   parser.add_flag("--list-ports", options.listPorts);
@@ -201,6 +206,7 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
   parser.add_option("--for", forText);
   parser.add_option("--quiet-time", quietText);
   parser.add_option("--script", script);
+  parser.add_option("--report", report);
   parser.add_flag("--timestamps", options.traffic.timestamps);
   parser.add_flag("--hex", options.traffic.hex);
   parser.add_flag("--data-only", options.traffic.dataOnly);
@@ -242,6 +248,11 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
   }
   if (parser.count("--send") > 0) options.session.send = send;
   if (parser.count("--script") > 0) options.session.script = script;
+  if (parser.count("--report") > 0) {
+    if (!options.session.script) return "--report goes with --script";
+    if (const auto refused = CheckScriptReportPath(report)) return *refused;
+    options.session.report = report;
+  }
   if (std::string error = ApplySessionValues(parser, forText, quietText, options.session); !error.empty())
     return error;
   if (std::string error = ApplySendKeys(sendKeys, options.session); !error.empty()) return error;

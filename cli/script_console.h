@@ -2,14 +2,19 @@
 // session hands it the terminal view's requests first; it validates and
 // starts the run, and turns the run's end into the exit code:
 //
-//   0    the run reached END or its last line, and every command was sent
-//   1    an error message ended the run, a command could not be sent, or
-//        the connection failed or was lost
+//   0    the run reached END or its last line, every command was sent and
+//        every check (EXPECT) passed
+//   1    an error message ended the run, a command could not be sent, a
+//        check failed, the connection failed or was lost, or the report
+//        could not be written
 //   2    the script did not pass validation (the message is on standard
 //        error), or it cannot run without a connection
 //   130  SIGINT stopped the run
 //
-// "-" reads the script from standard input.
+// "-" reads the script from standard input. With --report the run's checks
+// are written as JUnit XML or JSON when it ends (also when it failed or was
+// interrupted), and the summary ("3 of 4 checks passed") goes to standard
+// error.
 #pragma once
 
 #include <functional>
@@ -41,7 +46,7 @@ class ScriptConsole {
   static constexpr int kValidationFailed = 2;
   static constexpr int kInterrupted = 130;
 
-  ScriptConsole(const ScriptController::Collaborators& with, std::string path);
+  ScriptConsole(const ScriptController::Collaborators& with, std::string path, std::string reportPath = {});
 
   // Validates and starts the run; false (the reason shown) when it cannot.
   bool Start();
@@ -57,8 +62,14 @@ class ScriptConsole {
   bool Running() const { return controller_.Running(); }
 
  private:
+  void Report(ScriptOutcome outcome);
+  std::string Device() const;
+
+  ScriptController::Collaborators with_;
   ScriptController controller_;
   std::string path_;
+  std::string reportPath_;
+  bool reportFailed_ = false;
   bool interrupted_ = false;
   bool connectionLost_ = false;
   std::optional<int> exitCode_;

@@ -200,7 +200,7 @@ class Session {
           ScriptController::Collaborators{app.connection, manager_, entry_, doc, app.settings, *scriptLog,
                                           app.prompt(), app.requests(), app.profile(),
                                           [this](int kind) { manager_.Connect(kind); }},
-          *options.script);
+          *options.script, options.report.value_or(std::string()));
   }
   ~Session() {
     manager_.TearDown();

@@ -39,6 +39,7 @@ struct SessionOptions {
   std::optional<std::string> script;  // --script FILE ("-": standard input)
   std::optional<bool> dtr, rts;  // --dtr on|off, --rts on|off: levels once the serial port is open
   bool sendBreak = false;        // --break: a break once connected
+  std::optional<std::string> report;  // --report FILE (.xml or .json), with --script
 };
 
 class ScriptLog;

@@ -41,6 +41,7 @@ bool TelnetLink::Connect(CommType kind) {
   loginAnnounced_ = false;
   timeoutSettingRead_ = false;
   passwordSent_ = false;
+  refusals_ = 0;
   loginOver_ = kind == CommType::RaruraTcpIp;  // the Rarura ports carry no login
   ending_ = false;
   reconnectFailed_ = false;
@@ -269,6 +270,12 @@ bool TelnetLink::SendPassword() {
   }
   // A prompt after a password went out means the interface refused it.
   const std::string_view note = passwordSent_ ? messages::kPasswordRefused.text : std::string_view();
+  // A stored password sent again without a person in the loop would flood
+  // the device for ever: the connection ends after the third refusal.
+  if (passwordSent_ && !password.empty() && ++refusals_ >= messages::kMaxPasswordRefusals) {
+    PasswordRefusedTooOften();
+    return false;
+  }
   while (password.empty()) {
     const std::optional<std::string> answer = AskPassword(note);
     if (!answer) {
@@ -334,6 +341,16 @@ void TelnetLink::PasswordCancelled() {
                                 FormatAddressMessage(messages::kScriptTerminatedConnection.text, address_),
                                 PromptIcon::Error);
   }
+  EndFromReader(std::move(report), false);
+}
+
+void TelnetLink::PasswordRefusedTooOften() {
+  with_.state.reader1Running = false;
+  if (with_.state.scriptRunning) with_.requests.Post(UM_VIEW_NOTIFY, 1, kNotifyStopScript);
+  EndReport report;
+  report.message = MakePrompt(messages::kPasswordRefusedTimes,
+                              FormatAddressMessage(messages::kPasswordRefusedTimes.text, address_),
+                              PromptIcon::Error);
   EndFromReader(std::move(report), false);
 }
 

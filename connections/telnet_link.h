@@ -117,6 +117,7 @@ class TelnetLink final : public SocketLink, private SocketReaderEvents {
   void EndQuestions();
   bool SendPassword();
   void PasswordCancelled();
+  void PasswordRefusedTooOften();
   void ExchangeQuit();
   bool AutomaticTimeoutDue();
   bool TimeoutAtStartup();
@@ -176,6 +177,7 @@ class TelnetLink final : public SocketLink, private SocketReaderEvents {
   std::chrono::steady_clock::time_point timeoutSettingReadAt_{};  // reader 1's thread
   bool passwordSent_ = false;                  // reader 1's thread: sent in this session, no login yet
   std::string sentPassword_;                   // reader 1's thread: what was sent
+  int refusals_ = 0;                           // reader 1's thread: stored passwords refused since Connect
   std::atomic<bool> loginOver_{false};         // reader 1 sets, the console loop reads
   std::atomic<bool> ending_{false};            // a reader has ended this connection
   std::mutex reportMutex_;

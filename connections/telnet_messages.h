@@ -35,6 +35,11 @@ inline constexpr MessageText kFailedToConnectBecause{0, "Failed to connect to %s
 // Above the password field when the interface asked again after a password
 // was sent: it did not accept that password.
 inline constexpr MessageText kPasswordRefused{0, "The device did not accept the password. Please enter it again."};
+// A password that goes out without a person (a script's, the command
+// line's) is given up after kMaxPasswordRefusals refusals, instead of being
+// sent again for ever.
+inline constexpr int kMaxPasswordRefusals = 3;
+inline constexpr MessageText kPasswordRefusedTimes{0, "The interface at %s refused the password 3 times"};
 // Refusal of a device password that does not fit the 16-byte answer buffer;
 // every entry point of a password shows it.
 inline constexpr MessageText kPasswordTooLong{

@@ -1,4 +1,5 @@
-// Fuzz target of the script validator and the CONNECT line parser. The
+// Fuzz target of the script validator, the CONNECT line parser, the EXPECT
+// and ONFAIL lines and the reports' escaping of arbitrary bytes. The
 // input is a primary script, optionally followed by a NUL byte and the text
 // of the secondary file "part.txt" that a READFILE line may name. Files come
 // from memory; the CLEAR question is answered from the input's length.
@@ -6,7 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "scripting/script_checks.h"
 #include "scripting/script_connect.h"
+#include "scripting/script_report.h"
 #include "scripting/script_validator.h"
 
 namespace {
@@ -38,6 +41,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& line : validation.lines) {
     const auto connect = lintrova::ParseConnectLine(line);
     if (connect.kind != lintrova::ScriptConnect::Kind::Other && !connect.error) (void)lintrova::ConnectingEcho(connect);
+    (void)lintrova::ParseOnFailLine(line);
+    if (const auto expect = lintrova::ParseExpectLine(line)) {
+      lintrova::ScriptReport report;
+      lintrova::ScriptCheck check;
+      check.expected = expect->text;
+      check.command = line;
+      check.got = input;  // a device may send any bytes
+      (void)lintrova::CheckMarker(check);
+      report.checks.push_back(check);
+      (void)lintrova::JUnitReport(report);
+      (void)lintrova::JsonReport(report);
+    }
   }
   return 0;
 }

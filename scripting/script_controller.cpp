@@ -33,8 +33,15 @@ void MakeWritable(const std::string& path) {
 }  // namespace
 
 ScriptController::ScriptController(const Collaborators& with)
-    : with_(with), flags_(with.manager.state().scriptRunning), loginWait_(flags_), runner_(flags_, *this, with.requests, loginWait_) {
-  with_.doc.SetResponseObserver([this](std::string_view chunk) { loginWait_.OnResponse(chunk); });
+    : with_(with),
+      flags_(with.manager.state().scriptRunning),
+      loginWait_(flags_),
+      answers_(flags_),
+      runner_(flags_, *this, with.requests, loginWait_, answers_) {
+  with_.doc.SetResponseObserver([this](std::string_view chunk) {
+    loginWait_.OnResponse(chunk);
+    answers_.OnResponse(chunk);
+  });
 }
 
 ScriptController::~ScriptController() {
@@ -65,8 +72,11 @@ bool ScriptController::Start(const std::string& path, const ScriptFiles& files) 
   lines_ = validation.lines;
   scriptPath_ = path;
   failedCommands_ = 0;
+  notSent_ = 0;
+  checks_.clear();
+  startedAt_ = std::chrono::system_clock::now();
   endPending_ = true;
-  runner_.Start(lines_);
+  runner_.Start(lines_, validation.lineNumbers);
   return true;
 }
 
@@ -76,6 +86,9 @@ bool ScriptController::StartLines(std::vector<std::string> lines) {
   lines_ = std::move(lines);
   scriptPath_.clear();
   failedCommands_ = 0;
+  notSent_ = 0;
+  checks_.clear();
+  startedAt_ = std::chrono::system_clock::now();
   endPending_ = true;
   runner_.Start(lines_);
   return true;
@@ -130,14 +143,34 @@ bool ScriptController::ConnectionMade() const { return with_.manager.state().con
 
 // A QIRC line: the command after the first "=", with its escapes. The run
 // goes on when it cannot be sent; the message says which line it was.
+// The runner's next delay and the command's EXPECT run from the moment the
+// last byte was handed to the device (CommandSent after the write).
+//
+// A line without a command is an incomplete command. A command that could
+// not reach the device (no connection, a session being made again, a
+// serial device that went away and is waited for, a write the device did
+// not take) is counted instead: its text is fine, and one message per run
+// says why.
 void ScriptController::SendCommand(const Request& request) {
-  runner_.CommandTaken();
+  answers_.NewCommand();
   const auto equals = request.text.find('=');
-  if (equals != std::string::npos && with_.entry.SendCommandString(std::string_view(request.text).substr(equals + 1)))
+  const std::string_view command =
+      equals == std::string::npos ? std::string_view() : std::string_view(request.text).substr(equals + 1);
+  if (command.empty()) {
+    runner_.CommandSent();
+    ++failedCommands_;
+    Show(MakePrompt(m::kIncompleteScriptCommand, FormatMessage(m::kIncompleteScriptCommand.text, request.text),
+                    PromptIcon::Error));
     return;
+  }
+  const auto unwritten = with_.manager.UnwrittenBytes();
+  const bool sent = !with_.manager.WaitingForDevice() && with_.entry.SendCommandString(command) &&
+                    with_.manager.UnwrittenBytes() == unwritten;
+  runner_.CommandSent();
+  if (sent) return;
   ++failedCommands_;
-  Show(MakePrompt(m::kIncompleteScriptCommand, FormatMessage(m::kIncompleteScriptCommand.text, request.text),
-                  PromptIcon::Error));
+  if (++notSent_ == 1)
+    Show(MakePrompt(m::kCommandNotSent, FormatMessage(m::kCommandNotSent.text, request.text), PromptIcon::Error));
 }
 
 void ScriptController::Act(const Request& request) {
@@ -232,6 +265,9 @@ void ScriptController::ScriptConnect(const Request& request) {
 void ScriptController::Ended() {
   endPending_ = false;
   const ScriptRunner::Result result = runner_.Join();
+  checks_ = result.checks;
+  lastOutcome_ = result.outcome;
+  if (notSent_ > 0) Echo(FormatMessage(m::kEchoNotSent, std::to_string(notSent_)));
   loginWait_.Disarm();
   if (scriptOpenedLog_ && with_.log.Active()) {
     const std::string path = with_.log.Path();

@@ -13,6 +13,7 @@
 // runner and the document's response observer call.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 #include "platform/profile_store.h"
 #include "platform/request_queue.h"
 #include "platform/user_prompt.h"
+#include "scripting/script_checks.h"
 #include "scripting/script_flags.h"
 #include "scripting/script_log.h"
 #include "scripting/script_login_wait.h"
@@ -77,9 +79,16 @@ class ScriptController final : private ScriptRunnerHost {
 
   // Called on the window thread when a run has ended, with its outcome.
   void SetEndedHandler(std::function<void(ScriptOutcome)> ended) { ended_ = std::move(ended); }
-  // Commands of the last run that could not be sent (the incomplete-command
-  // message was shown).
+  // Commands of the last run that could not be sent (an incomplete command,
+  // or one that could not reach the device).
   int FailedCommands() const { return failedCommands_; }
+  // Of those, the commands with text that could not reach the device.
+  int NotSentCommands() const { return notSent_; }
+  // The checks (EXPECT) of the last run that has ended, and when it started
+  // (wall clock).
+  const std::vector<ScriptCheck>& Checks() const { return checks_; }
+  std::chrono::system_clock::time_point StartedAt() const { return startedAt_; }
+  ScriptOutcome LastOutcome() const { return lastOutcome_; }
   // The validated lines of the last run and its script path.
   const std::vector<std::string>& Lines() const { return lines_; }
   const std::string& ScriptPath() const { return scriptPath_; }
@@ -100,6 +109,7 @@ class ScriptController final : private ScriptRunnerHost {
   Collaborators with_;
   ScriptFlags flags_;
   ScriptLoginWait loginWait_;
+  ScriptAnswers answers_;
   ScriptRunner runner_;
   std::function<void(ScriptOutcome)> ended_;
   std::vector<std::string> lines_;
@@ -107,6 +117,10 @@ class ScriptController final : private ScriptRunnerHost {
   bool scriptOpenedLog_ = false;
   bool endPending_ = false;  // a run was started and its end not taken yet
   int failedCommands_ = 0;
+  int notSent_ = 0;
+  ScriptOutcome lastOutcome_ = ScriptOutcome::Completed;
+  std::vector<ScriptCheck> checks_;
+  std::chrono::system_clock::time_point startedAt_{};
 };
 
 }  // namespace lintrova

@@ -56,4 +56,8 @@ std::string AfterLastEquals(std::string_view line) {
   return std::string(equals == std::string_view::npos ? line : line.substr(equals + 1));
 }
 
+bool IsExtension(std::string_view line, std::string_view word) {
+  return line.size() > word.size() && line[word.size()] == '=' && Upper(line.substr(0, word.size())) == word;
+}
+
 }  // namespace lintrova::script

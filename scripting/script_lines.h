@@ -31,6 +31,11 @@ bool Contains(std::string_view text, std::string_view part);
 // position.
 bool IsKnownCommand(std::string_view key);
 
+// The checks of ours (EXPECT, ONFAIL) are not in the keyword list, so that
+// no line the list refuses becomes valid: a line is one of them when it
+// starts with the word (any case) followed by "=".
+bool IsExtension(std::string_view line, std::string_view word);
+
 // Comment lines: "//" in the key; a block from the line whose key holds "/*"
 // to the line whose key holds "*/", both included. Feed every line in order.
 class CommentFilter {

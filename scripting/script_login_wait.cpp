@@ -35,12 +35,20 @@ void ScriptLoginWait::OnResponse(std::string_view chunk) {
                         Contains(seen_, telnet::kPasswordPrompt);
   if (!answered_ && !greeting) return ReleaseLocked();
   answered_ = true;
+  lastChunkAt_ = ScriptFlags::Clock::now();
+  // The prompt ends what the device said (blanks and line ends aside).
+  std::string_view said = seen_;
+  while (!said.empty() && (said.back() == ' ' || said.back() == '\r' || said.back() == '\n')) said.remove_suffix(1);
+  promptLast_ = said.ends_with(telnet::kPasswordPrompt);
   if (seen_.size() > 256) seen_.erase(0, seen_.size() - 64);
 }
 
 void ScriptLoginWait::CheckSilence() {
   std::lock_guard lock(mutex_);
-  if (armed_ && !answered_ && ScriptFlags::Clock::now() - armedAt_ >= kSilentDevice) ReleaseLocked();
+  if (!armed_) return;
+  const auto now = ScriptFlags::Clock::now();
+  if (!answered_ && now - armedAt_ >= kSilentDevice) return ReleaseLocked();
+  if (answered_ && !promptLast_ && now - lastChunkAt_ >= kQuietAfterGreeting) ReleaseLocked();
 }
 
 void ScriptLoginWait::HoldIfArmed() {

@@ -9,7 +9,13 @@
 // - the first answer is not an interface's greeting (neither the banner
 //   words nor a password prompt): a plain device that is ready at once, or
 // - nothing at all has arrived for kSilentDevice: a device that never
-//   speaks first.
+//   speaks first, or
+// - a greeting came (it names the maker, say) but then nothing for
+//   kQuietAfterGreeting, and its last words were no password prompt: a
+//   device that asks for no login. A prompt keeps the wait, since the
+//   password (or the user's answer to the password dialog) is on its way.
+// So the wait costs nothing on other devices, and the interface's own
+// login keeps its order: password, "Login", "**q", then the first command.
 //
 // The document's response observer feeds it from the reader threads; the
 // window thread arms it; the runner checks the silence. A mutex guards it.
@@ -26,7 +32,8 @@ namespace lintrova {
 
 class ScriptLoginWait {
  public:
-  static constexpr std::chrono::milliseconds kSilentDevice{3000};
+  static constexpr std::chrono::milliseconds kSilentDevice{500};
+  static constexpr std::chrono::milliseconds kQuietAfterGreeting{1000};
 
   explicit ScriptLoginWait(ScriptFlags& flags) : flags_(flags) {}
 
@@ -53,6 +60,8 @@ class ScriptLoginWait {
   bool answered_ = false;
   std::string seen_;  // the end of what arrived since the connect
   ScriptFlags::Clock::time_point armedAt_{};
+  ScriptFlags::Clock::time_point lastChunkAt_{};
+  bool promptLast_ = false;  // the last chunk held a password prompt
 };
 
 }  // namespace lintrova

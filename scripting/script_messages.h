@@ -71,6 +71,21 @@ inline constexpr MessageText kTcpIpUnsuccessful{
     0, "The TCP/IP connection was unsuccessful. Please check if the target is password protected and powered on "
        "then try again."};
 
+// The checks (EXPECT, ONFAIL), extensions of ours, in the same voice.
+inline constexpr MessageText kExpectIncomplete{
+    0, "'%s'\n\nis incomplete.\n\nEXPECT needs the text to wait for, and may give a time in milliseconds from 1 "
+       "to 600000 after a comma: EXPECT=text or EXPECT=text,ms.\n\nPlease edit the script file and try again."};
+inline constexpr MessageText kOnFailValue{
+    0, "'%s'\n\nis not a correct script command.\n\nONFAIL must be ONFAIL=STOP or ONFAIL=CONTINUE.\n\nPlease "
+       "edit the script file and try again."};
+// A command with text that could not reach the device (no connection, a
+// session being made again, a serial device that went away): shown once per
+// run, since the text itself is fine; the end of the run counts them.
+inline constexpr MessageText kCommandNotSent{
+    0, "%s was not sent: the connection to the device is not up.\n\nCommands that cannot be sent are counted, and "
+       "the run says how many when it ends."};
+inline constexpr std::string_view kEchoNotSent = "\r\n%s of the run's commands could not be sent\r\n";
+
 // What the runner echoes into the traffic display.
 inline constexpr std::string_view kEchoTerminate = "\r\nTerminate Scripting\r\n";
 inline constexpr std::string_view kEchoBeginFile = "\r\nBegin %s";

@@ -1,5 +1,6 @@
 #include "scripting/script_runner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -64,15 +65,18 @@ struct ScriptRunner::Run {
   bool forever = false;
   bool rawLog = false;
   size_t position = 0;
+  std::vector<int> lineNumbers;  // parallel to lines; may be empty
+  std::string lastCommand;       // the last QIRC line posted
+  bool onFailStop = false;       // ONFAIL=STOP
 };
 
 ScriptRunner::ScriptRunner(ScriptFlags& flags, ScriptRunnerHost& host, RequestQueue& requests,
-                           ScriptLoginWait& loginWait)
-    : flags_(flags), host_(host), requests_(requests), loginWait_(loginWait) {}
+                           ScriptLoginWait& loginWait, ScriptAnswers& answers)
+    : flags_(flags), host_(host), requests_(requests), loginWait_(loginWait), answers_(answers) {}
 
 ScriptRunner::~ScriptRunner() { Shutdown(); }
 
-void ScriptRunner::Start(std::vector<std::string> lines) {
+void ScriptRunner::Start(std::vector<std::string> lines, std::vector<int> lineNumbers) {
   if (thread_.joinable()) thread_.join();
   {
     std::lock_guard lock(resultMutex_);
@@ -85,7 +89,9 @@ void ScriptRunner::Start(std::vector<std::string> lines) {
   loginWait_.HoldIfArmed();
   flags_.Set(flags_.running, true);
   const std::intptr_t runId = ++runId_;
-  thread_ = std::thread([this, runId, lines = std::move(lines)]() mutable { Main(std::move(lines), runId); });
+  thread_ = std::thread([this, runId, lines = std::move(lines), numbers = std::move(lineNumbers)]() mutable {
+    Main(std::move(lines), std::move(numbers), runId);
+  });
 }
 
 ScriptRunner::Result ScriptRunner::Join() {
@@ -100,9 +106,14 @@ void ScriptRunner::Acknowledge(std::intptr_t call, bool ok) {
   flags_.Notify();
 }
 
-void ScriptRunner::CommandTaken() {
+void ScriptRunner::CommandSent() {
+  lastSentAt_ = ScriptFlags::Clock::now().time_since_epoch().count();
   if (queuedCommands_ > 0) --queuedCommands_;
   flags_.Notify();
+}
+
+ScriptFlags::Clock::time_point ScriptRunner::LastSentAt() const {
+  return ScriptFlags::Clock::time_point(ScriptFlags::Clock::duration(lastSentAt_.load()));
 }
 
 void ScriptRunner::Shutdown() {
@@ -112,9 +123,10 @@ void ScriptRunner::Shutdown() {
   shutdown_ = false;
 }
 
-void ScriptRunner::Main(std::vector<std::string> lines, std::intptr_t runId) {
+void ScriptRunner::Main(std::vector<std::string> lines, std::vector<int> lineNumbers, std::intptr_t runId) {
   Run run;
   run.lines = std::move(lines);
+  run.lineNumbers = std::move(lineNumbers);
   Post(kScriptResetDisplay);
   bool stopped = false;
   while (run.position < run.lines.size()) {
@@ -136,6 +148,12 @@ void ScriptRunner::Main(std::vector<std::string> lines, std::intptr_t runId) {
     if (result_.outcome == ScriptOutcome::Completed) result_.outcome = ScriptOutcome::Stopped;
   }
   if (stopped && !shutdown_) host_.Echo(m::kEchoTerminate);
+  std::vector<ScriptCheck> checks;
+  {
+    std::lock_guard lock(resultMutex_);
+    checks = result_.checks;
+  }
+  if (!checks.empty() && !shutdown_) host_.Echo("\r\n" + CheckSummary(checks) + "\r\n");
   loginWait_.Disarm();
   flags_.paused = false;
   flags_.singleStep = false;
@@ -167,8 +185,20 @@ void ScriptRunner::PauseGate(const std::string& key) {
 
 bool ScriptRunner::Sleep(int ms) {
   if (ms <= 0) return flags_.running;
-  const auto deadline = ScriptFlags::Clock::now() + std::chrono::milliseconds(ms);
-  flags_.WaitUntil(deadline, [this] { return !flags_.running; });
+  return SleepUntil(ScriptFlags::Clock::now() + std::chrono::milliseconds(ms));
+}
+
+// A condition variable may wake early; the loop makes the deadline a
+// minimum whatever the wake-ups.
+bool ScriptRunner::SleepUntil(ScriptFlags::Clock::time_point deadline) {
+  while (flags_.running && ScriptFlags::Clock::now() < deadline)
+    flags_.WaitUntil(deadline, [this] { return !flags_.running; });
+  return flags_.running;
+}
+
+bool ScriptRunner::WaitUntilSent() {
+  flags_.WaitUntil(ScriptFlags::Clock::time_point::max(),
+                   [this] { return queuedCommands_ == 0 || !flags_.running; });
   return flags_.running;
 }
 
@@ -252,6 +282,9 @@ ScriptRunner::Step ScriptRunner::Execute(Run& run, const std::string& line, cons
   if (Contains(key, "LOOP")) return Loop(run, line);
   if (Contains(key, "NEXT")) return Next(run);
   if (Contains(key, "PAUS")) flags_.Set(flags_.paused, true);
+  // Extensions of ours; their keys match none of the keywords above.
+  if (script::IsExtension(line, "EXPECT")) return Expect(run, line);
+  if (script::IsExtension(line, "ONFAIL")) return OnFail(run, line);
   return Step::Next;
 }
 
@@ -266,16 +299,80 @@ ScriptRunner::Step ScriptRunner::Qirc(Run& run, const std::string& line) {
   } else {
     run.waitPending = false;
   }
-  if (!Sleep(delay)) return Step::Next;
+  if (delay > 0) {
+    // The gap runs from the later of this line and the previous command's
+    // last byte, so it is never shorter than asked at the device.
+    const auto reached = ScriptFlags::Clock::now();
+    if (!WaitUntilSent()) return Step::Next;
+    const auto from = std::max(reached, LastSentAt());
+    if (!SleepUntil(from + std::chrono::milliseconds(delay))) return Step::Next;
+  }
   flags_.WaitUntil(ScriptFlags::Clock::time_point::max(),
                    [this] { return queuedCommands_ < kMaxQueuedCommands || !flags_.running; });
   if (!flags_.running) return Step::Next;
   ++queuedCommands_;
+  run.lastCommand = line;
   Request send;
   send.message = UM_SEND_SCRIPT_COMMAND;
   send.text = line;
   requests_.Post(std::move(send));
   flags_.Set(flags_.singleStep, false);
+  return Step::Next;
+}
+
+// EXPECT=text[,ms]: waits until the answer to the last command holds the
+// text, at most ms from the moment that command went out (from now when
+// none went out in this run). The result is echoed and kept; with
+// ONFAIL=STOP a failure ends the run.
+ScriptRunner::Step ScriptRunner::Expect(Run& run, const std::string& line) {
+  if (!run.insideBegin) return FailWith(m::kMustBeWithinBeginEnd.text, line, PromptIcon::Error);
+  const auto expect = ParseExpectLine(line);
+  if (!expect) return FailWith(m::kExpectIncomplete.text, line, PromptIcon::Error);
+  const auto reached = ScriptFlags::Clock::now();
+  if (!WaitUntilSent()) return Step::Next;
+  const auto from = run.lastCommand.empty() ? reached : LastSentAt();
+  const auto deadline = from + std::chrono::milliseconds(expect->timeoutMs);
+  std::optional<ScriptFlags::Clock::time_point> found;
+  while (flags_.running) {
+    found = answers_.Found(expect->bytes);
+    if (found || ScriptFlags::Clock::now() >= deadline) break;
+    flags_.WaitUntil(deadline, [&] { return !flags_.running || answers_.Found(expect->bytes).has_value(); });
+  }
+  if (!flags_.running && !found) return Step::Next;
+  ScriptCheck check;
+  check.line = run.position < run.lineNumbers.size() ? run.lineNumbers[run.position] : 0;
+  const auto equals = run.lastCommand.find('=');
+  check.command = equals == std::string::npos ? run.lastCommand : run.lastCommand.substr(equals + 1);
+  check.expected = expect->text;
+  check.timeoutMs = expect->timeoutMs;
+  // An answer that came after the time-out (seen late by a busy runner)
+  // does not pass.
+  if (found && *found > deadline) found.reset();
+  check.passed = found.has_value();
+  // The time taken counts from the command's first byte (an answer may
+  // come before the window thread has noted the last one); the time-out
+  // from its last byte, so that the device always has all of it.
+  const auto counted = run.lastCommand.empty() ? reached : std::min(from, answers_.CommandAt());
+  const auto end = found ? *found : ScriptFlags::Clock::now();
+  check.elapsedMs =
+      std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(end - counted).count());
+  if (!check.passed) check.got = answers_.Answer();
+  host_.Echo(CheckMarker(check));
+  {
+    std::lock_guard lock(resultMutex_);
+    result_.checks.push_back(check);
+    if (!check.passed && run.onFailStop) {
+      result_.outcome = ScriptOutcome::Failed;
+      return Step::End;
+    }
+  }
+  return Step::Next;
+}
+
+ScriptRunner::Step ScriptRunner::OnFail(Run& run, const std::string& line) {
+  const auto stop = ParseOnFailLine(line);
+  if (!stop) return FailWith(m::kOnFailValue.text, line, PromptIcon::Error);
+  run.onFailStop = *stop;
   return Step::Next;
 }
 

@@ -1,9 +1,13 @@
 // The script runner: executes the validated line list on a thread of its
 // own. It walks the list from the first line to the last; for each line it
 // changes a setting, waits, echoes a marker into the traffic display,
-// connects, or hands a QIRC command to the window thread for sending. It
-// never waits for a device's answer: timing is by the WAIT and GLOBALWAIT
-// delays taken before each QIRC command.
+// connects, or hands a QIRC command to the window thread for sending. Timing
+// is by the WAIT and GLOBALWAIT delays taken before each QIRC command; a
+// delay runs from the moment the previous command's last byte was handed to
+// the device (the window thread reports it, CommandSent), so a command that
+// went out late is never followed by a shorter gap. EXPECT (an extension of
+// ours) waits for the device's answer, with its time-out from the same
+// moment; each check is echoed as a marker and kept for the run's report.
 //
 // The runner sends nothing itself and never shows a message: it posts its
 // sends (UM_SEND_SCRIPT_COMMAND), its connects (UM_CONNECT with the line)
@@ -29,6 +33,7 @@
 
 #include "platform/request_queue.h"
 #include "platform/user_prompt.h"
+#include "scripting/script_checks.h"
 #include "scripting/script_flags.h"
 #include "scripting/script_login_wait.h"
 
@@ -68,9 +73,11 @@ class ScriptRunner {
   struct Result {
     ScriptOutcome outcome = ScriptOutcome::Completed;
     std::optional<PromptMessage> message;  // shown by the window thread
+    std::vector<ScriptCheck> checks;       // the EXPECT lines, in the order they ran
   };
 
-  ScriptRunner(ScriptFlags& flags, ScriptRunnerHost& host, RequestQueue& requests, ScriptLoginWait& loginWait);
+  ScriptRunner(ScriptFlags& flags, ScriptRunnerHost& host, RequestQueue& requests, ScriptLoginWait& loginWait,
+               ScriptAnswers& answers);
   // Stops a run and joins its thread.
   ~ScriptRunner();
   ScriptRunner(const ScriptRunner&) = delete;
@@ -78,7 +85,9 @@ class ScriptRunner {
 
   // Window thread: starts a run of `lines`; a previous run's thread is
   // joined first. Sets the running flag before it returns.
-  void Start(std::vector<std::string> lines);
+  // `lineNumbers` (parallel to `lines`, may be empty) name each line's
+  // place in the script file for the checks' report.
+  void Start(std::vector<std::string> lines, std::vector<int> lineNumbers = {});
   // Window thread, on kScriptEnded: joins the ended thread; the result.
   Result Join();
   // The number of the latest run (window thread); kScriptEnded names it.
@@ -87,21 +96,27 @@ class ScriptRunner {
   void Acknowledge(std::intptr_t call, bool ok);
   // Ends a run as Stop does and joins it (the program is ending).
   void Shutdown();
-  // Window thread: one UM_SEND_SCRIPT_COMMAND has been taken. The runner
-  // keeps at most kMaxQueuedCommands commands waiting for the window
-  // thread, so a LOOP=-1 without delays cannot fill the queue.
-  void CommandTaken();
+  // Window thread: one UM_SEND_SCRIPT_COMMAND has been taken and written
+  // (or found unsendable); the next delay runs from now. The runner keeps
+  // at most kMaxQueuedCommands commands waiting for the window thread, so a
+  // LOOP=-1 without delays cannot fill the queue.
+  void CommandSent();
   static constexpr int kMaxQueuedCommands = 64;
 
  private:
   enum class Step { Next, Jump, End };
   struct Run;
 
-  void Main(std::vector<std::string> lines, std::intptr_t runId);
+  void Main(std::vector<std::string> lines, std::vector<int> lineNumbers, std::intptr_t runId);
   Step Execute(Run& run, const std::string& line, const std::string& key);
   void PauseGate(const std::string& key);
   // Sleeps `ms`; false when the run was stopped meanwhile.
   bool Sleep(int ms);
+  bool SleepUntil(ScriptFlags::Clock::time_point deadline);
+  // Waits until every posted command has been written; false when stopped.
+  bool WaitUntilSent();
+  // The moment the last command was written (the epoch when none was).
+  ScriptFlags::Clock::time_point LastSentAt() const;
   // Posts a request and waits for its answer; nullopt when stopped.
   std::optional<bool> Call(unsigned message, std::intptr_t wParam, const std::string& text);
   void Post(std::intptr_t action, const std::string& text = {});
@@ -109,6 +124,8 @@ class ScriptRunner {
   Step FailWith(std::string_view format, std::string_view argument, PromptIcon icon);
 
   Step Qirc(Run& run, const std::string& line);
+  Step Expect(Run& run, const std::string& line);
+  Step OnFail(Run& run, const std::string& line);
   Step GlobalWait(Run& run, const std::string& line);
   Step Wait(Run& run, const std::string& line);
   Step DataFormat(Run& run, const std::string& line);
@@ -121,6 +138,7 @@ class ScriptRunner {
   ScriptRunnerHost& host_;
   RequestQueue& requests_;
   ScriptLoginWait& loginWait_;
+  ScriptAnswers& answers_;
 
   std::thread thread_;  // window thread only
   std::intptr_t runId_ = 0;  // written by the window thread before the run's thread starts
@@ -129,6 +147,7 @@ class ScriptRunner {
   std::atomic<std::intptr_t> answeredCall_{0};  // written by the window thread
   std::atomic<bool> answer_{false};             // written by the window thread
   std::atomic<int> queuedCommands_{0};          // posted by the runner, taken by the window thread
+  std::atomic<ScriptFlags::Clock::rep> lastSentAt_{0};  // written by the window thread (CommandSent)
   mutable std::mutex resultMutex_;
   Result result_;  // guarded by resultMutex_
 };

@@ -10,6 +10,7 @@
 
 #include "connections/messages.h"
 #include "platform/regular_file.h"
+#include "scripting/script_checks.h"
 #include "scripting/script_lines.h"
 #include "scripting/script_messages.h"
 
@@ -76,6 +77,7 @@ class Validator {
     if (auto refused = OpenScript(path_, files_, file)) return Fail(std::move(*refused));
     script::CommentFilter comments;
     for (const std::string& line : script::SplitLines(file.text)) {
+      ++lineNumber_;
       const std::string key = script::LineKey(line);
       if (comments.Skip(key)) continue;
       if (!Line(line, key)) return std::move(result_);
@@ -88,6 +90,11 @@ class Validator {
  private:
   // False when validation stops at this line.
   bool Line(const std::string& line, const std::string& key) {
+    if (script::IsExtension(line, "EXPECT")) return Expect(line);
+    if (script::IsExtension(line, "ONFAIL")) {
+      if (!ParseOnFailLine(line)) return Stop(Message(m::kOnFailValue, {line}));
+      return Store(line);
+    }
     if (!key.empty() && !Contains(key, "CONN") && !script::IsKnownCommand(key))
       return Stop(Message(m::kInvalidCommand, {line}));
     if (Contains(key, "BEGI")) {
@@ -120,6 +127,13 @@ class Validator {
     }
     if (!line.empty()) return Store(line);
     return true;
+  }
+
+  // EXPECT (an extension of ours) stands where QIRC may.
+  bool Expect(const std::string& line) {
+    if (begins_ != 1) return Stop(Message(m::kMustBeWithinBeginEnd, {line}));
+    if (!ParseExpectLine(line)) return Stop(Message(m::kExpectIncomplete, {line}));
+    return Store(line);
   }
 
   bool ReadFile(const std::string& line, bool afterBegin) {
@@ -192,6 +206,7 @@ class Validator {
 
   bool Store(const std::string& line) {
     result_.lines.push_back(line);
+    result_.lineNumbers.push_back(lineNumber_);
     return true;
   }
   bool Stop(std::optional<PromptMessage> message) {
@@ -209,6 +224,7 @@ class Validator {
   const ScriptQuestion& ask_;
   ScriptValidation result_;
   int begins_ = 0, ends_ = 0, loops_ = 0, nexts_ = 0, logFiles_ = 0;
+  int lineNumber_ = 0;  // of the primary file
 };
 
 }  // namespace

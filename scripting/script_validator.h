@@ -56,6 +56,9 @@ struct ScriptValidation {
   bool connectFound = false;  // a CONNECT line after BEGIN
   // Why validation failed; empty when the user declined a question.
   std::optional<PromptMessage> message;
+  // Parallel to lines: each line's number in the primary file (an inlined
+  // line has its READFILE line's number).
+  std::vector<int> lineNumbers;
 };
 
 // Asks a yes/no question; true for yes.

@@ -28,6 +28,7 @@
 #include "scripting/qt/dialog_loop_generator.h"
 #include "scripting/qt/open_in_editor.h"
 #include "scripting/script_file.h"
+#include "scripting/script_report.h"
 #include "persistence/shortcut_key_file.h"
 #include "traffic/qt/pane_views.h"
 #include "traffic/qt/rich_edit_comm.h"
@@ -127,8 +128,14 @@ void TerminalSession::AttachScriptCommands() {
   frame_.SetFeatureHandler(cmd::kStopScript, [this] { script_.Stop(); });
   frame_.SetFeatureHandler(cmd::kCreateNewScript, [this] { CreateNewScript(); });
   frame_.SetFeatureHandler(cmd::kExportAsScript, [this] { ExportAsScript(); });
+  frame_.SetFeatureHandler(cmd::kSaveReport, [this] { SaveReport(); });
   frame_.SetFeatureHandler(cmd::kLoopGenerator, [this] { app_.requests().Post(UM_SHOW_LOOP_GENERATOR); });
-  script_.SetEndedHandler([this](ScriptOutcome) { frame_.UpdateCommandUi(); });
+  script_.SetEndedHandler([this](ScriptOutcome) {
+    // A run that checked answers (EXPECT) leaves its summary in the status
+    // line, as in the panes.
+    if (!script_.Checks().empty()) frame_.SetStatusText(0, CheckSummary(script_.Checks()));
+    frame_.UpdateCommandUi();
+  });
 }
 
 bool TerminalSession::HandleRequest(const Request& request) {
@@ -243,6 +250,40 @@ void TerminalSession::CreateNewScript() {
 }
 
 // Export as Script: the selected lines of the command pane as QIRC lines.
+// Script > Save Report...: the last run's checks, as lintrova-cli --report
+// writes them.
+void TerminalSession::SaveReport() {
+  const auto& checks = script_.Checks();
+  if (checks.empty()) {
+    app_.prompt().Show(MakePrompt(MessageText{0, ""},
+                                  "The last script run made no checks.\n\nEXPECT lines in a script check the "
+                                  "device's answers; their results can then be saved as a report.",
+                                  PromptIcon::Information));
+    return;
+  }
+  QFileDialog dialog(&frame_, QStringLiteral("Save Report"), QString::fromStdString(DataFolder()));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters({QStringLiteral("JUnit XML (*.xml)"), QStringLiteral("JSON (*.json)")});
+  dialog.setDefaultSuffix(QStringLiteral("xml"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  std::string path = dialog.selectedFiles().first().toStdString();
+  if (!ScriptReportKindOf(path))
+    path += dialog.selectedNameFilter().contains(QStringLiteral("json")) ? ".json" : ".xml";
+  ScriptReport report;
+  report.script = script_.ScriptPath();
+  const ConnectionParameters& c = app_.connection;
+  report.device = c.type == CommType::TcpIp || c.type == CommType::RaruraTcpIp
+                      ? c.address + ":" + std::to_string(c.telnetPort)
+                      : (c.type == CommType::Usb ? std::string("USB") : c.comPort);
+  report.started = script_.StartedAt();
+  report.outcome = script_.LastOutcome() == ScriptOutcome::Completed ? "completed"
+                   : script_.LastOutcome() == ScriptOutcome::Stopped ? "stopped"
+                                                                     : "failed";
+  report.checks = checks;
+  if (const auto error = WriteScriptReport(path, report))
+    app_.prompt().Show(MakePrompt(MessageText{0, ""}, *error, PromptIcon::Error));
+}
+
 void TerminalSession::ExportAsScript() {
   QString selection = frame_.view(0)->edit()->textCursor().selectedText();
   selection.replace(QChar(0x2029), QLatin1Char('\n'));

@@ -75,6 +75,7 @@ class TerminalSession final : public QObject, public TerminalInput {
   void AttachScriptCommands();
   void CreateNewScript();
   void ExportAsScript();
+  void SaveReport();
   // `globalWait` set: opened by "Edit..." of Create New Script.
   void ShowLoopGenerator(std::optional<int> globalWait = std::nullopt);
   std::string DataFolder() const;

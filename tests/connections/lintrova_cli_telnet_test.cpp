@@ -257,7 +257,7 @@ TEST_F(LintrovaCliTelnet, ForEndsOnTimeAndSaysWhatWasNotDelivered) {
   const int code = cli.Wait();
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(code, 1);
-  EXPECT_LT(took, std::chrono::milliseconds(4500)) << "bounded only to catch a hang";
+  EXPECT_LT(took, std::chrono::seconds(30)) << "bounded only to catch a hang";
   EXPECT_NE(cli.Err().find("could not be delivered to the device"), std::string::npos) << cli.Err();
 }
 

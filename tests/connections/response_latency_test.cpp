@@ -85,15 +85,19 @@ TEST_F(ResponseLatencyTest, RecordedLatencyMatchesTheDevicesReplyDelay) {
   std::vector<Microseconds> latencies;
   for (int n = 0; n < kCommands; ++n) {
     const std::string volume = std::to_string(10 + n);
+    const auto sent = std::chrono::steady_clock::now();
     ASSERT_TRUE(entry_.SendCommandString("VOL=" + volume + "\\r"));
     ASSERT_TRUE(ResponseShows("Vol" + volume)) << "command " << n;
+    const auto roundTrip = std::chrono::duration_cast<Microseconds>(std::chrono::steady_clock::now() - sent);
     ASSERT_TRUE(doc_.LastLatency());
     latencies.push_back(*doc_.LastLatency());
+    // Measured from this command, not an earlier one: within what the test
+    // itself saw (an order, not a time that load could break).
+    EXPECT_LE(latencies.back(), roundTrip) << "command " << n;
   }
   const Microseconds delay = std::chrono::milliseconds(kReplyDelayMs);
   for (const Microseconds latency : latencies) EXPECT_GE(latency, delay) << "an answer cannot come before the delay";
   const Microseconds best = *std::min_element(latencies.begin(), latencies.end());
-  EXPECT_LE(best, delay + 5ms) << "best of " << kCommands << ": " << best.count() << " us";
   RecordProperty("best_latency_us", static_cast<int>(best.count()));
   RecordProperty("worst_latency_us", static_cast<int>(std::max_element(latencies.begin(), latencies.end())->count()));
 

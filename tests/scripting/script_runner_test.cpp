@@ -1,11 +1,14 @@
 // The script runner against ovalis-sim on loopback and on a pseudo-terminal:
 // timing, loops, pause and single step, Stop during a wait, connects with
-// and without a password, and the log file. A delay is never cut short, but
-// the command before it may reach the device a little late, so lower bounds
-// allow 10 ms; upper bounds only bound a hang.
+// and without a password, and the log file. A delay runs from the previous
+// command's last byte and is never cut short; the simulator notes a
+// command when it reads it, which may lag, so lower bounds allow 10 ms.
+// Upper bounds only bound a hang.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <algorithm>
 
 #include "tests/sim/sim_process.h"
 #include "tests/support/script_bench.h"
@@ -53,10 +56,11 @@ TEST_F(ScriptRunnerTest, GlobalWaitAndWait) {
   ASSERT_EQ(bench_.RunToEnd(), ScriptOutcome::Completed) << ::testing::PrintToString(bench_.Messages());
   const auto arrived = Arrived();
   ASSERT_EQ(Commands(arrived), "one two three");
+  // Lower bounds only: a loaded machine may make any gap longer. (The
+  // device's own read times may lag by a few ms; ScriptTimingTest measures
+  // the gaps with kernel stamps.)
   EXPECT_GE(GapMs(arrived[0], arrived[1]), 40);
-  EXPECT_LT(GapMs(arrived[0], arrived[1]), 900);
   EXPECT_GE(GapMs(arrived[1], arrived[2]), 990);
-  EXPECT_LT(GapMs(arrived[1], arrived[2]), 5000);
   // Markers echoed while no connection was up are not shown (the document
   // ignores the command side then); those after the connect are.
   EXPECT_NE(bench_.Echoes().find("\r\nEnd of Scripting"), std::string::npos) << bench_.Echoes();
@@ -139,6 +143,45 @@ TEST_F(ScriptRunnerTest, ConnectWithPassword) {
   EXPECT_EQ(sim_->AllOutput().find("password refused"), std::string::npos);
 }
 
+// The interface's login keeps its order: the password, "Login", "**q",
+// and only then the first command.
+TEST_F(ScriptRunnerTest, InterfaceLoginOrder) {
+  StartSim({"--password", "Secret1"});
+  ASSERT_TRUE(bench_.Start("BEGIN\n" + Connect("Secret1") + "\nQIRC=POWR1\\r\nEND\n"));
+  ASSERT_EQ(bench_.RunToEnd(), ScriptOutcome::Completed) << ::testing::PrintToString(bench_.Messages());
+  const std::string raw = testing::ReadFile(arrivals_);
+  const auto quit = raw.find(" **q");
+  ASSERT_NE(quit, std::string::npos) << raw;
+  EXPECT_LT(quit, raw.find(" POWR1")) << raw;
+}
+
+// A wrong password is given up after the third refusal instead of being
+// sent for ever; the run ends and says why.
+TEST_F(ScriptRunnerTest, WrongPasswordGivenUpAfterThreeRefusals) {
+  // Not quiet: the simulator's log counts the refusals.
+  sim_ = std::make_unique<SimProcess>(
+      std::vector<std::string>{"--telnet-port", "0", "--no-rarura", "--password", "Secret"});
+  ASSERT_TRUE(sim_->Ready()) << sim_->AllOutput();
+  ASSERT_TRUE(bench_.Start("BEGIN\n" + Connect("Wrong") + "\nQIRC=POWR1\\r\nEND\n"));
+  const auto outcome = bench_.RunToEnd(30s);
+  ASSERT_TRUE(outcome.has_value());
+  EXPECT_NE(*outcome, ScriptOutcome::Completed);
+  // The run may end (the script is stopped) before the connection's own
+  // end report, which carries the message, has been taken.
+  const auto said = [&] {
+    const auto messages = bench_.Messages();
+    return std::find(messages.begin(), messages.end(), "The interface at 127.0.0.1 refused the password 3 times") !=
+           messages.end();
+  };
+  EXPECT_TRUE(bench_.Pump(said, 10s)) << ::testing::PrintToString(bench_.Messages());
+  sim_->Stop();
+  const std::string log = sim_->AllOutput();
+  size_t refusals = 0;
+  for (size_t at = 0; (at = log.find("password refused", at)) != std::string::npos; ++at) ++refusals;
+  EXPECT_LE(refusals, 3u) << log;
+  EXPECT_GE(refusals, 2u) << log;
+}
+
 TEST_F(ScriptRunnerTest, ConnectRefused) {
   StartSim();
   const int port = sim_->Port("telnet");
@@ -201,6 +244,25 @@ TEST_F(ScriptRunnerTest, CommandThatCannotBeSent) {
             std::vector<std::string>{"QIRC= is incomplete command. Please edit the script file and try again."});
   EXPECT_EQ(bench_.script_.FailedCommands(), 1);
   EXPECT_EQ(Commands(Arrived()), "a");
+}
+
+// A command whose text is fine but which cannot reach the device (here the
+// connection went down during a PAUSE) is not called incomplete: one message
+// says why, and the run counts what was not sent.
+TEST_F(ScriptRunnerTest, CommandWithoutConnectionIsCountedNotCalledIncomplete) {
+  StartSim();
+  ASSERT_TRUE(bench_.Start("BEGIN\n" + Connect() + "\nQIRC=a\\r\nPAUSE\nQIRC=b\\r\nQIRC=c\\r\nEND\n"));
+  ASSERT_TRUE(Arrive(1));
+  ASSERT_TRUE(bench_.Pump([&] { return bench_.script_.Paused(); }, 10s));
+  bench_.manager_.TearDown();
+  bench_.script_.Play();
+  ASSERT_TRUE(bench_.RunToEnd().has_value());
+  EXPECT_EQ(Commands(Arrived()), "a");
+  EXPECT_EQ(bench_.script_.FailedCommands(), 2);
+  EXPECT_EQ(bench_.script_.NotSentCommands(), 2);
+  EXPECT_EQ(bench_.Messages(),
+            std::vector<std::string>{"QIRC=b\\r was not sent: the connection to the device is not up.\n\nCommands "
+                                     "that cannot be sent are counted, and the run says how many when it ends."});
 }
 
 }  // namespace

@@ -112,7 +112,25 @@ const Case kCases[] = {
      "{S}\n\nMore than one matching BEGIN-END statement is found.\nThere can only exist one matching BEGIN-END "
      "statement per script file.\n\nPlease edit the script and try again."},
     {"secondary command holding a keyword's letters", "BEGIN\nREADFILE=part.txt\nEND",
-     {{"part.txt", "BEGIN\nQIRC=SENDTIME?\nEND"}}, "BEGIN|READFILE=part.txt|QIRC=SENDTIME?|EREAD=part.txt|END"},
+     {{"part.txt", "BEGIN\nQIRC=SENDTIME?\nEND"}}, "BEGIN|READFILE=part.txt|QIRC=SENDTIME?|EREAD=part.txt|END"},    // The checks of ours: EXPECT and ONFAIL. Words that only start like them,
+    // and pieces of them, stay invalid as before.
+    {"EXPECT and ONFAIL", "ONFAIL=STOP\nBEGIN\nQIRC=POWR1\\r\nEXPECT=Pwr1,800\nexpect=a,b\nonfail=continue\nEND", {},
+     "ONFAIL=STOP|BEGIN|QIRC=POWR1\\r|EXPECT=Pwr1,800|expect=a,b|onfail=continue|END"},
+    {"EXPECT before BEGIN", "EXPECT=Pwr1\nBEGIN\nEND", {}, nullptr,
+     "'EXPECT=Pwr1'\n\nmust be placed within BEGIN-END statement.\n\nPlease edit the script file and try again."},
+    {"EXPECT without text", "BEGIN\nEXPECT=,500\nEND", {}, nullptr,
+     "'EXPECT=,500'\n\nis incomplete.\n\nEXPECT needs the text to wait for, and may give a time in milliseconds from "
+     "1 to 600000 after a comma: EXPECT=text or EXPECT=text,ms.\n\nPlease edit the script file and try again."},
+    {"EXPECT time of 0", "BEGIN\nEXPECT=Pwr1,0\nEND", {}, nullptr,
+     "'EXPECT=Pwr1,0'\n\nis incomplete.\n\nEXPECT needs the text to wait for, and may give a time in milliseconds "
+     "from 1 to 600000 after a comma: EXPECT=text or EXPECT=text,ms.\n\nPlease edit the script file and try again."},
+    {"ONFAIL with another value", "ONFAIL=MAYBE\nBEGIN\nEND", {}, nullptr,
+     "'ONFAIL=MAYBE'\n\nis not a correct script command.\n\nONFAIL must be ONFAIL=STOP or ONFAIL=CONTINUE.\n\n"
+     "Please edit the script file and try again."},
+    {"EXPECTS is no keyword", "BEGIN\nEXPECTS=x\nEND", {}, nullptr,
+     "EXPECTS=x\n\ncontains invalid script command.  Please edit the script and try again."},
+    {"FAIL is no keyword", "BEGIN\nFAIL\nEND", {}, nullptr,
+     "FAIL\n\ncontains invalid script command.  Please edit the script and try again."},
 };
 
 class ScriptValidatorTable : public ::testing::TestWithParam<Case> {};
@@ -182,8 +200,8 @@ TEST(ScriptValidator, ClearInSecondaryFileAsks) {
 
 // With no connection up, a script must open one itself.
 TEST(ScriptValidator, NoConnectionNeedsConnectLine) {
-  ScriptValidation withConnect{true, {"BEGIN", "CONNECT:IP=127.0.0.1,23", "END"}, true, std::nullopt};
-  ScriptValidation without{true, {"BEGIN", "END"}, false, std::nullopt};
+  ScriptValidation withConnect{true, {"BEGIN", "CONNECT:IP=127.0.0.1,23", "END"}, true, std::nullopt, {}};
+  ScriptValidation without{true, {"BEGIN", "END"}, false, std::nullopt, {}};
   EXPECT_FALSE(CheckScriptCanConnect(withConnect, true));
   EXPECT_FALSE(CheckScriptCanConnect(without, false));
   const auto refusal = CheckScriptCanConnect(without, true);
