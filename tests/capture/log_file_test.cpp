@@ -12,6 +12,7 @@
 #include <map>
 #include <regex>
 
+#include "tests/support/full_device.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/without_root_powers.h"
 
@@ -107,14 +108,15 @@ TEST_F(LogFileTest, ContinuationNames) {
 // A write error stops logging (a log with holes misleads) and is told once;
 // the callers go on as before.
 TEST_F(LogFileTest, AWriteErrorStopsLoggingAndIsReportedOnce) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const std::string full = testing::MakeFullDevice(dir_.path());
+  if (full.empty()) GTEST_SKIP() << "making a device node needs root";
   std::vector<std::string> stops;
   log_.SetStopSink([&stops](const std::string& reason) { stops.push_back(reason); });
-  ASSERT_TRUE(log_.LogOpen("/dev/full"));
+  ASSERT_TRUE(log_.LogOpen(full));
   for (int n = 0; n < 100; ++n) log_.LogWrite("chunk");
   log_.Flush();
   ASSERT_EQ(warnings_.size(), 1u);
-  EXPECT_NE(warnings_[0].find("/dev/full"), std::string::npos);
+  EXPECT_NE(warnings_[0].find(full), std::string::npos);
   EXPECT_NE(warnings_[0].find("No space left on device"), std::string::npos);
   EXPECT_NE(warnings_[0].find("logging stopped"), std::string::npos);
   ASSERT_EQ(stops.size(), 1u);

@@ -14,6 +14,7 @@
 #include "capture/qt/capture_commands.h"
 #include "capture/qt/capture_file_dialog.h"
 #include "tests/qt/window_fixture.h"
+#include "tests/support/full_device.h"
 #include "tests/support/temp_dir.h"
 #include "traffic/lintrova_doc.h"
 #include "ui/qt/combo_box_cus.h"
@@ -92,15 +93,16 @@ class CaptureTest : public QObject {
   }
 
   void aLogWriteErrorStopsLoggingAndTellsTheUserOnce() {
-    if (!std::filesystem::exists("/dev/full")) QSKIP("no /dev/full");
-    QVERIFY(capture_->StartLog("/dev/full", 1, true, false, false));
+    const std::string full = testing::MakeFullDevice(dir_->path());
+    if (full.empty()) QSKIP("making a device node needs root");
+    QVERIFY(capture_->StartLog(full, 1, true, false, false));
     for (int n = 0; n < 50; ++n) doc_->ShowResponse("chunk", 5);
     QTRY_VERIFY(!capture_->Logging());
     QCoreApplication::processEvents();
     const auto messages = fixture_->prompt().Messages();
     QCOMPARE(messages.size(), size_t{1});
     QVERIFY2(messages[0].text.find("No space left on device") != std::string::npos, messages[0].text.c_str());
-    QVERIFY(StatusText().startsWith(QStringLiteral("Logging stopped: cannot write the log file /dev/full")));
+    QVERIFY(StatusText().startsWith(QStringLiteral("Logging stopped: cannot write the log file ") + QString::fromStdString(full)));
     frame().UpdateCommandUi();
     QVERIFY(!frame().action(cmd::kLog)->isChecked());
   }

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-namespace testing {
+namespace lintrova::testing {
 
 // The node's path, or an empty string when it could not be made.
 inline std::string MakeFullDevice(const std::filesystem::path& folder, const std::string& name = "full.log") {
@@ -19,4 +19,4 @@ inline std::string MakeFullDevice(const std::filesystem::path& folder, const std
   return node.string();
 }
 
-}  // namespace testing
+}  // namespace lintrova::testing
