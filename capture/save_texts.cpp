@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "traffic/marker_line.h"
 #include "traffic/render.h"
 
 namespace lintrova {
@@ -109,6 +110,10 @@ std::string PreparedText::Rest() {
 }
 
 void PreparedText::AppendPlain(std::string& out, const TrafficRecord& record) {
+  if (record.marker) {  // a connection event or a command not sent, in its own shape
+    out += "\r\n" + FormatMarkerLine(record.timeStamp, record.data);
+    return;
+  }
   const bool command = record.kind == Side::Command;
   out += command ? "\r\nCMD >> " : "\r\nRES >> ";
   out += record.timeStamp;
@@ -117,6 +122,13 @@ void PreparedText::AppendPlain(std::string& out, const TrafficRecord& record) {
 }
 
 void PreparedText::AppendHtml(std::string& out, const TrafficRecord& record) {
+  if (record.marker) {
+    out += "</FONT><BR>\n<";
+    AppendFontTag(out, fontFace_, kBlackColour);
+    AppendHtmlEscaped(out, FormatMarkerLine(record.timeStamp, record.data));
+    out += "<BR>\n";
+    return;
+  }
   const bool command = record.kind == Side::Command;
   if (!record.timeStamp.empty()) {
     out += "</FONT><BR>\n<";
