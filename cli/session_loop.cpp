@@ -349,6 +349,12 @@ class Session {
         continue;
       }
       if (wasConnected_ && manager_.state().disconnected && exitCode_ < 0) {
+        // The interface closing the session in order is no failure; the
+        // message has named it.
+        if (link_.ClosedByPeer()) {
+          exitCode_ = 0;
+          continue;
+        }
         std::fprintf(stderr, "lintrova-cli: the connection has ended\n");
         exitCode_ = 1;
       }
