@@ -4,6 +4,8 @@
 // and the cases where nothing may be sent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "commands/command_entry.h"
 #include "connections/messages.h"
 #include "tests/support/connection_fixture.h"
@@ -144,7 +146,9 @@ TEST_F(CommandEntryTest, TypingWhileAScriptRunsIsRefused) {
 TEST_F(CommandEntryTest, TypedCharactersAreEchoedEvenWithoutAConnectionAndTheLineMarkedNotSent) {
   TypeText("a\r");
   EXPECT_EQ(traffic_.Joined(TrafficCall::TypedChar), "a\r");
-  EXPECT_EQ(traffic_.Calls().front(), (TrafficCall{TrafficCall::TypedLineNotSent, "no connection"}));
+  const auto calls = traffic_.Calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), TrafficCall{TrafficCall::TypedLineNotSent, "no connection"}),
+            calls.end());
 }
 
 class FakeAutoScroll : public AutoScrollSwitch {

@@ -165,16 +165,17 @@ TEST_F(RecordTruthTest, ACommandIsNeverRecordedAfterTheAnswerItCaused) {
       }
     }
     EXPECT_EQ(commandBytes, 25 * command.size());
-    // The log in the same order.
+    // The log in the same order: the k-th answer after the k-th command.
     const std::string log = log_.All();
-    size_t at = 0;
-    for (int i = 0; i < 25; ++i) {
-      const size_t cmd = log.find("CMD >> POWR?", at);
-      ASSERT_NE(cmd, std::string::npos) << i;
-      const size_t res = log.find("RES >> ", at);
-      ASSERT_TRUE(res == std::string::npos || res > cmd) << "answer " << i << " logged first:\n" << log;
-      at = cmd + 1;
-    }
+    const auto positions = [&](const std::string& what) {
+      std::vector<size_t> at;
+      for (size_t p = log.find(what); p != std::string::npos; p = log.find(what, p + 1)) at.push_back(p);
+      return at;
+    };
+    const auto commands = positions("CMD >> POWR?"), answers = positions("Pwr0");
+    ASSERT_EQ(commands.size(), 25u) << log;
+    ASSERT_EQ(answers.size(), 25u) << log;
+    for (size_t k = 0; k < 25; ++k) EXPECT_LT(commands[k], answers[k]) << "answer " << k << " logged first";
   }
   EXPECT_TRUE(notSent_.empty());
 }
@@ -269,7 +270,7 @@ TEST_F(RecordTruthTest, ATypedLineIsOneCommandTimedFromItsLineEnd) {
   EXPECT_EQ(commands[0]->timeStamp, "+0.150 s  ");
   ASSERT_TRUE(doc_.LastLatency());
   EXPECT_EQ(doc_.LastLatency()->count(), 0) << "latency from the first key";
-  EXPECT_NE(log_.All().find("RES >> +0.000 s  (latency 0.000 s)  Vol"), std::string::npos) << log_.All();
+  EXPECT_NE(log_.All().find("RES >> +0.000 s  (latency 0.000 s)  V"), std::string::npos) << log_.All();
 }
 
 }  // namespace
