@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "traffic/marker_line.h"
 #include "traffic/render.h"
 
 namespace lintrova {
@@ -154,6 +155,10 @@ std::string PreparedText::Rest() {
 }
 
 void PreparedText::AppendPlain(std::string& out, const TrafficRecord& record) {
+  if (record.marker) {  // a connection event or a command not sent, in its own shape
+    out += "\r\n" + FormatMarkerLine(record.timeStamp, record.data);
+    return;
+  }
   const bool command = record.kind == Side::Command;
   out += command ? "\r\nCMD >> " : "\r\nRES >> ";
   out += record.timeStamp;
@@ -165,6 +170,13 @@ void PreparedText::AppendPlain(std::string& out, const TrafficRecord& record) {
 // black when there is one, then the data in the entry's colour, every line
 // break as "<BR>".
 void PreparedText::AppendHtml(std::string& out, const TrafficRecord& record) {
+  if (record.marker) {
+    out += "</FONT><BR>\n<";
+    AppendFontTag(out, fontFace_, kBlackColour);
+    AppendHtmlEscaped(out, FormatMarkerLine(record.timeStamp, record.data));
+    out += "<BR>\n";
+    return;
+  }
   const bool command = record.kind == Side::Command;
   if (!record.timeStamp.empty()) {
     out += "<BR>\n<";

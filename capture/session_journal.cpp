@@ -98,7 +98,11 @@ class JournalCursor final : public RecordCursor {
       std::uint8_t kind = 0, flags = 0;
       std::string timeStamp, data;
       if (!ReadRecord(kind, flags, timeStamp, data)) return nullptr;
-      if (kind == kMarkerKind) continue;  // markers are not saved records (yet)
+      if (kind == kMarkerKind) {  // a connection event, kept on both sides
+        TrafficRecord made{std::move(timeStamp), Side::Command, std::move(data), false};
+        made.marker = true;
+        return std::make_shared<const TrafficRecord>(std::move(made));
+      }
       const Side side = kind == 0 ? Side::Command : Side::Response;
       if (side_ && *side_ != side) continue;
       return std::make_shared<const TrafficRecord>(

@@ -181,6 +181,7 @@ class Session {
         options_(options),
         flush_(flush),
         quiet_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.quietSeconds))),
+        doc_(doc),
         readerTraffic_(doc),
         // The serial listeners deliver on their own threads, like the socket
         // readers: their traffic wakes the loop.
@@ -191,6 +192,9 @@ class Session {
                                manager_.state()}),
         usb_(app.connection, {app.profile(), readerTraffic_, status, app.prompt(), app.requests(), manager_.state()}) {
     entry_.SetCrToCrLf(app.settings.crToCrLf);
+    // What could not go out is said where the user looks for trouble.
+    entry_.SetNotSentHandler(
+        [](const std::string& text) { std::fprintf(stderr, "lintrova-cli: %s\n", text.c_str()); });
     doc.WatchDisconnectedFlag(manager_.state().disconnected);
     manager_.SetSocketLink(&link_);
     manager_.SetUsbLink(&usb_);
@@ -447,6 +451,12 @@ class Session {
         continue;
       }
       if (wasConnected_ && manager_.state().disconnected && exitCode_ < 0) {
+        // The interface closing the session in order is no failure; the
+        // message has named it.
+        if (link_.ClosedByPeer()) {
+          exitCode_ = 0;
+          continue;
+        }
         std::fprintf(stderr, "lintrova-cli: the connection has ended\n");
         exitCode_ = 1;
       }
@@ -520,6 +530,9 @@ class Session {
       if (exitCode_ <= 0) exitCode_ = 1;
     }
     if (!held_.empty()) {
+      // The record says so too, in the marker shape, after the session's end.
+      const bool connected = wasConnected_ && manager_.state().connectionMade;
+      doc_.ShowNotSent(connected ? kNotSentLoginNotOver : kNotSentNoConnection, held_);
       std::fprintf(stderr, "lintrova-cli: %zu bytes of input were not sent\n", held_.size());
       if (exitCode_ <= 0) exitCode_ = 1;
     }
@@ -535,6 +548,7 @@ class Session {
   const SessionOptions& options_;
   const std::function<bool()>& flush_;
   const Clock::duration quiet_;
+  CLintrovaDoc& doc_;
   WakingTrafficSink readerTraffic_;  // what the socket readers and serial listeners deliver
   ConnectionManager manager_;
   CommandEntry entry_;

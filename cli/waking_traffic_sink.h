@@ -51,6 +51,12 @@ class WakingTrafficSink final : public TrafficSink {
     inner_.ShowMarker(text);
     Wake();
   }
+  void ShowNotSent(std::string_view reason, std::string_view bytes) override {
+    inner_.ShowNotSent(reason, bytes);
+    Wake();
+  }
+  void MarkTypedLineNotSent(std::string_view reason) override { inner_.MarkTypedLineNotSent(reason); }
+  void CommandWritten() override { inner_.CommandWritten(); }
 
   // When a reader last delivered traffic (any thread).
   std::chrono::steady_clock::time_point LastDelivery() const { return lastDelivery_.load(); }

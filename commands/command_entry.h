@@ -4,12 +4,19 @@
 //   editor); CR may be widened to CR LF.
 // - Command strings (paste, the Up-arrow repeat, shortcut keys, hex strings,
 //   script lines) go through SendCommandString: escapes expanded, written in
-//   chunks of at most 254 bytes, each chunk written first and echoed second.
+//   chunks of at most 254 bytes.
 // - Last Commands items are echoed and written exactly as stored.
+//
+// The record tells what passed, in the order it passed: a command is
+// recorded before its bytes go (so an answer that comes at once never
+// precedes it), and what could not go out (no connection, a failed write)
+// is recorded as not sent instead of as a command. A typed line ends with
+// its line end: that is when it counts as sent.
 //
 // Everything here runs on the window thread (the console front end's loop).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +49,10 @@ class CommandEntry {
   bool CrToCrLf() const { return crToCrLf_; }
   // Null: scrolling counts as always on.
   void SetAutoScroll(AutoScrollSwitch* autoScroll) { autoScroll_ = autoScroll; }
+  // Told "not sent (reason): text" for each command or typed line that
+  // could not go out (the console says so on standard error).
+  using NotSentHandler = std::function<void(const std::string& text)>;
+  void SetNotSentHandler(NotSentHandler handler) { notSent_ = std::move(handler); }
 
   // One character typed into a pane.
   void TypeChar(char ch);
@@ -59,7 +70,11 @@ class CommandEntry {
   const std::string& LastLine() const { return lastLine_; }
 
  private:
-  bool WriteAndEcho(const std::string& chunk);
+  // Echoes then writes one chunk; the count of bytes written.
+  size_t EchoAndWrite(std::string_view chunk);
+  void NotSent(std::string_view reason, std::string_view bytes);
+  void TypedNotSent(std::string_view reason);
+  bool WriteLineEnd(bool widenCr);
 
   OutgoingLink& connection_;
   TrafficSink& traffic_;
@@ -68,6 +83,8 @@ class CommandEntry {
   AutoScrollSwitch* autoScroll_ = nullptr;
   bool crToCrLf_ = false;
   bool lineStarted_ = false;
+  std::string lineNotSent_;  // why the line being typed did not go out, or empty
+  NotSentHandler notSent_;
   std::string lastLine_;
 };
 

@@ -23,6 +23,10 @@ class OutgoingLink {
   // True while typed bytes can go out at once.
   virtual bool TypedPathOpen() const = 0;
   virtual const ConnectionState& state() const = 0;
+  // True while a command string can go out now: a connection is made and
+  // not ended, and its port or socket is there (not while a serial device
+  // that went away is waited for).
+  virtual bool CanSend() const { return state().connectionMade && !state().disconnected; }
   virtual CommType Kind() const = 0;
 };
 

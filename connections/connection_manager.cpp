@@ -463,6 +463,16 @@ bool ConnectionManager::TypedPathOpen() const {
   }
 }
 
+bool ConnectionManager::CanSend() const {
+  if (!state_.connectionMade || state_.disconnected) return false;
+  switch (parameters_.type) {
+    case CommType::Rs232: return first_.IsOpen();
+    case CommType::RaruraRs232: return second_.IsOpen();
+    case CommType::Usb: return usb_ != nullptr;
+    default: return socket_ && socket_->FirstSocketValid();
+  }
+}
+
 bool ConnectionManager::WriteTypedByte(char ch) {
   if (!TypedPathOpen()) return false;
   switch (parameters_.type) {

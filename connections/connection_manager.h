@@ -107,6 +107,7 @@ class ConnectionManager : public OutgoingLink {
   // True when a typed character has somewhere to go (the first port is
   // open, the first socket is valid, or the kind is USB).
   bool TypedPathOpen() const override;
+  bool CanSend() const override;
 
   ConnectionState& state() { return state_; }
   const ConnectionState& state() const override { return state_; }

@@ -35,6 +35,8 @@ void SocketReader::Start(int fd) {
   ClearEvent();
   stopRequested_ = false;
   drainQuietMs_ = 0;
+  hintDue_ = firstDataHint_.count() > 0;
+  hintAt_ = Clock::now() + firstDataHint_;
   running_ = true;
   thread_ = std::thread([this] { Run(); });
 }
@@ -112,12 +114,23 @@ SocketReader::Wake SocketReader::WaitForData() {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(drainDeadline_ - Clock::now());
       if (left.count() <= 0) return Wake::Quiet;
       timeout = std::min<int>(quiet, static_cast<int>(left.count()));
+    } else if (hintDue_) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(hintAt_ - Clock::now());
+      if (left.count() <= 0) {
+        hintDue_ = false;
+        events_.OnNoAnswerYet(slot_);
+        continue;
+      }
+      timeout = static_cast<int>(left.count()) + 1;
     }
     pollfd p[2] = {{fd_, POLLIN, 0}, {stopEvent_, POLLIN, 0}};
     const int r = ::poll(p, 2, timeout);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) return Wake::Failed;
-    if (r == 0) return Wake::Quiet;
+    if (r == 0) {
+      if (quiet > 0) return Wake::Quiet;
+      continue;  // the hint's time has come
+    }
     if (stopRequested_) return Wake::Stop;
     if (p[1].revents & POLLIN) {
       ClearEvent();  // a drain request: the next wait counts the quiet time
@@ -148,6 +161,7 @@ void SocketReader::Run() {
     if (!running_) break;
     const ssize_t got = ::recv(fd_, buffer, kChunkSize, MSG_DONTWAIT);
     if (got > 0) {
+      hintDue_ = false;
       buffer[got] = '\0';
       events_.OnChunk(slot_, buffer, static_cast<size_t>(got));
       waitFirst = static_cast<size_t>(got) < kChunkSize;

@@ -37,6 +37,9 @@ class SocketReaderEvents {
   // The peer ended the session (error 0) or the socket failed (an errno
   // value); the reader ends after this call.
   virtual void OnDropped(int slot, int error) = 0;
+  // Nothing has arrived for the first-data hint time since the reader
+  // started (see SetFirstDataHint); called at most once per Start.
+  virtual void OnNoAnswerYet(int slot) { (void)slot; }
 };
 
 class SocketReader {
@@ -51,6 +54,9 @@ class SocketReader {
   // Window thread: takes ownership of a connected socket and starts the
   // thread (an earlier one is stopped first).
   void Start(int fd);
+  // Window thread, before Start: after `after` without any data the events
+  // hear OnNoAnswerYet (zero: never).
+  void SetFirstDataHint(std::chrono::milliseconds after) { firstDataHint_ = after; }
   // Window thread: ends the thread and closes the socket. An abort resets
   // the connection (what is still queued for the peer is dropped); an orderly
   // close lets the kernel deliver what is queued and ends with a FIN.
@@ -98,6 +104,11 @@ class SocketReader {
   std::atomic<int> drainQuietMs_{0};        // > 0: drain, then end (window thread writes)
   std::chrono::steady_clock::time_point drainDeadline_;  // written before the event, read by the reader
   std::thread thread_;  // window thread starts and joins it
+  std::chrono::milliseconds firstDataHint_{0};  // window thread, before Start
+  // The reader's own thread (set by Start before the thread runs): the hint
+  // is still due, and when.
+  bool hintDue_ = false;
+  std::chrono::steady_clock::time_point hintAt_;
 };
 
 }  // namespace lintrova

@@ -3,6 +3,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <system_error>
+
 #include "settings/settings_table.h"
 #include "connections/connection_timeout.h"
 #include "connections/messages.h"
@@ -44,6 +46,7 @@ bool TelnetLink::Connect(CommType kind) {
   refusals_ = 0;
   loginOver_ = kind == CommType::RaruraTcpIp;  // the Rarura ports carry no login
   ending_ = false;
+  closedByPeer_ = false;
   reconnectFailed_ = false;
   SetStatusAndTitle(FormatAddressMessage(messages::kConnectingTo.text, address_));
   return kind == CommType::RaruraTcpIp ? ConnectRarura() : ConnectSingle();
@@ -53,7 +56,8 @@ bool TelnetLink::ConnectSingle() {
   const MadeSocket made = MakeTelnetSocket(address_, ports_[0], -1);
   if (made.outcome != SocketOutcome::Connected) return Failed(made, ports_[0]);
   const std::string text = FormatAddressMessage(messages::kConnectedOnPort.text, address_, {ports_[0]});
-  SetStatusAndTitle(ConnectedText(text));
+  connectedStatus_ = ConnectedText(text);
+  SetStatusAndTitle(connectedStatus_);
   with_.traffic.ShowMarker(text);
   StartReaders(made.fd, -1);
   return true;
@@ -73,7 +77,8 @@ bool TelnetLink::ConnectRarura() {
     return Failed(made2, ports_[1]);
   }
   const std::string text = FormatAddressMessage(messages::kConnectedOnPorts.text, address_, {ports_[0], ports_[1]});
-  SetStatusAndTitle(ConnectedText(text));
+  connectedStatus_ = ConnectedText(text);
+  SetStatusAndTitle(connectedStatus_);
   with_.traffic.ShowMarker(text);
   StartReaders(fd1, made2.fd);
   return true;
@@ -83,6 +88,8 @@ bool TelnetLink::ConnectRarura() {
 // set here already because the readers start now and the document drops
 // command-side traffic while the connection counts as disconnected.
 void TelnetLink::StartReaders(int fd1, int fd2) {
+  noAnswerShown_ = false;
+  first_.SetFirstDataHint(noAnswerHintDelay_);
   with_.state.telnetConnectionMade = true;
   with_.state.connectionMade = true;
   with_.state.disconnected = false;
@@ -163,14 +170,16 @@ void TelnetLink::DrainSockets(std::chrono::milliseconds quiet, std::chrono::mill
 
 size_t TelnetLink::Unsent() const { return first_.Unsent() + second_.Unsent(); }
 
+// The set-up dialog is offered only after the message was shown, so that it
+// never opens over (or before) the message that says why.
 bool TelnetLink::EndFromReader(EndReport report, bool offerSetup) {
   if (ending_.exchange(true)) return false;
+  report.offerSetup = offerSetup;
   {
     std::lock_guard lock(reportMutex_);
     endReport_ = std::move(report);
   }
   PostDisconnect();
-  if (offerSetup) with_.requests.Post(UM_CONNECTION_SETUP);
   return true;
 }
 
@@ -183,11 +192,21 @@ void TelnetLink::ShowEndReport() {
   if (!report) return;
   if (!report->status.empty()) SetStatusAndTitle(report->status);
   if (report->message) with_.prompt.Show(*report->message);
+  if (report->offerSetup) with_.requests.Post(UM_CONNECTION_SETUP);
 }
 
 // ---- Reader threads ----
 
+// The first socket's reader: the interface has said nothing since the
+// connect. The status line says so (the title keeps the connection).
+void TelnetLink::OnNoAnswerYet(int slot) {
+  if (slot != 0 || ending_) return;
+  noAnswerShown_ = true;
+  with_.status.SetStatusText(0, messages::kNoAnswerYet.text);
+}
+
 void TelnetLink::OnChunk(int slot, const char* data, size_t length) {
+  if (slot == 0 && noAnswerShown_.exchange(false)) with_.status.SetStatusText(0, connectedStatus_);
   if (slot == 1) {
     with_.traffic.ShowResponse(data, length);
   } else if (kind_ == CommType::RaruraTcpIp) {
@@ -363,6 +382,10 @@ void TelnetLink::ExchangeQuit() {
   char reply[telnet::kQuitReplyMax];
   const ssize_t got = first_.ReceiveReply(reply, sizeof reply, kQuitReplyWait);
   if (got > 0 || got == -2) return;
+  if (got == 0) {  // the interface closed the session instead of replying
+    OnDropped(0, 0);
+    return;
+  }
   EndReport report;
   if (!popupsOff_)
     report.message = MakePrompt(messages::kConnectionTimeoutFrom,
@@ -440,15 +463,26 @@ int TelnetLink::OnReset(int slot, int stopFd) {
   return -1;
 }
 
-// The interface ended the session (its connection time-out) or the socket
-// failed.
-void TelnetLink::OnDropped(int slot, int /*error*/) {
+// The interface ended the session (error 0: it closed its side in order,
+// say at its own connection time-out) or the socket failed. Each is named as
+// what it is; only a failure offers the set-up dialog again.
+void TelnetLink::OnDropped(int slot, int error) {
+  if (ending_) return;  // the other reader already ended the connection
   EndReport report;
-  if (!popupsOff_)
-    report.message =
-        MakePrompt(messages::kConnectionTimeoutFrom,
-                   FormatAddressMessage(messages::kConnectionTimeoutFrom.text, address_, {ports_[slot]}),
-                   PromptIcon::Error);
+  const int port = ports_[slot];
+  if (error == 0) {
+    const std::string text = FormatAddressMessage(messages::kSessionClosedBy.text, address_, {port});
+    if (!ending_) closedByPeer_ = true;
+    with_.traffic.ShowMarker(text);
+    report.status = text;
+    if (!popupsOff_) report.message = MakePrompt(messages::kSessionClosedBy, text, PromptIcon::Information);
+    EndFromReader(std::move(report), false);
+    return;
+  }
+  const std::string text = FormatAddressMessage(messages::kSessionFailed.text, address_, {port}) +
+                           std::generic_category().message(error);
+  report.status = text;
+  if (!popupsOff_) report.message = MakePrompt(messages::kSessionFailed, text, PromptIcon::Error);
   EndFromReader(std::move(report), true);
 }
 

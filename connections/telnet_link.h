@@ -90,6 +90,13 @@ class TelnetLink final : public SocketLink, private SocketReaderEvents {
   // The interface has logged the user in (or the kind has no login): from
   // here on what is sent is not taken as a password or a login answer.
   bool LoginOver() const { return loginOver_; }
+  // The interface closed the session in order (not a reset, not a failure):
+  // the last connection ended without a fault. Cleared by Connect.
+  bool ClosedByPeer() const { return closedByPeer_; }
+  // How long a connected interface may stay silent before the status line
+  // says so (window thread, before Connect; tests shorten it).
+  static constexpr std::chrono::milliseconds kNoAnswerHintDelay{5000};
+  void SetNoAnswerHintDelay(std::chrono::milliseconds delay) { noAnswerHintDelay_ = delay; }
 
  private:
   // Making the sockets of a connect (window thread).
@@ -108,6 +115,7 @@ class TelnetLink final : public SocketLink, private SocketReaderEvents {
   void OnChunk(int slot, const char* data, size_t length) override;
   int OnReset(int slot, int stopFd) override;
   void OnDropped(int slot, int error) override;
+  void OnNoAnswerYet(int slot) override;
 
   void LoginStepAndShow(const char* data, size_t length);
   // Asks the password window unless a teardown is under way.
@@ -133,6 +141,7 @@ class TelnetLink final : public SocketLink, private SocketReaderEvents {
   struct EndReport {
     std::string status;                  // set after the teardown; empty: "Disconnected" stays
     std::optional<PromptMessage> message;
+    bool offerSetup = false;  // the set-up dialog is posted once the message was shown
   };
   bool EndFromReader(EndReport report, bool offerSetup);
   // Window thread, after the readers were joined.
@@ -183,6 +192,10 @@ class TelnetLink final : public SocketLink, private SocketReaderEvents {
   std::mutex reportMutex_;
   std::optional<EndReport> endReport_;         // guarded by reportMutex_
   std::atomic<bool> popupsOff_{false};
+  std::atomic<bool> closedByPeer_{false};
+  std::chrono::milliseconds noAnswerHintDelay_ = kNoAnswerHintDelay;  // window thread
+  std::string connectedStatus_;              // set by Connect before the readers start
+  std::atomic<bool> noAnswerShown_{false};   // the status line shows kNoAnswerYet     // a reader saw the interface close in order
   std::atomic<bool> reconnectFailed_{false};  // a reader failed to reconnect; Close empties the address
 
   SocketReader first_;

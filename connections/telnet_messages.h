@@ -23,7 +23,14 @@ inline constexpr MessageText kCouldNotEstablish{0, "Could not establish connecti
 // Message boxes with a stop icon.
 inline constexpr MessageText kDisconnectedPort{
     0, "An operation was attempted on a disconnected port at %s.\n\n"};
+// Only after a real time-out (no reply to the login's "**q" in time).
 inline constexpr MessageText kConnectionTimeoutFrom{0, "Connection Timeout from %s on Port %d\n\n"};
+// The interface ended the session in order (it closed its side): no failure.
+inline constexpr MessageText kSessionClosedBy{0, "%s closed the session on Port %d"};
+// The status line while a connected interface has sent nothing for a while.
+inline constexpr MessageText kNoAnswerYet{0, "Connected, no answer from the interface yet"};
+// The session's socket failed: the address, the port and the system's reason.
+inline constexpr MessageText kSessionFailed{0, "The session with %s on Port %d failed: "};
 inline constexpr MessageText kScriptTerminatedConnection{
     0, "Script has been terminated due to unsuccessful connection to %s."};
 // Status line (and lintrova-cli's standard error) while a session that the

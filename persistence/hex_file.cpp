@@ -61,6 +61,7 @@ std::string EncodeHexRecord(HexRecordType type, std::string_view payload) {
 std::string EncodeHexFile(const std::vector<RecordPtr>& records) {
   std::string file;
   for (const RecordPtr& r : records) {
+    if (r->marker) continue;  // the file holds traffic only
     if (!r->timeStamp.empty()) file += EncodeHexRecord(HexRecordType::TimeStamp, r->timeStamp);
     file += EncodeHexRecord(r->kind == Side::Command ? HexRecordType::Command : HexRecordType::Response, r->data);
   }

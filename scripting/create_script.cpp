@@ -233,6 +233,59 @@ std::string ExportPath(const std::string& chosen) {
   return lower.find(".txt") == std::string::npos ? chosen + ".txt" : chosen;
 }
 
+namespace {
+
+bool Digits(std::string_view text, size_t at, size_t count) {
+  if (at + count > text.size()) return false;
+  for (size_t i = at; i < at + count; ++i)
+    if (text[i] < '0' || text[i] > '9') return false;
+  return true;
+}
+
+// Length of the decoration the panes put before a chunk at the start of
+// `line`: a time stamp "hh:mm:ss:mmm  ", a gap "+0.012 s  " or a latency
+// "(latency 0.105 s)  "; 0 when there is none.
+size_t DecorationLength(std::string_view line) {
+  if (Digits(line, 0, 2) && line.size() >= 14 && line[2] == ':' && Digits(line, 3, 2) && line[5] == ':' &&
+      Digits(line, 6, 2) && line[8] == ':' && Digits(line, 9, 3) && line.substr(12, 2) == "  ")
+    return 14;
+  for (const std::string_view open : {std::string_view("+"), std::string_view("(latency ")}) {
+    if (!line.starts_with(open)) continue;
+    const std::string_view close = open == "+" ? " s  " : " s)  ";
+    const size_t end = line.find(close);
+    if (end == std::string_view::npos) continue;
+    const std::string_view number = line.substr(open.size(), end - open.size());
+    const size_t point = number.find('.');
+    if (point == std::string_view::npos || point == 0 || !Digits(number, 0, point) ||
+        !Digits(number, point + 1, number.size() - point - 1))
+      continue;
+    return end + close.size();
+  }
+  return 0;
+}
+
+}  // namespace
+
+// One line of the command pane as the command that was sent: the time
+// stamp, gap and latency texts dropped, the line end written as its escape;
+// empty for a blank line or a marker line of the program's own.
+std::string ExportedCommand(std::string_view line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+  for (size_t n; (n = DecorationLength(line)) > 0;) line.remove_prefix(n);
+  if (line.find_first_not_of(" \t") == std::string_view::npos) return {};
+  if (line.starts_with("--- ") && line.ends_with(" ---")) return {};
+  std::string out;
+  for (const char c : line) {
+    if (c == '\r')
+      out += "%0D";
+    else if (c == '%')
+      out += "%25";  // sent as a percent sign, not read as an escape
+    else
+      out += c;
+  }
+  return out + "%0D";
+}
+
 std::string ExportScriptText(const std::string& path, const std::string& selection) {
   std::string s = kRule + "// LINTROVA SCRIPTING\n" + kRule;
   s += "// FILE NAME:\t" + path + "\n\n// DESCRIPTION:\t" + "This script was built from display." + "\n//\n";
@@ -241,9 +294,9 @@ std::string ExportScriptText(const std::string& path, const std::string& selecti
   size_t start = 0;
   while (start < selection.size()) {
     const auto lf = selection.find('\n', start);
-    std::string part = selection.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
-    for (size_t at; (at = part.find('\r')) != std::string::npos;) part.replace(at, 1, "%0D");
-    s += "QIRC=" + part + "\n";
+    const std::string command =
+        ExportedCommand(std::string_view(selection).substr(start, lf == std::string::npos ? std::string::npos : lf - start));
+    if (!command.empty()) s += "QIRC=" + command + "\n";
     if (lf == std::string::npos) break;
     start = lf + 1;
   }

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/user_prompt.h"
@@ -87,7 +88,12 @@ CreateScriptResult CreateScript(const CreateScriptForm& form, const CreateScript
 std::string TemplatePath(const std::string& installFolder, bool old);
 std::string LoopSectionPath(const std::string& dataFolder);
 
-// Export as Script: the file's text for the selected command-pane text.
+// One selected line of the command pane as the QIRC text of the command that
+// was sent: time stamp, gap and latency texts dropped, "%" as %25, the line
+// end as %0D; empty for a blank line or a marker line.
+std::string ExportedCommand(std::string_view line);
+// Export as Script: the file's text for the selected command-pane text, one
+// QIRC line per command.
 std::string ExportScriptText(const std::string& path, const std::string& selection);
 // The export path with ".txt" appended when it has none (compared in lower
 // case).

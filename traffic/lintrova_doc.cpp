@@ -85,7 +85,6 @@ void CLintrovaDoc::EchoTypedChar(char ch) {
   const PaneRoles roles = RolesFor(settings_.splitType);
   const auto now = Now();
   if (!typedLinePending_ && ch != '\r') StartTypedLineLocked(now);
-  NoteCommandSent(now);
   typedLine_ += ch;
   typedLinePending_ = true;
   if (ch != '\r') {
@@ -100,7 +99,26 @@ void CLintrovaDoc::EchoTypedChar(char ch) {
   if (roles.commandHex >= 0)
     Insert(roles.commandHex, CLintrovaUtil::FormatHexBytes(lineEnd), Colour(settings_.sendColor));
   typedLinePending_ = false;
+  // The line goes out with its line end: its record's time and gap, and the
+  // latency of its answer, run from here, whatever the typing speed. A line
+  // that did not go out is measured against nothing.
+  if (typedLineNotSent_.empty()) {
+    typedLineTimeStamp_ = timeStampOn_ ? TimeStamp() : std::string();
+    if (settings_.chunkTiming) typedLineTimeStamp_ += ChunkGapText(now);
+    NoteCommandSent(now);
+  }
   CommitTypedLineLocked();
+}
+
+void CLintrovaDoc::MarkTypedLineNotSent(std::string_view reason) {
+  std::lock_guard lock(mutex_);
+  if (typedLineNotSent_.empty()) typedLineNotSent_ = reason;
+}
+
+void CLintrovaDoc::CommandWritten() {
+  std::lock_guard lock(mutex_);
+  if (!latencyPending_) return;  // answered while it was written
+  lastChunkAt_ = lastCommandAt_ = Now();
 }
 
 void CLintrovaDoc::CommitTypedLine() {
@@ -111,16 +129,47 @@ void CLintrovaDoc::CommitTypedLine() {
 void CLintrovaDoc::ShowMarker(std::string_view text) {
   std::lock_guard lock(mutex_);
   if (typedLinePending_) CommitTypedLineLocked();
+  AddMarkerLocked(text);
+}
+
+// A marker is kept in the lists of both sides, so that the panes of either
+// side still show it after a re-layout and a save of either side holds it.
+void CLintrovaDoc::AddMarkerLocked(std::string_view text) {
   MoveCaretsIfAutoScroll();
   panesEmpty_ = false;
   responseOpen_ = false;  // the next response starts a line of its own
-  const std::string line = "\r\n--- " + TimeStamp() + std::string(text) + " ---\r\n";
-  const PaneRoles roles = RolesFor(settings_.splitType);
+  ApplyOverflowRule(Side::Command);
+  ApplyOverflowRule(Side::Response);
+  TrafficRecord made;
+  made.timeStamp = TimeStamp();
+  made.kind = Side::Command;
+  made.data = std::string(text);
+  made.marker = true;
+  auto record = std::make_shared<const TrafficRecord>(std::move(made));
+  ShowMarkerRecord(*record, MarkerPanes(RolesFor(settings_.splitType)));
+  const std::string line = FormatMarkerLine(record->timeStamp, record->data);
+  if (logWriter_ != nullptr && logging_.on) logWriter_->LogWrite("\r\n" + line);
+  if (journal_ != nullptr) journal_->AppendMarker(record->timeStamp, record->data);
+  if (flags_.noColor) {
+    const std::string shown = "\r\n" + line + "\r\n";
+    for (std::string* copy : {&copies_.commandText, &copies_.commandHex, &copies_.responseText, &copies_.responseHex,
+                              &copies_.combinedText, &copies_.combinedHex})
+      *copy += shown;
+  }
+  commandRecords_.Add(record);
+  responseRecords_.Add(record);
+  allRecords_.Add(std::move(record));
+}
+
+void CLintrovaDoc::ShowMarkerRecord(const TrafficRecord& record, const PaneList& panes) {
+  Insert(panes, "\r\n" + FormatMarkerLine(record.timeStamp, record.data) + "\r\n", Colour(kBlack));
+}
+
+PaneList CLintrovaDoc::MarkerPanes(const PaneRoles& roles) const {
   PaneList panes = roles.SidePanes(Side::Command);
   for (const int pane : roles.SidePanes(Side::Response))
     if (std::find(panes.begin(), panes.end(), pane) == panes.end()) panes.Add(pane);
-  Insert(panes, line, Colour(kBlack));
-  if (journal_ != nullptr) journal_->AppendMarker(TimeStamp(), text);
+  return panes;
 }
 
 // ---- the two sides --------------------------------------------------------
@@ -162,11 +211,11 @@ void CLintrovaDoc::ImportRecord(const TrafficRecord& record) {
   AddRecord(record.kind, record.timeStamp, data, record.breakBefore);
 }
 
+// A line being typed stays pending across the device's chunks (an echo, a
+// notice): it becomes one command when its line end goes out.
 void CLintrovaDoc::ShowResponseLocked(std::string_view data) {
-  if (typedLinePending_) CommitTypedLineLocked();
   MoveCaretsIfAutoScroll();
   panesEmpty_ = false;
-  typedLinePending_ = false;
   ApplyOverflowRule(Side::Response);
   const PaneRoles roles = RolesFor(settings_.splitType);
   const auto now = Now();
@@ -261,7 +310,20 @@ void CLintrovaDoc::StartTypedLineLocked(MonotonicClock::time_point now) {
 
 void CLintrovaDoc::CommitTypedLineLocked() {
   typedLinePending_ = false;
-  if (typedLine_.empty()) return;
+  if (typedLine_.empty()) {
+    typedLineNotSent_.clear();
+    return;
+  }
+  if (!typedLineNotSent_.empty()) {
+    // Shown as typed, recorded and logged as not sent, and not offered
+    // among the Last Commands (which are the commands sent).
+    const std::string text = NotSentText(typedLineNotSent_, typedLine_);
+    typedLineNotSent_.clear();
+    typedLine_.clear();
+    typedLineTimeStamp_.clear();
+    AddMarkerLocked(text);
+    return;
+  }
   bool first = true;
   ForEachPiece(typedLine_, [&](std::string_view piece) {
     ApplyOverflowRule(Side::Command);
@@ -358,6 +420,7 @@ void CLintrovaDoc::ClearAll() {
   typedLinePending_ = false;
   typedLine_.clear();
   typedLineTimeStamp_.clear();
+  typedLineNotSent_.clear();
   responseOpen_ = false;
   panesEmpty_ = true;
   util_.ResetBreakCounter();
@@ -388,6 +451,7 @@ void CLintrovaDoc::ClearSide(Side side) {
   if (side == Side::Command) {
     typedLine_.clear();
     typedLineTimeStamp_.clear();
+    typedLineNotSent_.clear();
   } else {
     CommitTypedLineLocked();  // typed text belongs to the command side; keep it
     util_.ResetBreakCounter();
@@ -451,18 +515,22 @@ void CLintrovaDoc::RefillFromCopies(const PaneRoles& roles) {
 void CLintrovaDoc::ReplayRecords(const PaneRoles& roles) {
   for (int pane = 0; pane < kPaneCount; ++pane) panes_.ClearPane(pane);
   util_.ResetBreakCounter();
-  auto show = [&](const RecordPtr& record) {
-    if (record->kind == Side::Command && IsScriptLine(record->data))
+  // A marker goes to the panes of the list being shown.
+  auto show = [&](const RecordPtr& record, const PaneList& markerPanes) {
+    if (record->marker)
+      ShowMarkerRecord(*record, markerPanes);
+    else if (record->kind == Side::Command && IsScriptLine(record->data))
       ShowScriptLine(record->data, roles);
     else
       ShowChunk(record->kind, record->data, record->timeStamp, roles, true, record->breakBefore);
   };
   if (roles.commandText == roles.responseText) {
-    for (const RecordPtr& record : allRecords_.Records()) show(record);
+    const PaneList panes = MarkerPanes(roles);
+    for (const RecordPtr& record : allRecords_.Records()) show(record, panes);
     return;
   }
-  for (const RecordPtr& record : commandRecords_.Records()) show(record);
-  for (const RecordPtr& record : responseRecords_.Records()) show(record);
+  for (const RecordPtr& record : commandRecords_.Records()) show(record, roles.SidePanes(Side::Command));
+  for (const RecordPtr& record : responseRecords_.Records()) show(record, roles.SidePanes(Side::Response));
 }
 
 // ---- commands and state -------------------------------------------------------------

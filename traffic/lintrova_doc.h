@@ -74,9 +74,13 @@ class CLintrovaDoc final : public TrafficSink {
   void ShowResponse(const char* data, size_t length) override;
   void EchoTypedChar(char ch) override;
   void CommitTypedLine() override;
-  // "--- <time stamp>text ---" on a line of its own in every pane of the
-  // layout. The log keeps its own format and gets no marker.
+  // "--- <time stamp> text ---" on a line of its own in every pane of the
+  // layout, kept as a marker record in the lists of both sides (so a
+  // re-layout and the saves keep it) and written to the log while logging
+  // is on, whatever side the log takes.
   void ShowMarker(std::string_view text) override;
+  void MarkTypedLineNotSent(std::string_view reason) override;
+  void CommandWritten() override;
 
   // A record read back from a traffic file: stored with its own time stamp
   // and shown as stored records are shown when the panes are rebuilt.
@@ -157,6 +161,9 @@ class CLintrovaDoc final : public TrafficSink {
   void EchoCommandLocked(std::string_view data);
   void ShowResponseLocked(std::string_view data);
   void CommitTypedLineLocked();
+  void AddMarkerLocked(std::string_view text);
+  void ShowMarkerRecord(const TrafficRecord& record, const PaneList& panes);
+  PaneList MarkerPanes(const PaneRoles& roles) const;
   void StartTypedLineLocked(MonotonicClock::time_point now);
   void ShowScriptLine(std::string_view data, const PaneRoles& roles);
   void ShowChunk(Side side, std::string_view data, const std::string& timeStamp, const PaneRoles& roles,
@@ -211,6 +218,8 @@ class CLintrovaDoc final : public TrafficSink {
   std::string typedLine_;    // the typed line being built, grows as needed
   std::string typedLineTimeStamp_;
   bool typedLinePending_ = false;
+  // Why the line being typed did not go out; empty while it goes out.
+  std::string typedLineNotSent_;
   bool responseOpen_ = false;
   bool scriptHexLogging_ = false;
   LogOptions logging_;

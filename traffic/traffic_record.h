@@ -24,6 +24,10 @@ struct TrafficRecord {
   // A response shown on a new line because the device had been silent
   // (the "new line after silence" view option).
   bool breakBefore = false;
+  // A line of the program's own (a connection event, a command not sent):
+  // `data` holds its text, `timeStamp` the time it happened. It is kept in
+  // the lists of both sides and shown on a line of its own.
+  bool marker = false;
   size_t length() const { return data.size(); }
 };
 
@@ -44,7 +48,7 @@ class RecordList {
   void Add(RecordPtr record) { records_.push_back(std::move(record)); }
   void Clear() { records_.clear(); }
   void RemoveSide(Side side) {
-    std::erase_if(records_, [side](const RecordPtr& r) { return r->kind == side; });
+    std::erase_if(records_, [side](const RecordPtr& r) { return r->kind == side && !r->marker; });
   }
   const std::vector<RecordPtr>& Records() const { return records_; }
   size_t Maximum() const { return maximum_; }

@@ -65,6 +65,9 @@ PromptAnswer QtUserPrompt::Show(const PromptMessage& message) {
 }
 
 PromptAnswer QtUserPrompt::ShowOnWindowThread(const PromptMessage& message, QWidget* parent) {
+  // Over the window on top: a box parented to the main window while a modal
+  // dialog is open would open underneath that dialog.
+  if (QWidget* modal = QApplication::activeModalWidget()) parent = modal;
   QMessageBox box(ToIcon(message.icon), QString::fromStdString(message.caption),
                   QString::fromStdString(message.text), ToButtons(message.buttons), parent);
   box.setDefaultButton(ToButton(message.defaultAnswer));

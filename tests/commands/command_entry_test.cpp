@@ -4,6 +4,8 @@
 // and the cases where nothing may be sent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "commands/command_entry.h"
 #include "connections/messages.h"
 #include "tests/support/connection_fixture.h"
@@ -48,25 +50,36 @@ TEST_F(CommandEntryTest, CommandStringEscapesBecomeBytes) {
   }
 }
 
-TEST_F(CommandEntryTest, LongCommandStringsGoOutIn254ByteChunksEachWrittenBeforeItsEcho) {
+// Each chunk is echoed before it is written, so that an answer that comes at
+// once is never recorded before its command: at every echo the device holds
+// no byte of that chunk yet.
+TEST_F(CommandEntryTest, LongCommandStringsGoOutIn254ByteChunksEachEchoedBeforeItIsWritten) {
   ConnectRs232();
   std::string text;
   for (int i = 0; i < 600; ++i) text += static_cast<char>('a' + i % 26);
-  std::string atEcho;
-  traffic_.beforeEcho = [&](const std::string& chunk) { atEcho += device1_->Receive(chunk.size()); };
+  std::string received;
+  size_t echoed = 0;
+  traffic_.beforeEcho = [&](const std::string& chunk) {
+    received += device1_->ReceiveAvailable();
+    EXPECT_LE(received.size(), echoed) << "the device had bytes of a chunk not yet echoed";
+    echoed += chunk.size();
+  };
   ASSERT_TRUE(entry_.SendCommandString(text));
   EXPECT_EQ(traffic_.Sizes(TrafficCall::Command), (std::vector<size_t>{254, 254, 92}));
-  EXPECT_EQ(atEcho, text);  // the device had each chunk when its echo came
+  received += device1_->Receive(text.size() - received.size());
+  EXPECT_EQ(received, text);
   EXPECT_EQ(traffic_.Joined(TrafficCall::Command), text);
 
   // Escapes count after expansion: 300 "%41" give 300 bytes, 254 + 46.
   traffic_.Clear();
-  atEcho.clear();
+  received.clear();
+  echoed = 0;
   std::string escaped;
   for (int i = 0; i < 300; ++i) escaped += "%41";
   ASSERT_TRUE(entry_.SendCommandString(escaped));
   EXPECT_EQ(traffic_.Sizes(TrafficCall::Command), (std::vector<size_t>{254, 46}));
-  EXPECT_EQ(atEcho, std::string(300, 'A'));
+  received += device1_->Receive(300 - received.size());
+  EXPECT_EQ(received, std::string(300, 'A'));
 }
 
 TEST_F(CommandEntryTest, NothingIsSentWhileDisconnectedOrForEmptyText) {
@@ -77,6 +90,8 @@ TEST_F(CommandEntryTest, NothingIsSentWhileDisconnectedOrForEmptyText) {
   PumpPending();
   EXPECT_FALSE(entry_.SendCommandString("PWR?\\r"));
   EXPECT_TRUE(traffic_.Calls().empty());
+  EXPECT_EQ(traffic_.Markers(), (std::vector<std::string>{"not sent (no connection): PWR?", "Connected to COM5 @9600-N-8-1",
+                                                         "Disconnected", "not sent (no connection): PWR?"}));
 }
 
 TEST_F(CommandEntryTest, TypedCharactersGoOutAtOnceAndUpArrowRepeatsTheLine) {
@@ -128,9 +143,12 @@ TEST_F(CommandEntryTest, TypingWhileAScriptRunsIsRefused) {
   EXPECT_EQ(device1_->ReceiveAvailable(), "");
 }
 
-TEST_F(CommandEntryTest, TypedCharactersAreEchoedEvenWithoutAConnection) {
+TEST_F(CommandEntryTest, TypedCharactersAreEchoedEvenWithoutAConnectionAndTheLineMarkedNotSent) {
   TypeText("a\r");
   EXPECT_EQ(traffic_.Joined(TrafficCall::TypedChar), "a\r");
+  const auto calls = traffic_.Calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), TrafficCall{TrafficCall::TypedLineNotSent, "no connection"}),
+            calls.end());
 }
 
 class FakeAutoScroll : public AutoScrollSwitch {

@@ -321,7 +321,7 @@ void FillDevice(CSerial& port, testing::FakeSerialTiming& timing) {
   if (quietRounds < 3) FAIL() << "the pseudo-terminal never filled";
 }
 
-TEST_F(ConnectionManagerTest, RtsCtsWithCtsNeverRaisedWarnsAndEchoesNothingAsSent) {
+TEST_F(ConnectionManagerTest, RtsCtsWithCtsNeverRaisedWarnsAndMarksTheCommandNotSent) {
   // Connected as the user connects: Open, Setup, then the RTS/CTS handshake.
   parameters_.line.handshakeIndex = 1;
   ConnectRs232();
@@ -333,7 +333,10 @@ TEST_F(ConnectionManagerTest, RtsCtsWithCtsNeverRaisedWarnsAndEchoesNothingAsSen
   EXPECT_TRUE(entry.SendCommandString("POWER ON\\r"));
   ASSERT_EQ(prompt_.Messages().size(), 1u);
   EXPECT_EQ(prompt_.Messages()[0].text, messages::kShortWrite.text);
-  EXPECT_EQ(traffic_.Joined(TrafficCall::Command), "") << "nothing went out, so nothing is echoed";
+  // The command is recorded before it goes (so an answer never precedes
+  // it); what did not go out is then marked as not sent.
+  EXPECT_EQ(traffic_.Joined(TrafficCall::Command), "POWER ON\r");
+  EXPECT_EQ(traffic_.Markers().back(), "not sent (write failed): POWER ON");
   EXPECT_EQ(manager_->UnwrittenBytes(), 9u);
   // The 1 ms write constant decides, not the 5000 ms wait.
   EXPECT_EQ(timing_.Waits(), (std::vector<uint32_t>{1}));
@@ -350,7 +353,8 @@ TEST_F(ConnectionManagerTest, ADeviceThatTakesNoDataIsReportedOnceAndLaterWrites
   ASSERT_EQ(prompt_.Messages().size(), 1u);
   EXPECT_EQ(prompt_.Messages()[0].text.rfind("254 of 254 bytes could not be written to COM5: the device takes no data.", 0), 0u)
       << prompt_.Messages()[0].text;
-  EXPECT_EQ(traffic_.Joined(TrafficCall::Command), "");
+  EXPECT_EQ(traffic_.Joined(TrafficCall::Command), std::string(254, 'a')) << "the chunk is recorded before it goes";
+  EXPECT_EQ(traffic_.Markers().back(), "not sent (write failed): " + std::string(200, 'a') + "... (600 bytes)");
   ASSERT_EQ(timing_.Waits().size(), 1u);
   EXPECT_GE(timing_.Waits()[0], 1000u);  // bounded by the line: a full buffer's time at 9600 baud, at most 5 s
   EXPECT_LE(timing_.Waits()[0], 5000u);

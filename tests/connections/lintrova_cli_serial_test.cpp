@@ -2,6 +2,9 @@
 // "/COMn,...", types standard input to the device, sends --send command
 // strings, shows the device's answer, and ends cleanly on SIGTERM.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -21,6 +24,17 @@ namespace {
 using testing::PseudoTerminal;
 
 using testing::RunningCli;
+
+// The marker lines of connection events ("\r\n--- hh:mm:ss:mmm text ---"),
+// in order, with their time checked and dropped; `rest` gets the traffic.
+std::vector<std::string> MarkerLines(const std::string& out, std::string* rest = nullptr) {
+  static const std::regex marker("\r\n--- [0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{3} ([^\r\n]*) ---");
+  std::vector<std::string> texts;
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), marker); it != std::sregex_iterator(); ++it)
+    texts.push_back((*it)[1]);
+  if (rest) *rest = std::regex_replace(out, marker, "");
+  return texts;
+}
 
 class LintrovaCliSerial : public ::testing::Test {
  protected:
@@ -53,7 +67,10 @@ TEST_F(LintrovaCliSerial, TypedLinesReachTheDeviceAndItsAnswerIsShown) {
   ASSERT_TRUE(cli.OutputShows("RES >> LAMP=OK\r")) << cli.Out();
   cli.Signal(SIGTERM);
   EXPECT_EQ(cli.Wait(), 0);
-  EXPECT_EQ(cli.Out(), "\r\nCMD >> PWR?\r\r\nRES >> PWR=1\r\n\r\nRES >> LAMP=OK\r");
+  std::string traffic;
+  EXPECT_EQ(MarkerLines(cli.Out(), &traffic),
+            (std::vector<std::string>{"Connected to COM5 @9600-N-8-1", "Disconnected"}));
+  EXPECT_EQ(traffic, "\r\nCMD >> PWR?\r\r\nRES >> PWR=1\r\n\r\nRES >> LAMP=OK\r");
   const std::string logged = testing::ReadFile(log);
   EXPECT_NE(logged.find(cli.Out()), std::string::npos) << "the log holds the same lines:\n" << logged;
   EXPECT_EQ(cli.Err(), "lintrova-cli: Connected to COM5 @9600-N-8-1\n");
@@ -64,7 +81,9 @@ TEST_F(LintrovaCliSerial, SendExpandsEscapesAndTheEndOfInputEndsAnUntimedRun) {
   cli.CloseInput();
   EXPECT_EQ(cli.Wait(), 0) << cli.Err();
   EXPECT_EQ(DeviceReceives(6), "\x02PON\x03\r");
-  EXPECT_EQ(cli.Out(), "\r\nCMD >> \x02PON\x03\r");
+  std::string traffic;
+  MarkerLines(cli.Out(), &traffic);
+  EXPECT_EQ(traffic, "\r\nCMD >> \x02PON\x03\r");
   EXPECT_EQ(cli.Err(), "lintrova-cli: Connected to COM5 @19200-E-7-1\n");
 }
 
@@ -113,16 +132,17 @@ TEST_F(LintrovaCliSerial, ADeviceThatTakesNoDataNeitherHangsTheRunNorGetsBytesEc
   cli.Signal(SIGTERM);  // the program still answers
   EXPECT_EQ(cli.Wait(), 1);
   EXPECT_NE(cli.Err().find("bytes could not be written to the device\n"), std::string::npos) << cli.Err();
-  // What is shown as sent is exactly what the device can read.
-  std::string echoed = cli.Out();
-  const std::string marker = "\r\nCMD >> ";
-  for (auto at = echoed.find(marker); at != std::string::npos; at = echoed.find(marker, at)) echoed.erase(at, marker.size());
+  // The command is recorded before its bytes go; what the device never got
+  // is then recorded as not sent, named by its start and its length. A
+  // prefix of the command went out, with no gap.
   const std::string received = device_.ReceiveAvailable();
   EXPECT_GT(received.size(), 0u);
   EXPECT_LT(received.size(), command.size());
-  EXPECT_EQ(echoed.size(), received.size());
-  EXPECT_TRUE(echoed == received);
   EXPECT_EQ(command.rfind(received, 0), 0u) << "a prefix of the command went out, with no gap";
+  const std::string rest = command.substr(received.size());
+  const std::string notSent = "not sent (write failed): " + rest.substr(0, 200) + "... (" +
+                              std::to_string(rest.size()) + " bytes) ---";
+  EXPECT_NE(cli.Out().find(notSent), std::string::npos) << notSent;
 }
 
 TEST_F(LintrovaCliSerial, RaruraWatchesAControlLineOnTwoPorts) {
@@ -175,11 +195,14 @@ TEST_F(LintrovaCliSerial, KeysOnATerminalGoOutAsTypedAndCtrlBracketEnds) {
   cli.Type("\r\x1d");
   EXPECT_EQ(cli.Wait(), 0);
   EXPECT_EQ(DeviceReceives(1), "\r");
-  EXPECT_EQ(cli.Out(), "\r\nCMD >> ab\r");
+  std::string traffic;
+  MarkerLines(cli.Out(), &traffic);
+  EXPECT_EQ(traffic, "\r\nCMD >> ab\r");
 }
 
 TEST_F(LintrovaCliSerial, WithNoReconnectAnUnpluggedDeviceEndsTheSession) {
-  RunningCli cli({"/COM5,9600,N,8,1,N", "--for", "60", "--no-reconnect"}, profilePath_);
+  const auto log = dir_ / "session.log";
+  RunningCli cli({"/COM5,9600,N,8,1,N", "--for", "60", "--no-reconnect", "--log", log.string()}, profilePath_);
   cli.Type("x\n");
   EXPECT_EQ(DeviceReceives(2), "x\r");
   device_.Unplug();
@@ -188,6 +211,11 @@ TEST_F(LintrovaCliSerial, WithNoReconnectAnUnpluggedDeviceEndsTheSession) {
   const size_t cause = cli.Err().find("lintrova-cli: The serial port COM5 is no longer available");
   ASSERT_NE(cause, std::string::npos) << cli.Err();
   EXPECT_NE(cli.Err().find("lintrova-cli: the connection has ended", cause), std::string::npos) << cli.Err();
+  // The log shows when the link dropped, in lines of their own shape.
+  std::string traffic;
+  EXPECT_EQ(MarkerLines(testing::ReadFile(log), &traffic),
+            (std::vector<std::string>{"Connected to COM5 @9600-N-8-1", "Disconnected"}));
+  EXPECT_NE(traffic.find("\r\nCMD >> x\r"), std::string::npos) << traffic;
 }
 
 TEST_F(LintrovaCliSerial, AnUnpluggedDeviceIsWaitedForAndTheSessionGoesOnWhenItIsBack) {
@@ -210,9 +238,44 @@ TEST_F(LintrovaCliSerial, AnUnpluggedDeviceIsWaitedForAndTheSessionGoesOnWhenItI
       << cli.Err();
   back.Send("two\r");
   ASSERT_TRUE(cli.OutputShows("two")) << cli.Out();
+  cli.Type("late\n");
+  EXPECT_EQ(back.Receive(5), "late\r");
   cli.Signal(SIGTERM);
   EXPECT_EQ(cli.Wait(), 0) << cli.Err();
   EXPECT_EQ(cli.Err().find("no longer available"), std::string::npos) << cli.Err();
+  // The gap is in the record, in order, and the traffic around it.
+  std::string traffic;
+  const auto markers = MarkerLines(cli.Out(), &traffic);
+  ASSERT_EQ(markers.size(), 4u) << cli.Out();
+  EXPECT_EQ(markers[0], "Connected to COM8 @9600-N-8-1");
+  EXPECT_EQ(markers[1], "Waiting for COM8...");
+  EXPECT_TRUE(std::regex_match(markers[2], std::regex("Connected to COM8 @9600-N-8-1 again after a gap of [0-9.]+ s")))
+      << markers[2];
+  EXPECT_EQ(markers[3], "Disconnected");
+  const size_t one = traffic.find("one"), two = traffic.find("two"), late = traffic.find("\r\nCMD >> late\r");
+  EXPECT_TRUE(one < two && two < late && late != std::string::npos) << traffic;
+}
+
+// A line typed while the device is away is not sent, and the record says so.
+TEST_F(LintrovaCliSerial, ALineTypedWhileTheDeviceIsAwayIsRecordedAsNotSent) {
+  const auto link = dir_ / "usb-Quoril_USB_Serial_A10K3-if00-port0";
+  auto adapter = std::make_unique<PseudoTerminal>();
+  std::filesystem::create_symlink(adapter->SlavePath(), link);
+  testing::WriteFile(profilePath_, "[Ports]\nCOM8=" + link.string() + "\n");
+  const auto log = dir_ / "session.log";
+  RunningCli cli({"/COM8,9600,N,8,1,N", "--for", "60", "--log", log.string()}, profilePath_);
+  ASSERT_TRUE(cli.ErrorShows("Connected to COM8")) << cli.Err();
+  adapter.reset();
+  std::filesystem::remove(link);
+  ASSERT_TRUE(cli.ErrorShows("lintrova-cli: Waiting for COM8...")) << cli.Err();
+  cli.Type("VOL?\n");
+  ASSERT_TRUE(cli.ErrorShows("lintrova-cli: not sent (no connection): VOL?\n")) << cli.Err();
+  cli.Signal(SIGTERM);
+  EXPECT_EQ(cli.Wait(), 0) << cli.Err();
+  std::string traffic;
+  const auto markers = MarkerLines(testing::ReadFile(log), &traffic);
+  EXPECT_NE(std::find(markers.begin(), markers.end(), "not sent (no connection): VOL?"), markers.end());
+  EXPECT_EQ(traffic.find("CMD >>"), std::string::npos) << traffic;
 }
 
 }  // namespace

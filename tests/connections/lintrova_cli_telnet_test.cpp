@@ -4,6 +4,8 @@
 // and a connect that fails.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <atomic>
 #include <chrono>
 #include <sstream>
@@ -102,6 +104,65 @@ TEST_F(LintrovaCliTelnet, ADroppedSessionReconnects) {
   EXPECT_TRUE(cli.OutputShows("Pwr"));
   cli.Signal(SIGTERM);
   EXPECT_EQ(cli.Wait(), 0);
+}
+
+// The log shows the session's history in marker lines of their own shape:
+// the connect, the interface's reset and the new session, and the session the
+// interface then closed in order, which ends the run with exit code 0.
+TEST_F(LintrovaCliTelnet, ConnectionEventsAreLoggedAndAClosedSessionEndsWithZero) {
+  SimProcess sim(Sim({"--no-rarura"}));
+  ASSERT_TRUE(sim.Ready());
+  const auto log = dir_ / "session.log";
+  const std::string port = std::to_string(sim.Port("telnet"));
+  RunningCli cli({Ip(sim.Port("telnet")), "--for", "30", "--log", log.string()}, profile_);
+  ASSERT_TRUE(cli.OutputShows("Login Administrator"));
+  cli.Type("~reset\n");
+  ASSERT_TRUE(testing::WaitFor([&] {
+    cli.ReadOutput();
+    const auto first = cli.Out().find("Login Administrator");
+    return first != std::string::npos && cli.Out().find("Login Administrator", first + 1) != std::string::npos;
+  }));
+  cli.Type("~close\n");
+  EXPECT_EQ(cli.Wait(), 0) << cli.Err();
+  const std::string closed = "127.0.0.1 closed the session on Port " + port;
+  EXPECT_NE(cli.Err().find(closed), std::string::npos) << cli.Err();
+  EXPECT_EQ(cli.Err().find("Connection Timeout"), std::string::npos) << cli.Err();
+  const std::string logged = testing::ReadFile(log);
+  const std::regex marker("\r\n--- [0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{3} ([^\r\n]*) ---");
+  std::vector<std::string> markers;
+  for (auto it = std::sregex_iterator(logged.begin(), logged.end(), marker); it != std::sregex_iterator(); ++it)
+    markers.push_back((*it)[1]);
+  const std::string connected = "Connected to 127.0.0.1 on Port " + port;
+  EXPECT_EQ(markers, (std::vector<std::string>{connected,
+                                               "The interface at 127.0.0.1 reset the session on Port " + port +
+                                                   "; reconnecting ...",
+                                               connected, closed, "Disconnected"}))
+      << logged;
+  EXPECT_EQ(logged.find("CMD >> ---"), std::string::npos);
+  EXPECT_EQ(logged.find("RES >> ---"), std::string::npos);
+}
+
+// A device that answers at once: on the console every command comes before
+// its answer.
+TEST_F(LintrovaCliTelnet, EveryCommandIsPrintedBeforeItsAnswer) {
+  SimProcess sim(Sim({"--no-rarura"}));
+  ASSERT_TRUE(sim.Ready());
+  RunningCli cli({Ip(sim.Port("telnet")), "--quiet-time", "0.5"}, profile_);
+  std::string input;
+  for (int i = 0; i < 25; ++i) input += "POWR?\n";
+  cli.Type(input);
+  cli.CloseInput();
+  EXPECT_EQ(cli.Wait(), 0) << cli.Err();
+  const std::string& out = cli.Out();
+  const auto positions = [&](const std::string& what) {
+    std::vector<size_t> at;
+    for (size_t p = out.find(what); p != std::string::npos; p = out.find(what, p + 1)) at.push_back(p);
+    return at;
+  };
+  const auto commands = positions("CMD >> POWR?"), answers = positions("Pwr");
+  ASSERT_EQ(commands.size(), 25u) << out;
+  ASSERT_EQ(answers.size(), 25u) << out;
+  for (size_t k = 0; k < 25; ++k) EXPECT_LT(commands[k], answers[k]) << "answer " << k << " before its command:\n" << out;
 }
 
 TEST_F(LintrovaCliTelnet, ThePasswordOfTheSwitchLogsInAgainAfterAReset) {

@@ -457,7 +457,10 @@ TEST_F(TelnetLinkTest, AResetWhoseReconnectFailsEndsTheConnection) {
   EXPECT_TRUE(ResponseShows("last words")) << "what arrived before the reset is shown";
 }
 
-TEST_F(TelnetLinkTest, ASessionEndedByTheInterfaceShowsTheTimeoutMessage) {
+// An interface that closes the session in order (on command, or at its own
+// idle time-out) is named as having done so: no "Connection Timeout", no
+// set-up dialog, a marker in the record, and Reconnect offered.
+TEST_F(TelnetLinkTest, ASessionTheInterfaceClosesIsNamedAsClosedNotTimedOut) {
   const struct {
     const char* name;
     std::vector<std::string> simArgs;
@@ -479,12 +482,34 @@ TEST_F(TelnetLinkTest, ASessionEndedByTheInterfaceShowsTheTimeoutMessage) {
     }
     // The message is shown by the window thread after the teardown.
     ASSERT_TRUE(PumpUntil([&] { return manager_->state().disconnected.load(); }));
-    EXPECT_TRUE(
-        PromptShows(FormatAddressMessage(messages::kConnectionTimeoutFrom.text, kAddress, {sim.Port("telnet")})));
-    EXPECT_TRUE(Posted(UM_CONNECTION_SETUP));
-    EXPECT_EQ(status_.Status(), "Disconnected");
+    const std::string closed =
+        FormatAddressMessage(messages::kSessionClosedBy.text, kAddress, {sim.Port("telnet")});
+    EXPECT_EQ(closed, "127.0.0.1 closed the session on Port " + std::to_string(sim.Port("telnet")));
+    EXPECT_TRUE(PromptShows(closed));
+    for (const auto& m : prompt_.Messages()) EXPECT_EQ(m.text.find("Timeout"), std::string::npos) << m.text;
+    EXPECT_FALSE(Posted(UM_CONNECTION_SETUP)) << "nothing to correct in the set-up";
+    EXPECT_EQ(status_.Status(), closed);
+    EXPECT_TRUE(link_->ClosedByPeer());
+    const auto markers = traffic_.Markers();
+    ASSERT_GE(markers.size(), 2u);
+    EXPECT_EQ(markers[markers.size() - 2], closed);
+    EXPECT_EQ(markers.back(), "Disconnected");
     EXPECT_TRUE(manager_->CanReconnect()) << "a made connection that dropped offers Reconnect";
   }
+}
+
+// A connected interface that says nothing: the status line says so, and
+// gives the connection back when the interface speaks.
+TEST_F(TelnetLinkTest, ASilentInterfaceGetsAStatusHintUntilItSpeaks) {
+  testing::ScriptedPeer peer;
+  link_->SetNoAnswerHintDelay(200ms);
+  Connect(CommType::TcpIp, peer.Port());
+  ASSERT_TRUE(peer.Accept());
+  ASSERT_TRUE(WaitFor([&] { return status_.Status() == messages::kNoAnswerYet.text; })) << status_.Status();
+  EXPECT_EQ(status_.Title(), "Lintrova - " + Connected(peer.Port()));
+  peer.Send("Ovalis\r\n");
+  ASSERT_TRUE(ResponseShows("Ovalis"));
+  EXPECT_EQ(status_.Status(), Connected(peer.Port()));
 }
 
 // Records each message with the status line of the moment it was shown.
@@ -534,7 +559,8 @@ TEST_F(TelnetLinkTest, ARaruraDeviceThatDiesGivesOneMessageAfterTheStatus) {
   }
   const auto shown = prompt.Shown();
   ASSERT_EQ(shown.size(), 1u) << "one message for one drop";
-  EXPECT_TRUE(shown[0].second == "Disconnected" || shown[0].second.rfind("Failed to connect", 0) == 0)
+  EXPECT_TRUE(shown[0].second == "Disconnected" || shown[0].second.rfind("Failed to connect", 0) == 0 ||
+              shown[0].second.find("closed the session") != std::string::npos)
       << "the status comes first: " << shown[0].second;
   EXPECT_FALSE(manager.state().reader1Running);
   EXPECT_FALSE(manager.state().reader2Running);

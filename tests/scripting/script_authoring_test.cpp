@@ -179,6 +179,29 @@ TEST(ExportAsScript, GoldenFile) {
   ExpectGolden("export_from_display.txt", ExportScriptText("/tmp/room.txt", "POWR1\r\nVOL=40\r\n1*1!\r"));
 }
 
+// What the pane shows around a command is not part of it: each selected
+// line becomes the command as it was sent, line end included.
+TEST(ExportAsScript, EachLineIsTheCommandAsItWasSent) {
+  const struct {
+    std::string line, qirc;
+  } cases[] = {
+      {"POWR?", "POWR?%0D"},
+      {"POWR?\r", "POWR?%0D"},
+      {"12:03:04:005  POWR?", "POWR?%0D"},
+      {"+0.700 s  POWR?", "POWR?%0D"},
+      {"12:03:04:005  +12.700 s  VOL=40", "VOL=40%0D"},
+      {"(latency 0.105 s)  POWR?", "POWR?%0D"},
+      {"50%", "50%25%0D"},
+      {"+1 s  X", "+1 s  X%0D"},  // not a gap text: kept
+      {"", ""},
+      {"   ", ""},
+      {"--- 12:03:04:005 Disconnected ---", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ExportedCommand(c.line), c.qirc) << c.line;
+  const std::string text = ExportScriptText("/tmp/room.txt", "12:00:00:000  +0.700 s  POWR?\n\nVOL=40\n");
+  EXPECT_NE(text.find("BEGIN\n\nQIRC=POWR?%0D\nQIRC=VOL=40%0D\n\nEND\n"), std::string::npos) << text;
+}
+
 // The generator's value sequences: positive and negative steps, two
 // variables with var2 fastest, without carriage return.
 TEST(LoopGenerator, CommandSequences) {

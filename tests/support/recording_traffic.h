@@ -15,7 +15,7 @@
 namespace lintrova::testing {
 
 struct TrafficCall {
-  enum Kind { Command, Response, TypedChar, Commit } kind;
+  enum Kind { Command, Response, TypedChar, Commit, TypedLineNotSent } kind;
   std::string bytes;
   bool operator==(const TrafficCall&) const = default;
 };
@@ -31,6 +31,9 @@ class RecordingTrafficSink : public TrafficSink {
   }
   void EchoTypedChar(char ch) override { Record({TrafficCall::TypedChar, std::string(1, ch)}); }
   void CommitTypedLine() override { Record({TrafficCall::Commit, {}}); }
+  void MarkTypedLineNotSent(std::string_view reason) override {
+    Record({TrafficCall::TypedLineNotSent, std::string(reason)});
+  }
   // Markers are kept apart from the traffic calls.
   void ShowMarker(std::string_view text) override {
     std::lock_guard lock(mutex_);

@@ -41,7 +41,10 @@ TEST_F(DocTest, ACommandWhileDisconnectedLeavesNoTrace) {
   EXPECT_TRUE(panes_.Calls().empty());
 }
 
-TEST_F(DocTest, AMarkerLineWithTheTimeGoesOnceToEachPaneOfTheLayout) {
+// A marker is a record of its own: it goes once to each pane of the layout,
+// into the log in its own shape (whatever side the log takes), and it
+// survives a re-layout, as the next connect does one.
+TEST_F(DocTest, AMarkerLineWithTheTimeGoesOnceToEachPaneOfTheLayoutAndIntoTheLog) {
   struct Case {
     int split;
     std::vector<int> panes;
@@ -54,20 +57,26 @@ TEST_F(DocTest, AMarkerLineWithTheTimeGoesOnceToEachPaneOfTheLayout) {
     log_.Reset();
     stamps_ = 0;
     settings_.splitType = c.split;
-    Doc().SetLogging({true, 2, false, false});
+    Doc().SetLogging({true, 1, false, false});
     Response("pong");
     Doc().ShowMarker("Connected to 127.0.0.1 on Port 23");
     Response("next");
-    const std::string marker = "\r\n--- T1  Connected to 127.0.0.1 on Port 23 ---\r\n";
-    for (int pane = 0; pane < kPaneCount; ++pane) {
-      const bool shown = std::find(c.panes.begin(), c.panes.end(), pane) != c.panes.end();
-      const std::string text = panes_.Text(pane);
-      size_t n = 0;
-      for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) ++n;
-      EXPECT_EQ(n, shown ? 1u : 0u) << "pane " << pane << ": " << text;
+    const std::string marker = "\r\n--- T1 Connected to 127.0.0.1 on Port 23 ---\r\n";
+    for (const bool relaid : {false, true}) {
+      if (relaid) Doc().ReLayout();
+      for (int pane = 0; pane < kPaneCount; ++pane) {
+        const bool shown = std::find(c.panes.begin(), c.panes.end(), pane) != c.panes.end();
+        const std::string text = panes_.Text(pane);
+        size_t n = 0;
+        for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) ++n;
+        EXPECT_EQ(n, shown ? 1u : 0u) << "pane " << pane << (relaid ? " after a re-layout: " : ": ") << text;
+      }
     }
-    EXPECT_EQ(log_.All().find("---"), std::string::npos) << "the log keeps its format: " << log_.All();
-    EXPECT_EQ(Data(Doc().AllRecords()), "pongnext") << "a marker is no traffic record";
+    EXPECT_EQ(log_.All(), "\r\nRES >> pong\r\n--- T1 Connected to 127.0.0.1 on Port 23 ---\r\nRES >> next");
+    const auto records = Doc().AllRecords();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_TRUE(records[1]->marker);
+    EXPECT_EQ(records[1]->data, "Connected to 127.0.0.1 on Port 23");
   }
 }
 
@@ -235,16 +244,21 @@ TEST_F(DocTest, TypedLinesBecomeCommandRecordsAndLastCommands) {
   EXPECT_FALSE(Doc().TypedLinePending());
 }
 
-TEST_F(DocTest, APendingTypedLineIsCommittedBeforeAResponse) {
+// The device's chunks while a line is typed (an echo, a notice) do not cut
+// it: it becomes one command, stamped when its line end goes out.
+TEST_F(DocTest, ATypedLineStaysOneCommandAcrossResponsesAndIsStampedAtItsEnd) {
   Doc().ToggleTimeStamp();
   Doc().SetLogging({true, 2, false, true});
   Type("ver");
   EXPECT_TRUE(Doc().TypedLinePending());
-  Response("1.0");
+  Response("v");
+  EXPECT_TRUE(Doc().TypedLinePending());
+  Type("\r");
   ASSERT_EQ(Doc().AllRecords().size(), 2u);
-  EXPECT_EQ(Doc().AllRecords()[0]->data, "ver");
-  EXPECT_EQ(Doc().AllRecords()[0]->timeStamp, "T1  ");
-  EXPECT_EQ(log_.All(), "T1  ver\r\nT2  1.0") << "a committed typed line has no leading line break";
+  EXPECT_EQ(Doc().AllRecords()[1]->data, "ver\r");
+  EXPECT_EQ(Doc().AllRecords()[1]->timeStamp, "T3  ");
+  EXPECT_EQ(Doc().lastCommands().NewestFirst(), std::vector<std::string>{"ver\r"});
+  EXPECT_EQ(log_.All(), "\r\nT2  vT3  ver\r") << "a committed typed line has no leading line break";
 }
 
 TEST_F(DocTest, ATypedLineLongerThanARecordIsKeptWhole) {
