@@ -178,8 +178,11 @@ TEST_F(LintrovaCliSerial, EveryByteThatReachedThePortIsShownAfterSigterm) {
   device.join();
   cli.Signal(SIGTERM);
   EXPECT_EQ(cli.Wait(), 0);
-  // Every chunk is one log line "\r\nRES >> <data>"; the flood holds no line breaks.
-  std::string shown = cli.Out();
+  // Every chunk is one log line "\r\nRES >> <data>"; the flood holds no line
+  // breaks. The connection's own marker lines come around it.
+  std::string shown;
+  EXPECT_EQ(MarkerLines(cli.Out(), &shown),
+            (std::vector<std::string>{"Connected to COM5 @115200-N-8-1", "Disconnected"}));
   const std::string marker = "\r\nRES >> ";
   for (auto at = shown.find(marker); at != std::string::npos; at = shown.find(marker, at)) shown.erase(at, marker.size());
   EXPECT_EQ(shown.size(), flood.size());
