@@ -170,11 +170,11 @@ void PreparedText::AppendPlain(std::string& out, const TrafficRecord& record) {
 // black when there is one, then the data in the entry's colour, every line
 // break as "<BR>".
 void PreparedText::AppendHtml(std::string& out, const TrafficRecord& record) {
-  if (record.marker) {
-    out += "</FONT><BR>\n<";
+  if (record.marker) {  // a line of its own, in black, closed like every entry
+    out += "<BR>\n<";
     AppendFontTag(out, fontFace_, kBlackColour);
     AppendHtmlEscaped(out, FormatMarkerLine(record.timeStamp, record.data));
-    out += "<BR>\n";
+    out += "</FONT><BR>\n";
     return;
   }
   const bool command = record.kind == Side::Command;

@@ -24,9 +24,13 @@ class DocumentCommandsOfDoc final : public DocumentCommands {
   void ApplySettings(const std::function<void(Settings&)>& change) override { doc_.ApplySettings(change); }
   void DisplaySettingsChanged() override { doc_.ReLayout(); }
   bool NoRecords() const override { return doc_.AllRecords().empty(); }
+  // The newest command or response; the program's own marker lines (a
+  // connection made, a command not sent) are no traffic to lose.
   RecordPtr NewestRecord() const override {
     const auto all = doc_.AllRecords();
-    return all.empty() ? nullptr : all.back();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+      if (!(*it)->marker) return *it;
+    return nullptr;
   }
 
  private:

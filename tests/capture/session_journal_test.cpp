@@ -61,12 +61,16 @@ TEST_F(SessionJournalTest, KeepsEveryRecordOfTheDocumentAndStartsAgainAtClearAll
   EXPECT_LE(doc.AllRecords().size(), 401u) << "the lists keep their bounds";
   const auto source = journal->Snapshot();
   const auto all = ReadAll(*source);
-  ASSERT_EQ(all.size(), 2000u);
-  EXPECT_EQ(source->Count(std::nullopt), 2000u);
+  // Every command and response, and the marker line, which a save of
+  // either side holds too.
+  ASSERT_EQ(all.size(), 2001u);
+  EXPECT_EQ(source->Count(std::nullopt), 2000u) << "the traffic records";
   EXPECT_EQ(all.front()->data, "CMD0\r");
   EXPECT_EQ(all[1]->data, std::string("answer 0\0\r\n", 11));
-  EXPECT_EQ(all.back()->kind, Side::Response);
-  EXPECT_EQ(ReadAll(*source, Side::Command).size(), 1000u);
+  EXPECT_EQ(all[1999]->kind, Side::Response);
+  EXPECT_TRUE(all.back()->marker);
+  EXPECT_EQ(all.back()->data, "Disconnected");
+  EXPECT_EQ(ReadAll(*source, Side::Command).size(), 1001u);
   EXPECT_EQ(source->LeftOut(), "");
 
   doc.ClearAll();
@@ -75,7 +79,7 @@ TEST_F(SessionJournalTest, KeepsEveryRecordOfTheDocumentAndStartsAgainAtClearAll
   const auto cleared = ReadAll(*journal->Snapshot());
   ASSERT_EQ(cleared.size(), 1u);
   EXPECT_EQ(cleared[0]->data, "after");
-  EXPECT_EQ(ReadAll(*source).size(), 2000u) << "a snapshot taken before stays readable";
+  EXPECT_EQ(ReadAll(*source).size(), 2001u) << "a snapshot taken before stays readable";
 
   const std::string folder = journal->Folder();
   doc.SetRecordJournal(nullptr);

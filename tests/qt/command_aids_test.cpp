@@ -305,7 +305,7 @@ class CommandAidsTest : public QObject {
       d.ImportFrom((dir / "old.txt").string());
       QCOMPARE(d.labelEdit({ShortcutBar::Shift, 10})->text(), QStringLiteral("Key 20"));
       QCOMPARE(d.commandEdit({ShortcutBar::Ctrl, 4})->text(), QStringLiteral("cmd4"));
-      QVERIFY(testing::ReadFile(dir / "old.txt").starts_with("<?xml version"));
+      QCOMPARE(testing::ReadFile(dir / "old.txt"), text);  // the user's file is never rewritten
 
       // A failed import changes no field.
       testing::WriteFile(dir / "bad.lk", "nothing of the kind");

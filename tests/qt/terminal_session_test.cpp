@@ -147,11 +147,16 @@ class TerminalSessionTest : public QObject {
                             15000));
     ::kill(sim->Pid(), SIGKILL);
     sim.reset();
-    QVERIFY(QTest::qWaitFor([&] { return !boxes.isEmpty() && setups > 0; }, 15000));
+    // The killed simulator's sockets are closed in order by the kernel: the
+    // window says that the peer closed the session (no set-up dialog then);
+    // a reset would name the failure and offer the set-up dialog.
+    QVERIFY(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 15000));
     QTest::qWait(1000);  // a second message would come now
     QCOMPARE(boxes.size(), 1);
-    QVERIFY2(statusAtBox.front() == "Disconnected" || statusAtBox.front().startsWith("Failed to connect"),
+    QVERIFY2(statusAtBox.front() == "Disconnected" || statusAtBox.front().startsWith("Failed to connect") ||
+                 statusAtBox.front().contains("closed the session"),
              qPrintable(statusAtBox.front()));
+    QVERIFY(setups <= 1);
     QVERIFY(PaneText(frame, 0).contains("POWR1"));  // the traffic on screen is kept
     QVERIFY(PaneText(frame, 1).contains("Pwr1"));
     QVERIFY(PaneText(frame, 1).contains("Disconnected ---"));  // and the end is marked
