@@ -20,6 +20,9 @@ packages=(
   bash-completion
   # tools/demo.sh's screenshot without a display (import)
   imagemagick
+  # the modem-line test watches the port's system calls; the saved page is
+  # drawn by a real browser
+  strace chromium
 )
 
 missing=()
