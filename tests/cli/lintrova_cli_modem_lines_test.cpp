@@ -40,7 +40,9 @@ TEST(LintrovaCliModemLines, DtrRtsAndBreakReachThePort) {
   for (const Case& c : {Case{{"--dtr", "off", "--rts", "off", "--break"}, "TIOCMBIC", "TIOCMBIC", true},
                         Case{{"--dtr=on", "--rts=on"}, "TIOCMBIS", "TIOCMBIS", false}}) {
     const auto log = dir / "ioctl.log";
-    std::vector<std::string> args{"-f", "-qq", "-e", "trace=ioctl", "-o", log.string(), LINTROVA_CLI,
+    // The leak checker of a sanitizer build cannot run under ptrace.
+    std::vector<std::string> args{"-f", "-qq", "-e", "trace=ioctl", "-o", log.string(),
+                                  "-E", "ASAN_OPTIONS=detect_leaks=0", LINTROVA_CLI,
                                   "/COM5,9600,N,8,1,N", "--quiet-time", "0.1"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const auto run = testing::RunProgram(kStrace, args, dir / "Lintrova.conf");
