@@ -3,7 +3,7 @@
 // record was the newest at the last save) or while logging is on; without
 // either, the window asks, unless the user said "Don't ask again" (stored
 // as "AskBeforeDiscarding" = 0 in the section "Settings", an extension of
-// ours that no stored file of the specification carries).
+// ours that older profiles simply lack).
 #pragma once
 
 #include <string>
