@@ -11,7 +11,7 @@
 namespace {
 
 bool OnlyOwnTags(const std::string& page) {
-  static constexpr std::string_view kOwn[] = {"<HTML>", "<TITLE>", "</TITLE>", "<BODY ", "<P>", "</P>", "<FONT ",
+  static constexpr std::string_view kOwn[] = {"<!DOCTYPE html>", "<HTML>", "<HEAD>", "</HEAD>", "<META ", "<TITLE>", "</TITLE>", "<BODY ", "<P>", "</P>", "<FONT ",
                                               "</FONT>", "<B>", "</B>", "<BR>", "<TABLE ", "</TABLE>", "<TR>",
                                               "</TR>", "<TD>", "<TD ", "</TD>", "</BODY>", "</HTML>"};
   for (size_t at = page.find('<'); at != std::string::npos; at = page.find('<', at + 1)) {

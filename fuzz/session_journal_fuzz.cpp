@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto side : {std::optional<Side>(), std::optional<Side>(Side::Command), std::optional<Side>(Side::Response)}) {
     const auto cursor = source->Open(side);
     while (const RecordPtr record = cursor->Next()) {
-      if (side && record->kind != *side) std::abort();
+      // Marker lines (connection events) belong to both sides.
+      if (side && !record->marker && record->kind != *side) std::abort();
       if (!side) bytes += record->data.size() + record->timeStamp.size();
     }
   }
