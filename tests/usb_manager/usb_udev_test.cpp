@@ -15,7 +15,7 @@
 #include <filesystem>
 
 #include "tests/support/connection_fixture.h"
-#include "tests/usb/udev_testbed.h"
+#include "tests/usb_manager/udev_testbed.h"
 #include "connections/usb_connection.h"
 #include "platform/component_host.h"
 

@@ -8,7 +8,7 @@
 #include "persistence/session_file.h"
 #include "settings/settings_table.h"
 #include "connections/usb_messages.h"
-#include "tests/usb/usb_test_fixture.h"
+#include "tests/usb_manager/usb_test_fixture.h"
 
 namespace lintrova::testing {
 namespace {

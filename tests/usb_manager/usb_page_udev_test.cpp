@@ -5,7 +5,7 @@
 // picture of the page (the test program runs under Xvfb from CTest).
 // glib's headers (through umockdev's) use the word "signals", which Qt's
 // headers define as a macro: they come first.
-#include "tests/usb/udev_testbed.h"
+#include "tests/usb_manager/udev_testbed.h"
 
 #include <QComboBox>
 #include <QLabel>
