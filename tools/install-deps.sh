@@ -9,6 +9,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   xvfb xauth fonts-dejavu-core
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
+  # the layout check (.clang-format)
+  clang-format-14
   python3
   # the USB device manager component and its test bed
   libudev-dev umockdev libumockdev-dev
