@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tests/sim/sim_process.h"
+#include "tests/support/free_udp_port.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -161,6 +162,35 @@ TEST_F(LintrovaCliFleet, UsageErrorsEndWithTwoBeforeAnyConnection) {
     EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
   }
+}
+
+// --discover instead of --hosts: the interfaces discovery finds on loopback
+// (the requests go to 127.255.255.255 only, on this test's ports).
+TEST(LintrovaCliFleetDiscover, RunsOnTheInterfacesDiscoveryFinds) {
+  testing::TempDir dir;
+  const std::string answerPort = std::to_string(testing::FreeUdpPort());
+  const std::string devicePort = std::to_string(testing::FreeUdpPort());
+  // One telnet port for both interfaces, since discovery reports one.
+  testing::SimProcess probe({"--address", "127.0.0.2", "--telnet-port", "0", "--no-rarura", "--quiet"});
+  ASSERT_TRUE(probe.Ready());
+  const std::string port = std::to_string(probe.Port("telnet"));
+  probe.Stop();
+  SimProcess sim({"--interfaces", "2", "--address", "127.0.0.2", "--telnet-port", port, "--quiet", "--discovery", "2",
+                  "--discovery-first", "2", "--discovery-port", devicePort, "--discovery-answer-port", answerPort});
+  ASSERT_TRUE(sim.Ready()) << sim.AllOutput();
+  WriteFile(dir / "checks.txt", "BEGIN\nQIRC=POWR1\\r\nEXPECT=Pwr1,2000\nEND\n");
+  ::setenv("LINTROVA_DISCOVERY_BROADCAST", "127.255.255.255", 1);
+  ::setenv("LINTROVA_DISCOVERY_ANSWER_PORT", answerPort.c_str(), 1);
+  ::setenv("LINTROVA_DISCOVERY_DEVICE_PORT", devicePort.c_str(), 1);
+  const auto run = RunProgram(LINTROVA_CLI, {"--script", (dir / "checks.txt").string(), "--discover"},
+                              dir / "Lintrova.conf");
+  for (const char* name : {"LINTROVA_DISCOVERY_BROADCAST", "LINTROVA_DISCOVERY_ANSWER_PORT",
+                           "LINTROVA_DISCOVERY_DEVICE_PORT"})
+    ::unsetenv(name);
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("PASS  127.0.0.2:" + port), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("PASS  127.0.0.3:" + port), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("2 interfaces: 2 passed"), std::string::npos) << run.err;
 }
 
 }  // namespace
