@@ -94,15 +94,26 @@ struct ValueOption {
   const char* needs;
 };
 constexpr ValueOption kValueOptions[] = {
-    {"--session", "a file name"}, {"--log", "a file name"},  {"--save", "a file name"},
-    {"--save-html", "a file name"}, {"--script", "a value"}, {"--send", "a value"},
+    {"--session", "a file name"},
+    {"--log", "a file name"},
+    {"--save", "a file name"},
+    {"--save-html", "a file name"},
+    {"--script", "a value"},
+    {"--send", "a value"},
     {"--report", "a file name ending in .xml or .json"},
     {"--send-key", "a key name such as ctrl+f1"},
-    {"--for", "a value"},         {"--quiet-time", "a value"},
-    {"--subnet", "an address"},   {"--register-component", "a library path"},
-    {"--unregister-component", "a library path"}, {"--recover", "a journal folder"}, {"--dtr", "on or off"},
-    {"--rts", "on or off"}, {"--silence-break", "a number of milliseconds"},
-    {"--hosts", "a file name"}, {"--parallel", "a number"}, {"--log-dir", "a folder name"},
+    {"--for", "a value"},
+    {"--quiet-time", "a value"},
+    {"--subnet", "an address"},
+    {"--register-component", "a library path"},
+    {"--unregister-component", "a library path"},
+    {"--recover", "a journal folder"},
+    {"--dtr", "on or off"},
+    {"--rts", "on or off"},
+    {"--silence-break", "a number of milliseconds"},
+    {"--hosts", "a file name"},
+    {"--parallel", "a number"},
+    {"--log-dir", "a folder name"},
 };
 
 // CLI11 names the option at the start of its message ("--log: 1 required
@@ -196,7 +207,8 @@ std::string ApplyFleetOptions(const CLI::App& parser, const std::string& paralle
   if (hosts && !options.session.script) return "--hosts goes with --script";
   options.fleet = options.session.script && (hosts || options.discover);
   for (const char* name : {"--parallel", "--log-dir"})
-    if (parser.count(name) > 0 && !options.fleet) return std::string(name) + " goes with --script and --hosts or --discover";
+    if (parser.count(name) > 0 && !options.fleet)
+      return std::string(name) + " goes with --script and --hosts or --discover";
   if (parser.count("--log-dir") > 0 && options.logDir.empty()) return "--log-dir needs a folder name";
   if (parser.count("--parallel") > 0) {
     int n = 0;
@@ -277,8 +289,8 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
              silenceText + "'";
     options.traffic.silenceBreakMs = ms;
   }
-  for (auto [name, text, level] : {std::tuple{"--dtr", &dtrText, &options.session.dtr},
-                                   std::tuple{"--rts", &rtsText, &options.session.rts}}) {
+  for (auto [name, text, level] :
+       {std::tuple{"--dtr", &dtrText, &options.session.dtr}, std::tuple{"--rts", &rtsText, &options.session.rts}}) {
     if (parser.count(name) == 0) continue;
     if (*text != "on" && *text != "off") return std::string(name) + " takes on or off, not '" + *text + "'";
     *level = *text == "on";
@@ -291,13 +303,11 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
     options.session.report = report;
   }
   if (std::string error = ApplyFleetOptions(parser, parallelText, options); !error.empty()) return error;
-  if (std::string error = ApplySessionValues(parser, forText, quietText, options.session); !error.empty())
-    return error;
+  if (std::string error = ApplySessionValues(parser, forText, quietText, options.session); !error.empty()) return error;
   if (std::string error = ApplySendKeys(sendKeys, options.session); !error.empty()) return error;
 
   std::vector<std::string> switches;
-  if (std::string error = TakeSwitches(parser.remaining(), switches, options.devicePath); !error.empty())
-    return error;
+  if (std::string error = TakeSwitches(parser.remaining(), switches, options.devicePath); !error.empty()) return error;
   if (options.json && !options.dryRun && !options.listPorts && !options.discover)
     return "--json goes with --dry-run or --list-ports";
   if (!options.subnets.empty() && !options.discover) return "--subnet goes with --discover";
@@ -319,7 +329,8 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
     return "'" + ignored.front() + "' is neither an option nor a switch";
   if (!options.devicePath.empty()) {
     const CommandLineOptions asked = ParseCommandLine(options.commandLine).options;
-    if (asked.tcpip || asked.rs232) return "the device " + options.devicePath + " and a connection switch were both given";
+    if (asked.tcpip || asked.rs232)
+      return "the device " + options.devicePath + " and a connection switch were both given";
   }
   return {};
 }

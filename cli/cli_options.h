@@ -38,9 +38,9 @@ struct CliOptions {
   // One script on many interfaces (cli/fleet_command.h): --script with
   // --hosts LIST, or with --discover.
   bool fleet = false;
-  std::string hosts;      // --hosts LIST
-  int parallel = 16;      // --parallel N
-  std::string logDir;     // --log-dir DIR
+  std::string hosts;   // --hosts LIST
+  int parallel = 16;   // --parallel N
+  std::string logDir;  // --log-dir DIR
 };
 
 // Reads argv into `options`. Returns an empty text on success, else the

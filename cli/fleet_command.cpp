@@ -86,7 +86,11 @@ class LogWriter {
 class ConsoleObserver final : public FleetObserver {
  public:
   ConsoleObserver(std::size_t total, std::ostream& out, std::ostream& err, LogWriter* logs)
-      : total_(total), out_(out), err_(err), logs_(logs), terminal_(::isatty(STDERR_FILENO) == 1),
+      : total_(total),
+        out_(out),
+        err_(err),
+        logs_(logs),
+        terminal_(::isatty(STDERR_FILENO) == 1),
         colour_(ColourWanted(STDOUT_FILENO)) {}
 
   void SessionEnded(std::size_t, const FleetResult& r) override {
@@ -94,7 +98,7 @@ class ConsoleObserver final : public FleetObserver {
     if (r.outcome == FleetOutcome::Passed) ++passed_;
     else ++failed_;
     if (terminal_) err_ << "\r\033[K" << std::flush;
-    std::string word = r.outcome == FleetOutcome::Passed  ? "PASS "
+    std::string word = r.outcome == FleetOutcome::Passed   ? "PASS "
                        : r.outcome == FleetOutcome::Failed ? "FAIL "
                        : r.outcome == FleetOutcome::Error  ? "ERROR"
                                                            : "STOP ";
@@ -135,8 +139,7 @@ std::string FleetProgressLine(std::size_t done, std::size_t total, std::size_t p
          std::to_string(failed) + " failed";
 }
 
-int RunFleetCommand(const FleetCliOptions& options, const ProfileStore& profile, std::ostream& out,
-                    std::ostream& err) {
+int RunFleetCommand(const FleetCliOptions& options, const ProfileStore& profile, std::ostream& out, std::ostream& err) {
   HostsList hosts;
   if (options.discover) {
     std::string text;
@@ -150,9 +153,8 @@ int RunFleetCommand(const FleetCliOptions& options, const ProfileStore& profile,
   }
   DiskScriptFiles files;
   ConsolePrompt prompt(err, ColourWanted(STDERR_FILENO), "lintrova-cli:");
-  const FleetScriptLoad load = LoadFleetScript(options.script, files, [&](const PromptMessage& question) {
-    return prompt.Show(question) == PromptAnswer::Yes;
-  });
+  const FleetScriptLoad load = LoadFleetScript(
+      options.script, files, [&](const PromptMessage& question) { return prompt.Show(question) == PromptAnswer::Yes; });
   if (!load.script) {
     if (load.message) prompt.Show(*load.message);
     return kUsageError;
@@ -173,7 +175,8 @@ int RunFleetCommand(const FleetCliOptions& options, const ProfileStore& profile,
   run.session.keepLog = logs != nullptr;
   ConsoleObserver observer(hosts.hosts.size(), out, err, logs.get());
   g_stop = false;
-  struct sigaction action {}, previous{};
+  struct sigaction action {
+  }, previous{};
   action.sa_handler = OnSigint;
   sigemptyset(&action.sa_mask);
   ::sigaction(SIGINT, &action, &previous);

@@ -32,8 +32,7 @@ struct FleetCliOptions {
   std::string logDir;
 };
 
-int RunFleetCommand(const FleetCliOptions& options, const ProfileStore& profile, std::ostream& out,
-                    std::ostream& err);
+int RunFleetCommand(const FleetCliOptions& options, const ProfileStore& profile, std::ostream& out, std::ostream& err);
 
 // The progress line: "[12/100] 10 passed, 2 failed".
 std::string FleetProgressLine(std::size_t done, std::size_t total, std::size_t passed, std::size_t failed);

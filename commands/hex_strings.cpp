@@ -68,8 +68,8 @@ void HexStrings::Close() {
 }
 
 void HexStrings::ShowRestricted() {
-  prompt_.Show(MakePrompt(messages::kHexRestricted, std::string(messages::kHexRestricted.text),
-                          PromptIcon::Information));
+  prompt_.Show(
+      MakePrompt(messages::kHexRestricted, std::string(messages::kHexRestricted.text), PromptIcon::Information));
 }
 
 }  // namespace lintrova

@@ -66,8 +66,7 @@ std::optional<ShortcutKeySet> ParseTextForm(const std::string& bytes, UserPrompt
       return std::nullopt;
     }
     if (command.size() > kCommandStringLimit) {
-      Warn(prompt, messages::kImportedCommandTooLong,
-           WithRecordNumber(messages::kImportedCommandTooLong.text, record));
+      Warn(prompt, messages::kImportedCommandTooLong, WithRecordNumber(messages::kImportedCommandTooLong.text, record));
       return std::nullopt;
     }
     if (!IsValidShortcutLabel(label)) {
@@ -168,16 +167,15 @@ std::optional<ShortcutKeySet> ImportShortcutKeyFile(const std::string& path, Use
   if (const auto error = ReadRegularFile(path, kMaxKeyFileBytes, bytes)) {
     const int e = error->error;
     if (e == EACCES || e == EPERM || e == EBUSY || e == ETXTBSY)
-      prompt.Show(MakePrompt(messages::kKeyFileInUse, FormatMessage(messages::kKeyFileInUse.text, path),
-                             PromptIcon::Error));
+      prompt.Show(
+          MakePrompt(messages::kKeyFileInUse, FormatMessage(messages::kKeyFileInUse.text, path), PromptIcon::Error));
     else
       prompt.Show(MakePrompt(messages::kKeyFileUnreadable,
                              FormatMessageArgs(messages::kKeyFileUnreadable.text, {path, error->Reason()}),
                              PromptIcon::Error));
     return std::nullopt;
   }
-  if (bytes.substr(0, kSniffLength).find("xml version") == std::string::npos)
-    return ReadTextForm(path, bytes, prompt);
+  if (bytes.substr(0, kSniffLength).find("xml version") == std::string::npos) return ReadTextForm(path, bytes, prompt);
   return ReadXmlForm(path, bytes, prompt);
 }
 

@@ -10,9 +10,9 @@ namespace lintrova {
 
 struct SystemError {
   std::string path;
-  int error = 0;        // errno; 0 when `detail` says why
-  std::string what;     // what was being done, a verb phrase: "write", "replace"
-  std::string detail;   // the reason when it is not the system's text of `error`
+  int error = 0;       // errno; 0 when `detail` says why
+  std::string what;    // what was being done, a verb phrase: "write", "replace"
+  std::string detail;  // the reason when it is not the system's text of `error`
 
   // The system's text of `error` ("Permission denied"), or `detail`.
   std::string Reason() const;

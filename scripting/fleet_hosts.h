@@ -24,7 +24,7 @@
 namespace lintrova {
 
 struct FleetHost {
-  std::string address;   // numeric, without brackets
+  std::string address;  // numeric, without brackets
   int port = 23;
   std::string password;  // empty: none given
   std::string hostname;  // the device list's name; empty when unknown

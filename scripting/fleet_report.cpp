@@ -40,7 +40,8 @@ std::string FleetJUnitReport(const std::string& script, const FleetRun& run) {
   const FleetCounts n = CountFleet(run.results);
   const std::string name = script::FileNameOf(script);
   std::size_t errorCases = 0;
-  for (const auto& r : run.results) errorCases += (r.outcome == FleetOutcome::Error || r.outcome == FleetOutcome::Stopped) ? 1 : 0;
+  for (const auto& r : run.results)
+    errorCases += (r.outcome == FleetOutcome::Error || r.outcome == FleetOutcome::Stopped) ? 1 : 0;
   std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   x += "<testsuites name=\"lintrova script " + ReportXml(name) + " on " + std::to_string(n.interfaces) +
        " interfaces\" tests=\"" + std::to_string(n.checks + errorCases) + "\" failures=\"" +
@@ -69,8 +70,8 @@ std::string FleetJUnitReport(const std::string& script, const FleetRun& run) {
     x += JUnitCases(r.checks, suite, "    ");
     if (error) {
       x += "    <testcase name=\"session\" classname=\"" + ReportXml(suite) + "\" time=\"" + ReportSeconds(r.seconds) +
-           "\">\n      <error type=\"" + FleetOutcomeName(r.outcome) + "\" message=\"" + ReportXml(r.failure) +
-           "\">" + ReportXml(r.failure) + "</error>\n    </testcase>\n";
+           "\">\n      <error type=\"" + FleetOutcomeName(r.outcome) + "\" message=\"" + ReportXml(r.failure) + "\">" +
+           ReportXml(r.failure) + "</error>\n    </testcase>\n";
     }
     x += "  </testsuite>\n";
   }
@@ -112,7 +113,8 @@ std::string FleetJsonReport(const std::string& script, const FleetRun& run) {
 std::optional<std::string> WriteFleetReport(const std::string& path, const std::string& script, const FleetRun& run) {
   const auto kind = ScriptReportKindOf(path);
   if (!kind) return CheckScriptReportPath(path);
-  const std::string text = *kind == ScriptReportKind::JUnit ? FleetJUnitReport(script, run) : FleetJsonReport(script, run);
+  const std::string text =
+      *kind == ScriptReportKind::JUnit ? FleetJUnitReport(script, run) : FleetJsonReport(script, run);
   if (const auto error = WriteFileAtomically(path, text)) return "Cannot write the report " + error->Message();
   return std::nullopt;
 }

@@ -20,7 +20,7 @@ constexpr auto kLongestSleep = std::chrono::milliseconds(100);
 
 struct Active {
   std::unique_ptr<FleetSession> session;
-  int fd = -1;            // registered with epoll (-1: none)
+  int fd = -1;  // registered with epoll (-1: none)
   std::uint32_t events = 0;
 };
 

@@ -235,7 +235,8 @@ void FleetSession::LoginBytes(std::string_view bytes, Clock::time_point now) {
                         greeting_.find(telnet::kBannerMaker) != std::string::npos ||
                         greeting_.find(telnet::kPasswordPrompt) != std::string::npos;
   if (!greeting) return StartScript(now);
-  const bool promptLast = std::string_view(greeting_).substr(greeting_.size() > 40 ? greeting_.size() - 40 : 0)
+  const bool promptLast = std::string_view(greeting_)
+                              .substr(greeting_.size() > 40 ? greeting_.size() - 40 : 0)
                               .find(telnet::kPasswordPrompt) != std::string_view::npos;
   deadline_ = promptLast ? startedAt_ + milliseconds(options_.loginTimeoutMs)
                          : std::min(now + ScriptLoginWait::kQuietAfterGreeting,
@@ -430,7 +431,8 @@ bool FleetSession::Expect(const std::string& line, Clock::time_point now) {
 // its time-out or because the connection ended).
 bool FleetSession::FinishExpect(Clock::time_point now, bool closed) {
   Run& run = *run_;
-  if (commandUnsent_ && !closed) return deadline_ = Clock::time_point::max(), false;  // the time-out starts once it is out
+  if (commandUnsent_ && !closed)
+    return deadline_ = Clock::time_point::max(), false;  // the time-out starts once it is out
   const bool afterCommand = !run.lastCommand.empty();
   const auto from = afterCommand ? lastSentAt_ : run.expectReached;
   run.expectDeadline = from + milliseconds(run.expect.timeoutMs);
@@ -477,9 +479,10 @@ void FleetSession::End(FleetOutcome outcome, std::string failure, Clock::time_po
   if (result_.failure.empty()) result_.failure = std::move(failure);
   else if (outcome == FleetOutcome::Error && !failure.empty()) result_.failure += "; then " + failure;
   if (outcome == FleetOutcome::Passed) Flush(now);
-  Log(now, "", std::string("session ") + FleetOutcomeName(result_.outcome) +
-                   (result_.failure.empty() ? std::string() : ": " + result_.failure) + " (" +
-                   CheckSummary(result_.checks) + ")");
+  Log(now, "",
+      std::string("session ") + FleetOutcomeName(result_.outcome) +
+          (result_.failure.empty() ? std::string() : ": " + result_.failure) + " (" + CheckSummary(result_.checks) +
+          ")");
   result_.seconds = std::chrono::duration<double>(now - startedAt_).count();
   phase_ = Phase::Done;
   deadline_ = Clock::time_point::max();

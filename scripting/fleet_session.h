@@ -128,7 +128,7 @@ class FleetSession {
   int fd_ = -1;
   Clock::time_point startedAt_{};
   Clock::time_point deadline_ = Clock::time_point::max();
-  std::string out_;  // not yet written
+  std::string out_;             // not yet written
   bool commandUnsent_ = false;  // a QIRC command's bytes are still in out_
   Clock::time_point lastSentAt_{};
   bool anyBytes_ = false;  // the interface has said anything at all

@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     CommandRecorder recorder;
     if (!parsed.options->recordCommands.empty())
       if (const std::string error = recorder.Open(parsed.options->recordCommands); !error.empty()) return Fail(error);
-    const int code = parsed.options->pty          ? RunPty(loop, log, recorder)
+    const int code = parsed.options->pty              ? RunPty(loop, log, recorder)
                      : parsed.options->interfaces > 0 ? RunManyInterfaces(loop, *parsed.options, log, recorder)
                                                       : RunInterface(loop, *parsed.options, log, recorder);
     if (code == 0) log.Line("stopped");

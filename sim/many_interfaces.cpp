@@ -31,7 +31,8 @@ std::string CheckPassword(std::string_view password) {
   if (password.empty() || password.size() > telnet::kMaxPasswordLength)
     return "a password of 1 to " + std::to_string(telnet::kMaxPasswordLength) + " characters";
   for (const char c : password)
-    if (static_cast<unsigned char>(c) < 0x21 || c == 0x7F || c == ',') return "a password without blanks, commas or control characters";
+    if (static_cast<unsigned char>(c) < 0x21 || c == 0x7F || c == ',')
+      return "a password without blanks, commas or control characters";
   return {};
 }
 
@@ -79,8 +80,7 @@ std::string ApplySpec(std::vector<PlannedInterface>& plan, std::string_view spec
   const auto count = static_cast<long long>(plan.size());
   const auto from = Number(range.substr(0, dash), 1, count);
   const auto to = dash == std::string_view::npos ? from : Number(range.substr(dash + 1), 1, count);
-  if (!from || !to || *to < *from)
-    return where + "names no interface from 1 to " + std::to_string(count);
+  if (!from || !to || *to < *from) return where + "names no interface from 1 to " + std::to_string(count);
   std::string_view settings = spec.substr(colon + 1);
   if (settings.empty()) return where + "names no setting";
   while (true) {
@@ -181,8 +181,7 @@ std::vector<std::string> ManyInterfaces::Announcements() const {
     const std::string& address = plan_[i].options.address;
     if (interfaces_[i])
       lines.push_back("telnet listening on " + address + ":" + std::to_string(interfaces_[i]->Port()));
-    else
-      lines.push_back("telnet refusing on " + address + ":" + std::to_string(refusedPorts_[i]));
+    else lines.push_back("telnet refusing on " + address + ":" + std::to_string(refusedPorts_[i]));
   }
   return lines;
 }
@@ -232,8 +231,7 @@ int RunManyInterfaces(EventLoop& loop, const SimOptions& options, const EventLog
   many.SetRecorder(&recorder);
   for (const std::string& line : many.Announcements()) std::printf("%s\n", line.c_str());
   if (!options.hostsFile.empty())
-    if (const auto error = WriteFileAtomically(options.hostsFile, many.HostsList()))
-      return fail(error->Message());
+    if (const auto error = WriteFileAtomically(options.hostsFile, many.HostsList())) return fail(error->Message());
   std::unique_ptr<DiscoveryResponder> discovery;
   if (options.discoveryInterfaces > 0) {
     DiscoveryResponderOptions answers;

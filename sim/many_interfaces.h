@@ -72,9 +72,9 @@ class ManyInterfaces {
  private:
   EventLoop& loop_;
   const EventLog& log_;
-  std::deque<PlannedInterface> plan_;  // stable: each interface keeps a reference to its options
+  std::deque<PlannedInterface> plan_;                         // stable: each interface keeps a reference to its options
   std::vector<std::unique_ptr<TelnetInterface>> interfaces_;  // parallel to plan_; null when refusing
-  std::vector<int> refusedPorts_;  // parallel to plan_: the port a refusing interface names
+  std::vector<int> refusedPorts_;                             // parallel to plan_: the port a refusing interface names
 };
 
 }  // namespace lintrova::sim

@@ -212,8 +212,8 @@ void CDialogLoopGenerator::Export() {
   const bool hex = hooks_.hexView && hooks_.hexView();
   const bool stamps = hooks_.timeStamps && hooks_.timeStamps();
   if (const std::string reason = WriteScriptFile(path, LoopGenerator::ExportText(f, hex, stamps)); !reason.empty()) {
-    prompt_.Show(MakePrompt(kCannotCreate, FormatMessage(kCannotCreate.text, path) + "\n\n(" + reason + ")",
-                            PromptIcon::Error));
+    prompt_.Show(
+        MakePrompt(kCannotCreate, FormatMessage(kCannotCreate.text, path) + "\n\n(" + reason + ")", PromptIcon::Error));
     return;
   }
   fileName_->AddToList(Q(path));
@@ -227,8 +227,8 @@ void CDialogLoopGenerator::reject() {
 }
 
 void CDialogLoopGenerator::BrowseFile() {
-  QString chosen = QFileDialog::getOpenFileName(this, tr("Save"), fileName_->currentText(),
-                                                tr("Text (*.txt);;All Files (*)"));
+  QString chosen =
+      QFileDialog::getOpenFileName(this, tr("Save"), fileName_->currentText(), tr("Text (*.txt);;All Files (*)"));
   if (chosen.isEmpty()) return;
   if (!chosen.contains(QStringLiteral(".txt"))) chosen += QStringLiteral(".txt");
   fileName_->AddToList(chosen);

@@ -161,10 +161,13 @@ TEST(LogFileWriterThread, AStalledMediumNeverHoldsTheWriterAndTheLossIsToldOnce)
   RecordingPrompt prompt;
   std::vector<std::string> warnings;
   std::mutex warningsMutex;
-  CFileUtil log(prompt, [&](const std::string& w) {
-    std::lock_guard lock(warningsMutex);
-    warnings.push_back(w);
-  }, 256 << 10);
+  CFileUtil log(
+      prompt,
+      [&](const std::string& w) {
+        std::lock_guard lock(warningsMutex);
+        warnings.push_back(w);
+      },
+      256 << 10);
   ASSERT_TRUE(log.LogOpen(fifo));
   const std::string line = "\r\nRES >> " + std::string(1000, 'y');
   auto writing = std::async(std::launch::async, [&] {

@@ -57,8 +57,7 @@ class LintrovaCliFleet : public ::testing::Test {
     sim_ = std::make_unique<SimProcess>(std::vector<std::string>{
         "--interfaces", "6", "--address", "127.0.0.70", "--telnet-port", "0", "--quiet", "--hosts-file",
         (dir_ / "sim-hosts.txt").string(), "--interface", "2:stall", "--interface", "3:refuse", "--interface",
-        "4:password=Right4,reply-delay=1500", "--interface", "5:password=Right5", "--interface",
-        "6:password=Right6"});
+        "4:password=Right4,reply-delay=1500", "--interface", "5:password=Right5", "--interface", "6:password=Right6"});
     ASSERT_TRUE(sim_->Ready()) << sim_->AllOutput();
     // The simulator's own list, but the fifth interface is given a wrong
     // password, and the first a name as the discovery control's list has.
@@ -103,11 +102,11 @@ TEST_F(LintrovaCliFleet, EveryInterfaceGetsItsOwnResultInTheReportTheLinesAndThe
   std::map<std::string, std::string> words;
   for (std::string line; std::getline(lines, line);) words[line.substr(6, line.find(':') - 6)] = line.substr(0, 5);
   EXPECT_EQ(words, (std::map<std::string, std::string>{{"127.0.0.70", "PASS "},
-                                                        {"127.0.0.71", "FAIL "},
-                                                        {"127.0.0.72", "ERROR"},
-                                                        {"127.0.0.73", "FAIL "},
-                                                        {"127.0.0.74", "ERROR"},
-                                                        {"127.0.0.75", "PASS "}}))
+                                                       {"127.0.0.71", "FAIL "},
+                                                       {"127.0.0.72", "ERROR"},
+                                                       {"127.0.0.73", "FAIL "},
+                                                       {"127.0.0.74", "ERROR"},
+                                                       {"127.0.0.75", "PASS "}}))
       << run.out;
   EXPECT_NE(run.err.find("6 interfaces: 2 passed, 2 failed, 2 errors"), std::string::npos) << run.err;
   // The logs: one per interface, each with its own traffic, never the
@@ -182,10 +181,10 @@ TEST(LintrovaCliFleetDiscover, RunsOnTheInterfacesDiscoveryFinds) {
   ::setenv("LINTROVA_DISCOVERY_BROADCAST", "127.255.255.255", 1);
   ::setenv("LINTROVA_DISCOVERY_ANSWER_PORT", answerPort.c_str(), 1);
   ::setenv("LINTROVA_DISCOVERY_DEVICE_PORT", devicePort.c_str(), 1);
-  const auto run = RunProgram(LINTROVA_CLI, {"--script", (dir / "checks.txt").string(), "--discover"},
-                              dir / "Lintrova.conf");
-  for (const char* name : {"LINTROVA_DISCOVERY_BROADCAST", "LINTROVA_DISCOVERY_ANSWER_PORT",
-                           "LINTROVA_DISCOVERY_DEVICE_PORT"})
+  const auto run =
+      RunProgram(LINTROVA_CLI, {"--script", (dir / "checks.txt").string(), "--discover"}, dir / "Lintrova.conf");
+  for (const char* name :
+       {"LINTROVA_DISCOVERY_BROADCAST", "LINTROVA_DISCOVERY_ANSWER_PORT", "LINTROVA_DISCOVERY_DEVICE_PORT"})
     ::unsetenv(name);
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("PASS  127.0.0.2:" + port), std::string::npos) << run.out;

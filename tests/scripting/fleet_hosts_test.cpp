@@ -29,8 +29,7 @@ TEST(FleetHosts, EachFormReadsAddressPortPasswordAndName) {
        "127.0.0.2, 2323, , 00-11, proj-1, p, m, Hall, \"Left, upper\"\r\n"
        "127.0.0.3, , Secret1, 00-12, proj-2, p, m, Hall, x\r\n",
        "127.0.0.2:2323||proj-1\n127.0.0.3:23|Secret1|proj-2\n"},
-      {"CSV with columns in another order and case",
-       "name,ip address\nlobby,127.0.0.9\n", "127.0.0.9:23||lobby\n"},
+      {"CSV with columns in another order and case", "name,ip address\nlobby,127.0.0.9\n", "127.0.0.9:23||lobby\n"},
       {"the exported XML: attributes",
        "<devices><device_reference ip_address=\"127.0.0.2\" telnet_port=\"2323\" password=\"Pw\" name=\"proj-1\"/>"
        "<device_reference ip_address=\"127.0.0.3\" telnet_port=\"\" name=\"\"/></devices>",
@@ -43,7 +42,8 @@ TEST(FleetHosts, EachFormReadsAddressPortPasswordAndName) {
       {"a name instead of an address", "127.0.0.2\nprojector.local,23\n",
        "error: line 2: \"projector.local\" is not a numeric IP address"},
       {"a port out of range", "127.0.0.2,65536\n", "error: line 1: the port \"65536\" is not a number from 1 to 65535"},
-      {"a port that is not a number", "127.0.0.2,23x\n", "error: line 1: the port \"23x\" is not a number from 1 to 65535"},
+      {"a port that is not a number", "127.0.0.2,23x\n",
+       "error: line 1: the port \"23x\" is not a number from 1 to 65535"},
       {"a password too long", "127.0.0.2,23,abcdefghijklmno\n",
        "error: line 1: the password is longer than 14 characters"},
       {"the same interface twice", "#\n127.0.0.2\n127.0.0.2,23\n",

@@ -50,8 +50,7 @@ TEST(FleetSession, LoopWaitConnectAndStopOnFailureFollowTheScript) {
   // Four commands after WAIT=150, each delayed by it.
   EXPECT_GE(r.seconds, 0.6);
   sim.Stop();
-  EXPECT_EQ(Received(dir / "commands.txt"),
-            (std::vector<std::string>{"**q", "POWR?", "POWR?", "POWR?", "VOL?"}));
+  EXPECT_EQ(Received(dir / "commands.txt"), (std::vector<std::string>{"**q", "POWR?", "POWR?", "POWR?", "VOL?"}));
   ASSERT_EQ(collect.logs.size(), 1u);
   EXPECT_NE(collect.logs[0].find("passed over (the hosts list names the interface): CONNECT:IP=192.0.2.1,23"),
             std::string::npos)

@@ -17,9 +17,8 @@ TEST(ManyInterfaces, AddressesSkipNetworkAndBroadcastEndingsAndStayInLoopback) {
     int steps;
     std::optional<std::string> expected;
   } cases[] = {
-      {"127.0.0.1", 0, "127.0.0.1"},       {"127.0.0.1", 3, "127.0.0.4"},
-      {"127.0.0.254", 1, "127.0.1.1"},     {"127.0.0.1", 999, "127.0.3.238"},
-      {"127.255.255.254", 1, std::nullopt}, {"127.0.0.0", 0, std::nullopt},
+      {"127.0.0.1", 0, "127.0.0.1"},     {"127.0.0.1", 3, "127.0.0.4"},        {"127.0.0.254", 1, "127.0.1.1"},
+      {"127.0.0.1", 999, "127.0.3.238"}, {"127.255.255.254", 1, std::nullopt}, {"127.0.0.0", 0, std::nullopt},
       {"10.0.0.1", 0, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -51,11 +50,16 @@ TEST(ManyInterfaces, SpecsChangeTheirInterfacesOnlyAndBadOnesAreNamed) {
     const char* spec;
     const char* error;
   } bad[] = {
-      {"5:stall", "names no interface from 1 to 4"}, {"0:stall", "names no interface"},
-      {"3-2:stall", "names no interface"},           {"stall", "needs the form"},
-      {"1:", "names no setting"},                    {"1:wobble", "unknown setting wobble"},
-      {"1:reply-delay=x", "reply-delay needs a number"}, {"1:stall=1", "stall takes no value"},
-      {"1:password=", "password needs a password"},  {"1:password=abcdefghijklmno", "1 to 14"},
+      {"5:stall", "names no interface from 1 to 4"},
+      {"0:stall", "names no interface"},
+      {"3-2:stall", "names no interface"},
+      {"stall", "needs the form"},
+      {"1:", "names no setting"},
+      {"1:wobble", "unknown setting wobble"},
+      {"1:reply-delay=x", "reply-delay needs a number"},
+      {"1:stall=1", "stall takes no value"},
+      {"1:password=", "password needs a password"},
+      {"1:password=abcdefghijklmno", "1 to 14"},
   };
   for (const auto& c : bad) {
     SCOPED_TRACE(c.spec);
