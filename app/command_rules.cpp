@@ -37,6 +37,7 @@ bool IsCommandEnabled(int id, const WindowState& s) {
       case cmd::kExportAsScript: return s.splitType != 1 && s.commandPaneSelection && s.viewType == 0;
       case cmd::kLoopGenerator: return !s.scriptRunning;
       case cmd::kSaveReport: return !s.scriptRunning;
+      case cmd::kRunOnSeveral: return !s.scriptRunning;
       case cmd::kOpenLastLog: return !s.logging && s.lastLogPath;
       case cmd::kOpenLastHtml: return s.lastHtmlPath;
       case cmd::kOpenLastText: return s.lastTextPath;

@@ -58,6 +58,19 @@ void CLintrovaApp::CreateDiscoveryControl() {
   if (!discoveryControl_) discoveryUnavailable_ = reason;
 }
 
+std::optional<std::string> CLintrovaApp::SelectSeveralOvalisInterfaces(std::string* reason) {
+  if (!discoveryControl_) {
+    if (reason) *reason = discoveryUnavailable_;
+    return std::nullopt;
+  }
+  // DetectOvalisInterfaces (dispatch id 18), then SelectOvalisInterfaces (19).
+  auto call = [this](int id) {
+    auto result = discoveryControl_->Invoke(id);
+    return result.Ok() ? result.value.value_or("") : std::string();
+  };
+  return call(18).empty() ? std::string() : call(19);
+}
+
 ConnectionSetupContext CLintrovaApp::SetupContext() {
   ConnectionSetupContext context{profile_, prompt_, connection, folders.help};
   context.deviceManagerUnavailable = discoveryUnavailable_;

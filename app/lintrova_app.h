@@ -96,6 +96,10 @@ class CLintrovaApp {
   // The window program creates the discovery control once at start-up; the
   // TCP/IP page's "Launch Ovalis Device Manager..." uses it.
   void CreateDiscoveryControl();
+  // Detect, then the control's Select several dialog: the chosen devices'
+  // XML text (empty when the user cancelled), or nullopt with `reason`
+  // when the control is not there.
+  std::optional<std::string> SelectSeveralOvalisInterfaces(std::string* reason);
 
  private:
   void ApplyCommandLine();

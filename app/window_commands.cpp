@@ -67,6 +67,8 @@ constexpr CommandInfo kCommands[] = {
     {kCreateNewScript, "&Create New Script...", "", "Write a script from a template", true},
     {kExportAsScript, "&Export as Script...", "", "Turn the selected commands into a script", true},
     {kSaveReport, "Save &Report...", "", "Save the checks of the last script run as a JUnit or JSON report", true},
+    {kRunOnSeveral, "Run on Se&veral Interfaces...", "",
+     "Run a script on several Ovalis interfaces at once, each with its own checks", true},
     {kLoopGenerator, "&Loop Generator...", "Alt+B", "Generate a looping script", true, true},
     {kSendHexStrings, "Send Hex Strin&gs...", "Alt+G", "Send stored command strings", true},
     {kShortcutKeys, "Shortcut &Keys...", "Alt+K", "Set the Ctrl+F1..F10 and Shift+F1..F10 commands", true},
@@ -97,8 +99,8 @@ std::vector<CommandGroup> MenuBar(bool maker) {
   if (maker) view.push_back(kStringFilters);
   view.insert(view.end(), {kOptions, 0, kCommandLine, kAlwaysOnTop});
 
-  std::vector<int> script{kSendScriptFile, kPlay, kPause,           kSingleStep,    kStopScript,
-                          kSaveReport,     0,     kCreateNewScript, kExportAsScript};
+  std::vector<int> script{kSendScriptFile, kPlay,         kPause, kSingleStep,      kStopScript,
+                          kSaveReport,     kRunOnSeveral, 0,      kCreateNewScript, kExportAsScript};
   if (maker) script.push_back(kLoopGenerator);
 
   // Mnemonics of the menu titles avoid the letters of the Alt accelerators;

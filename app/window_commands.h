@@ -78,6 +78,8 @@ inline constexpr int kExportAsScript = 32843;
 inline constexpr int kLoopGenerator = 32842;
 // An addition of ours: the checks (EXPECT) of the last run as a report.
 inline constexpr int kSaveReport = 33020;
+// An addition of ours: one script on several interfaces at once.
+inline constexpr int kRunOnSeveral = 33021;
 // Tools
 inline constexpr int kSendHexStrings = 32799;
 inline constexpr int kShortcutKeys = 32775;

@@ -12,6 +12,7 @@
 #include "app/session_commands.h"
 #include "commands/shortcut_keys.h"
 #include "settings/command_line.h"
+#include "scripting/fleet_runner.h"
 #include "scripting/script_report.h"
 
 namespace lintrova {
@@ -61,6 +62,14 @@ constexpr const char* kUsage =
     "               exit (0 also when none answers); with --json as a JSON array\n"
     "  --subnet A   with --discover: ask the subnet address A too (repeatable)\n"
     "               LINTROVA_DISCOVERY_BROADCAST=ADDR,... replaces the local subnets\n"
+    "  --hosts LIST  with --script: run the script on every interface of LIST at once, each in\n"
+    "               its own session (its own password, login and checks); LIST holds one\n"
+    "               address[,port[,password]] a line (# comments), or is the device list\n"
+    "               the discovery control exports (CSV or XML). With --discover instead of\n"
+    "               --hosts, on the interfaces discovery finds. One result line per interface;\n"
+    "               --report holds one testsuite per interface; exit 0 when all passed, else 1\n"
+    "  --parallel N with --hosts or --discover: at most N sessions at once (default 16)\n"
+    "  --log-dir DIR  with --hosts or --discover: one log per interface in DIR\n"
     "  --register-component PATH, --unregister-component PATH\n"
     "               write (or remove) the component library's program identifiers in the\n"
     "               profile section \"Components\"\n"
@@ -102,6 +111,9 @@ constexpr ValueOption kValueOptions[] = {
     {"--dtr", "on or off"},
     {"--rts", "on or off"},
     {"--silence-break", "a number of milliseconds"},
+    {"--hosts", "a file name"},
+    {"--parallel", "a number"},
+    {"--log-dir", "a folder name"},
 };
 
 // CLI11 names the option at the start of its message ("--log: 1 required
@@ -187,6 +199,30 @@ std::string TakeSwitches(const std::vector<std::string>& rest, std::vector<std::
   return {};
 }
 
+// --hosts, --parallel, --log-dir: a run on many interfaces.
+std::string ApplyFleetOptions(const CLI::App& parser, const std::string& parallelText, CliOptions& options) {
+  const bool hosts = parser.count("--hosts") > 0;
+  if (hosts && options.hosts.empty()) return "--hosts needs a file name";
+  if (hosts && options.discover) return "--hosts and --discover both name the interfaces; give one";
+  if (hosts && !options.session.script) return "--hosts goes with --script";
+  options.fleet = options.session.script && (hosts || options.discover);
+  for (const char* name : {"--parallel", "--log-dir"})
+    if (parser.count(name) > 0 && !options.fleet)
+      return std::string(name) + " goes with --script and --hosts or --discover";
+  if (parser.count("--log-dir") > 0 && options.logDir.empty()) return "--log-dir needs a folder name";
+  if (parser.count("--parallel") > 0) {
+    int n = 0;
+    const auto [end, error] = std::from_chars(parallelText.data(), parallelText.data() + parallelText.size(), n);
+    if (parallelText.empty() || error != std::errc() || end != parallelText.data() + parallelText.size() || n < 1 ||
+        n > kMaxParallel)
+      return "--parallel needs a number from 1 to " + std::to_string(kMaxParallel) + ", not '" + parallelText + "'";
+    options.parallel = n;
+  }
+  if (options.fleet && (options.session.send || !options.session.sendKeys.empty() || !options.sessionFile.empty()))
+    return "--send, --send-key and --session go with one connection, not with --hosts or --discover";
+  return {};
+}
+
 }  // namespace
 
 std::string CliUsage() { return std::string(kUsage) + kTrafficUsage + kExitCodes; }
@@ -229,6 +265,10 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
   parser.add_option("--register-component", options.registerComponent);
   parser.add_option("--unregister-component", options.unregisterComponent);
   parser.add_option("--recover", options.recover);
+  std::string parallelText;
+  parser.add_option("--hosts", options.hosts);
+  parser.add_option("--parallel", parallelText);
+  parser.add_option("--log-dir", options.logDir);
   try {
     parser.parse(argc, argv);
   } catch (const CLI::ArgumentMismatch& e) {
@@ -262,6 +302,7 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
     if (const auto refused = CheckScriptReportPath(report)) return *refused;
     options.session.report = report;
   }
+  if (std::string error = ApplyFleetOptions(parser, parallelText, options); !error.empty()) return error;
   if (std::string error = ApplySessionValues(parser, forText, quietText, options.session); !error.empty()) return error;
   if (std::string error = ApplySendKeys(sendKeys, options.session); !error.empty()) return error;
 
@@ -270,6 +311,8 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
   if (options.json && !options.dryRun && !options.listPorts && !options.discover)
     return "--json goes with --dry-run or --list-ports";
   if (!options.subnets.empty() && !options.discover) return "--subnet goes with --discover";
+  if (options.fleet && (!switches.empty() || !options.devicePath.empty()))
+    return "the hosts list names the interfaces: no connection switch or device goes with --hosts or --discover";
   for (const char* name : {"--register-component", "--unregister-component"}) {
     if (parser.count(name) > 0 && parser.get_option(name)->as<std::string>().empty())
       return std::string(name) + " needs a library path";

@@ -35,6 +35,12 @@ struct CliOptions {
   std::string registerComponent;     // --register-component PATH
   std::string unregisterComponent;   // --unregister-component PATH
   std::string recover;               // --recover FOLDER: save a session journal left by a crash
+  // One script on many interfaces (cli/fleet_command.h): --script with
+  // --hosts LIST, or with --discover.
+  bool fleet = false;
+  std::string hosts;   // --hosts LIST
+  int parallel = 16;   // --parallel N
+  std::string logDir;  // --log-dir DIR
 };
 
 // Reads argv into `options`. Returns an empty text on success, else the

@@ -63,12 +63,13 @@ bool FormatDevices(const std::string& resultText, bool json, std::ostream& out) 
   return true;
 }
 
-int RunDiscover(const DiscoverOptions& options, const ProfileStore& profile, std::ostream& out, std::ostream& err) {
+bool DiscoverResultText(const DiscoverOptions& options, const ProfileStore& profile, std::string& text,
+                        std::ostream& err) {
   std::string reason;
   auto control = CreateComponent(profile, kProgramId, kLibrary, &reason);
   if (!control) {
     err << "lintrova-cli: the discovery control cannot be loaded: " << reason << "\n";
-    return 1;
+    return false;
   }
   for (const auto& subnet : options.subnets) control->Invoke(kAddSubnet, {subnet});
   auto result = control->Invoke(kGetIPList, {});
@@ -77,9 +78,20 @@ int RunDiscover(const DiscoverOptions& options, const ProfileStore& profile, std
   // answers "unknown method" and is taken at its word.)
   if (auto failure = control->Invoke(kLastDiscoveryFailure, {}); failure.Ok() && !failure.value.value_or("").empty()) {
     err << "lintrova-cli: discovery could not listen for answers: " << *failure.value << "\n";
-    return 1;
+    return false;
   }
-  if (!result.Ok() || !FormatDevices(result.value.value_or(""), options.json, out)) {
+  if (!result.Ok()) {
+    err << "lintrova-cli: the discovery control gave no readable device list\n";
+    return false;
+  }
+  text = result.value.value_or("");
+  return true;
+}
+
+int RunDiscover(const DiscoverOptions& options, const ProfileStore& profile, std::ostream& out, std::ostream& err) {
+  std::string text;
+  if (!DiscoverResultText(options, profile, text, err)) return 1;
+  if (!FormatDevices(text, options.json, out)) {
     err << "lintrova-cli: the discovery control gave no readable device list\n";
     return 1;
   }

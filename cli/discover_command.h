@@ -21,6 +21,12 @@ struct DiscoverOptions {
 // loaded or its result cannot be read.
 int RunDiscover(const DiscoverOptions& options, const ProfileStore& profile, std::ostream& out, std::ostream& err);
 
+// One discovery run's result text (the control's XML device list); false,
+// with the reason on `err`, when the control cannot be loaded or could not
+// listen.
+bool DiscoverResultText(const DiscoverOptions& options, const ProfileStore& profile, std::string& text,
+                        std::ostream& err);
+
 // The devices of a result text as a table or as JSON (empty text: none).
 bool FormatDevices(const std::string& resultText, bool json, std::ostream& out);
 

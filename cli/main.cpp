@@ -28,6 +28,7 @@
 #include "platform/component_host.h"
 #include "cli/device_wait.h"
 #include "cli/dry_run.h"
+#include "cli/fleet_command.h"
 #include "cli/script_console.h"
 #include "cli/script_input.h"
 #include "cli/port_listing.h"
@@ -84,6 +85,12 @@ int main(int argc, char** argv) {
       return 1;
     }
     return 0;
+  }
+  if (options.fleet) {
+    lintrova::ProfileStore profile(lintrova::ProfileStore::DefaultPath());
+    return lintrova::RunFleetCommand({*options.session.script, options.hosts, options.discover, options.subnets,
+                                      options.parallel, options.session.report.value_or(""), options.logDir},
+                                     profile, std::cout, std::cerr);
   }
   if (options.discover) {
     lintrova::ProfileStore profile(lintrova::ProfileStore::DefaultPath());

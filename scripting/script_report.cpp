@@ -115,6 +115,46 @@ std::string CaseName(const ScriptCheck& c) { return "line " + std::to_string(c.l
 
 }  // namespace
 
+std::string ReportXml(const std::string& bytes, bool device) { return Xml(bytes, device); }
+std::string ReportJson(const std::string& bytes, bool device) { return Json(bytes, device); }
+std::string ReportSeconds(double seconds) { return Seconds(seconds); }
+std::string ReportTime(std::chrono::system_clock::time_point t) { return IsoTime(t); }
+
+std::string JUnitCases(const std::vector<ScriptCheck>& checks, const std::string& classname,
+                       const std::string& indent) {
+  std::string x;
+  for (const auto& c : checks) {
+    x += indent + "<testcase name=\"" + Xml(CaseName(c)) + "\" classname=\"" + Xml(classname) + "\" time=\"" +
+         Seconds(static_cast<double>(c.elapsedMs) / 1000.0) + "\"";
+    // Already escaped for XML, piece by piece.
+    const std::string detail =
+        "line " + std::to_string(c.line) + "\ncommand: " + Xml(c.command) + "\nexpected: " + Xml(c.expected);
+    if (c.passed) {
+      x += ">\n" + indent + "  <system-out>" + detail + "</system-out>\n" + indent + "</testcase>\n";
+      continue;
+    }
+    x += ">\n" + indent + "  <failure type=\"EXPECT\" message=\"expected &quot;" + Xml(c.expected) + "&quot; within " +
+         std::to_string(c.timeoutMs) + " ms\">" + detail + "\ngot: " + Xml(c.got, true) + "</failure>\n";
+    x += indent + "</testcase>\n";
+  }
+  return x;
+}
+
+std::string JsonChecks(const std::vector<ScriptCheck>& checks, const std::string& indent) {
+  std::string j = "[";
+  for (size_t i = 0; i < checks.size(); ++i) {
+    const auto& c = checks[i];
+    j += i == 0 ? "\n" : ",\n";
+    j += indent + "  {\"line\": " + std::to_string(c.line) + ", \"command\": " + Json(c.command) +
+         ", \"expected\": " + Json(c.expected) + ", \"timeout_ms\": " + std::to_string(c.timeoutMs) +
+         ", \"passed\": " + (c.passed ? "true" : "false") + ", \"elapsed_ms\": " + std::to_string(c.elapsedMs);
+    if (!c.passed) j += ", \"got\": " + Json(c.got, true);
+    j += "}";
+  }
+  j += checks.empty() ? "]" : "\n" + indent + "]";
+  return j;
+}
+
 std::optional<ScriptReportKind> ScriptReportKindOf(const std::string& path) {
   const std::string upper = script::Upper(path);
   const auto endsWith = [&](std::string_view end) {
@@ -145,20 +185,7 @@ std::string JUnitReport(const ScriptReport& r) {
   x += "      <property name=\"outcome\" value=\"" + Xml(r.outcome) + "\"/>\n";
   x += "      <property name=\"summary\" value=\"" + Xml(CheckSummary(r.checks)) + "\"/>\n";
   x += "    </properties>\n";
-  for (const auto& c : r.checks) {
-    x += "    <testcase name=\"" + Xml(CaseName(c)) + "\" classname=\"" + Xml(name) + "\" time=\"" +
-         Seconds(static_cast<double>(c.elapsedMs) / 1000.0) + "\"";
-    // Already escaped for XML, piece by piece.
-    const std::string detail =
-        "line " + std::to_string(c.line) + "\ncommand: " + Xml(c.command) + "\nexpected: " + Xml(c.expected);
-    if (c.passed) {
-      x += ">\n      <system-out>" + detail + "</system-out>\n    </testcase>\n";
-      continue;
-    }
-    x += ">\n      <failure type=\"EXPECT\" message=\"expected &quot;" + Xml(c.expected) + "&quot; within " +
-         std::to_string(c.timeoutMs) + " ms\">" + detail + "\ngot: " + Xml(c.got, true) + "</failure>\n";
-    x += "    </testcase>\n";
-  }
+  x += JUnitCases(r.checks, name, "    ");
   x += "  </testsuite>\n</testsuites>\n";
   return x;
 }
@@ -174,17 +201,7 @@ std::string JsonReport(const ScriptReport& r) {
   j += "  \"summary\": {\"checks\": " + std::to_string(r.checks.size()) +
        ", \"passed\": " + std::to_string(r.checks.size() - failed) + ", \"failed\": " + std::to_string(failed) +
        ", \"text\": " + Json(CheckSummary(r.checks)) + "},\n";
-  j += "  \"checks\": [";
-  for (size_t i = 0; i < r.checks.size(); ++i) {
-    const auto& c = r.checks[i];
-    j += i == 0 ? "\n" : ",\n";
-    j += "    {\"line\": " + std::to_string(c.line) + ", \"command\": " + Json(c.command) +
-         ", \"expected\": " + Json(c.expected) + ", \"timeout_ms\": " + std::to_string(c.timeoutMs) +
-         ", \"passed\": " + (c.passed ? "true" : "false") + ", \"elapsed_ms\": " + std::to_string(c.elapsedMs);
-    if (!c.passed) j += ", \"got\": " + Json(c.got, true);
-    j += "}";
-  }
-  j += r.checks.empty() ? "]\n}\n" : "\n  ]\n}\n";
+  j += "  \"checks\": " + JsonChecks(r.checks, "  ") + "\n}\n";
   return j;
 }
 

@@ -42,4 +42,15 @@ std::string JsonReport(const ScriptReport& report);
 // ("Cannot write the report <path>: <system text>").
 std::optional<std::string> WriteScriptReport(const std::string& path, const ScriptReport& report);
 
+// The pieces a report on many interfaces (fleet_report.h) shares with this
+// one: texts made valid UTF-8 and escaped for XML or JSON (a JSON text comes
+// with its quotes), times, and the test cases or the checks array of a list
+// of checks, each line starting with `indent`.
+std::string ReportXml(const std::string& bytes, bool device = false);
+std::string ReportJson(const std::string& bytes, bool device = false);
+std::string ReportSeconds(double seconds);
+std::string ReportTime(std::chrono::system_clock::time_point t);
+std::string JUnitCases(const std::vector<ScriptCheck>& checks, const std::string& classname, const std::string& indent);
+std::string JsonChecks(const std::vector<ScriptCheck>& checks, const std::string& indent);
+
 }  // namespace lintrova

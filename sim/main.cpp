@@ -13,6 +13,7 @@
 #include "sim/discovery_responder.h"
 #include "sim/event_log.h"
 #include "sim/event_loop.h"
+#include "sim/many_interfaces.h"
 #include "sim/options.h"
 #include "sim/pty_device.h"
 #include "sim/rarura_ports.h"
@@ -101,8 +102,9 @@ int main(int argc, char** argv) {
     CommandRecorder recorder;
     if (!parsed.options->recordCommands.empty())
       if (const std::string error = recorder.Open(parsed.options->recordCommands); !error.empty()) return Fail(error);
-    const int code =
-        parsed.options->pty ? RunPty(loop, log, recorder) : RunInterface(loop, *parsed.options, log, recorder);
+    const int code = parsed.options->pty              ? RunPty(loop, log, recorder)
+                     : parsed.options->interfaces > 0 ? RunManyInterfaces(loop, *parsed.options, log, recorder)
+                                                      : RunInterface(loop, *parsed.options, log, recorder);
     if (code == 0) log.Line("stopped");
     return code;
   } catch (const std::exception& error) {

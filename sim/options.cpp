@@ -81,6 +81,13 @@ const std::map<std::string, Setter>& ValueOptions() {
       {"--discovery-answer-port", NumberSetter(&SimOptions::discoveryAnswerPort, 1, 65535)},
       {"--discovery-delay", NumberSetter(&SimOptions::discoveryDelayMs, 0, 60'000)},
       {"--discovery-flood", NumberSetter(&SimOptions::discoveryFlood, 0, 100'000)},
+      {"--interfaces", NumberSetter(&SimOptions::interfaces, 1, 4000)},
+      {"--hosts-file",
+       [](SimOptions& o, const std::string& v) -> std::string {
+         if (v.empty()) return "a file name";
+         o.hostsFile = v;
+         return {};
+       }},
       {"--record-commands",
        [](SimOptions& o, const std::string& v) -> std::string {
          if (v.empty()) return "a file name, or - for standard output";
@@ -118,6 +125,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   parser.add_flag("--no-rarura", noRarura);
   for (const auto& [name, field] : FlagOptions()) parser.add_flag(name, options.*field);
   std::string error;
+  parser.add_option("--interface", options.interfaceSpecs)->allow_extra_args(false);
   for (const auto& [name, setter] : ValueOptions()) {
     parser
         .add_option_function<std::string>(name,
@@ -144,6 +152,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     return parsed.error = "unknown option " + parser.remaining().front() + " (try --help)", parsed;
   if (!error.empty()) return parsed.error = error, parsed;
   if (noRarura) options.rarura = false;
+  if (options.interfaces == 0 && (!options.interfaceSpecs.empty() || !options.hostsFile.empty()))
+    return parsed.error = "--interface and --hosts-file go with --interfaces N", parsed;
   if (options.passwords.Required() && options.passwords.administrator == options.passwords.user)
     return parsed.error = "--password and --user-password must differ", parsed;
   parsed.options = options;
@@ -173,6 +183,18 @@ std::string HelpText() {
       "  --conn-timeout S     close a session after S idle seconds (default 0: never);\n"
       "                       the time-out command ESC 0*T TC changes it per session\n"
       "  --max-sessions N     close the telnet listener after N sessions (refuse)\n"
+      "\n"
+      "Many interfaces (one process, one event loop):\n"
+      "  --interfaces N       play N interfaces (1-4000) on N loopback addresses\n"
+      "                       from --address on (127.0.0.1, 127.0.0.2, ...;\n"
+      "                       addresses ending in .0 or .255 are passed over),\n"
+      "                       each on the telnet port, with the options above;\n"
+      "                       no Rarura ports\n"
+      "  --interface I[-J]:S  settings S for interface I (to J), comma-separated:\n"
+      "                       password=PW user-password=PW stall refuse\n"
+      "                       reply-delay=MS garbage=BYTES reset-after=MS\n"
+      "                       conn-timeout=S max-sessions=N (repeatable)\n"
+      "  --hosts-file F       write their hosts list (address,port[,password])\n"
       "\n"
       "Rarura ports (two serial ports of the interface, watched at once):\n"
       "  --rarura-base P      first of six Rarura ports (default 2001, so 2001-2006;\n"

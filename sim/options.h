@@ -44,6 +44,11 @@ struct SimOptions {
   bool discoveryChanging = false;
   bool discoveryGarbage = false;
   bool discoverySingleLines = false;
+  // Many interfaces from one process (sim/many_interfaces.h): 0 plays the
+  // one interface above; N plays N, from `address` on.
+  int interfaces = 0;
+  std::vector<std::string> interfaceSpecs;  // --interface I[-J]:setting,...
+  std::string hostsFile;                    // --hosts-file F: their hosts list
 };
 
 struct ParsedOptions {

@@ -1,5 +1,12 @@
 #include "app/qt/terminal_session.h"
 
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "scripting/fleet_hosts.h"
+#include "scripting/fleet_runner.h"
+#include "scripting/qt/dialog_fleet_run.h"
+
 #include "app/recent_folders.h"
 
 #include "settings/escapes.h"
@@ -128,6 +135,7 @@ void TerminalSession::AttachScriptCommands() {
   frame_.SetFeatureHandler(cmd::kCreateNewScript, [this] { CreateNewScript(); });
   frame_.SetFeatureHandler(cmd::kExportAsScript, [this] { ExportAsScript(); });
   frame_.SetFeatureHandler(cmd::kSaveReport, [this] { SaveReport(); });
+  frame_.SetFeatureHandler(cmd::kRunOnSeveral, [this] { RunOnSeveralInterfaces(); });
   frame_.SetFeatureHandler(cmd::kLoopGenerator, [this] { app_.requests().Post(UM_SHOW_LOOP_GENERATOR); });
   script_.SetEndedHandler([this](ScriptOutcome) {
     // A run that checked answers (EXPECT) leaves its summary in the status
@@ -263,6 +271,61 @@ void TerminalSession::SaveReport() {
   report.checks = checks;
   if (const auto error = WriteScriptReport(path, report))
     app_.prompt().Show(MakePrompt(MessageText{0, ""}, *error, PromptIcon::Error));
+}
+
+// Script > Run on Several Interfaces...: the interfaces from the discovery
+// control's Select several dialog or from a hosts file, then the script, then
+// the run in its own dialog (scripting/qt/dialog_fleet_run.h).
+void TerminalSession::RunOnSeveralInterfaces() {
+  const auto show = [this](const std::string& text, PromptIcon icon) {
+    app_.prompt().Show(MakePrompt(MessageText{0, ""}, text, icon));
+  };
+  QMessageBox choose(QMessageBox::Question, QStringLiteral("Run on Several Interfaces"),
+                     QStringLiteral("Run a script on several Ovalis interfaces at once, each in a session of its own "
+                                    "with its own checks.\n\nChoose the interfaces among those the discovery finds, "
+                                    "or from a hosts file (one address[,port[,password]] a line, or a device list "
+                                    "the Ovalis Device Manager exported)."),
+                     QMessageBox::Cancel, &frame_);
+  QPushButton* discover = choose.addButton(QStringLiteral("&Discover..."), QMessageBox::AcceptRole);
+  QPushButton* file = choose.addButton(QStringLiteral("&Hosts File..."), QMessageBox::AcceptRole);
+  choose.setDefaultButton(discover);
+  choose.exec();
+  HostsList hosts;
+  if (choose.clickedButton() == discover) {
+    std::string reason;
+    const auto chosen = app_.SelectSeveralOvalisInterfaces(&reason);
+    if (!chosen) return show("The Ovalis Device Manager cannot be used: " + reason, PromptIcon::Error);
+    if (chosen->empty()) return;  // cancelled
+    hosts = ParseHostsText(*chosen);
+    if (!hosts.error.empty()) return show("The chosen interfaces cannot be read: " + hosts.error, PromptIcon::Error);
+  } else if (choose.clickedButton() == file) {
+    const QString path =
+        QFileDialog::getOpenFileName(&frame_, QStringLiteral("Hosts File"), QString::fromStdString(DataFolder()),
+                                     QStringLiteral("Hosts lists and device lists (*.txt *.csv *.xml);;All files (*)"));
+    if (path.isEmpty()) return;
+    hosts = ReadHostsFile(path.toStdString());
+    if (!hosts.error.empty()) return show(hosts.error, PromptIcon::Error);
+  } else {
+    return;
+  }
+  if (hosts.hosts.empty()) return show("No interface was chosen.", PromptIcon::Information);
+  const QString scriptPath = QFileDialog::getOpenFileName(
+      &frame_, QStringLiteral("Script to Run"),
+      QString::fromStdString(FolderFor(app_.profile(), FileKind::Scripts, DataFolder()).string()),
+      QStringLiteral("Scripts (*.txt);;All files (*)"));
+  if (scriptPath.isEmpty()) return;
+  RememberFolder(app_.profile(), FileKind::Scripts, scriptPath.toStdString());
+  DiskScriptFiles files;
+  const FleetScriptLoad load = LoadFleetScript(scriptPath.toStdString(), files, [this](const PromptMessage& question) {
+    return app_.prompt().Show(question) == PromptAnswer::Yes;
+  });
+  if (!load.script) {
+    if (load.message) app_.prompt().Show(*load.message);
+    return;
+  }
+  CDialogFleetRun dialog(std::move(hosts.hosts), *load.script, app_.prompt(), DataFolder(), &frame_);
+  dialog.Start();
+  dialog.exec();
 }
 
 void TerminalSession::ExportAsScript() {

@@ -76,6 +76,7 @@ class TerminalSession final : public QObject, public TerminalInput {
   void CreateNewScript();
   void ExportAsScript();
   void SaveReport();
+  void RunOnSeveralInterfaces();
   // `globalWait` set: opened by "Edit..." of Create New Script.
   void ShowLoopGenerator(std::optional<int> globalWait = std::nullopt);
   std::string DataFolder() const;

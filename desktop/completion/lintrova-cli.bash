@@ -2,7 +2,8 @@
 #
 # Options are read from the program's own --help, so a new option completes
 # without a change here. Values: session files (*.qts) for --session, scripts
-# for --script, any file for --log, --save and --save-html, shortcut key names
+# for --script, any file for --log, --save, --save-html and --hosts, folders
+# for --log-dir, shortcut key names
 # for --send-key, component libraries (*.so) for --register-component. A word
 # starting with "/" completes the switches; "/COM" completes the serial ports
 # of this machine (COMn for /dev/ttyS(n-1), and the COM names the [Ports]
@@ -84,7 +85,7 @@ _lintrova_cli()
             compopt -o filenames 2>/dev/null
             return
             ;;
-        --log | --save | --save-html)
+        --log | --save | --save-html | --hosts)
             COMPREPLY=($(compgen -f -- "$cur"))
             compopt -o filenames 2>/dev/null
             return
@@ -98,7 +99,12 @@ _lintrova_cli()
             COMPREPLY=($(compgen -W "$(echo ctrl+f{1..10} shift+f{1..10})" -- "$cur"))
             return
             ;;
-        --send | --for | --quiet-time | --subnet | --silence-break)
+        --log-dir)
+            COMPREPLY=($(compgen -d -- "$cur"))
+            compopt -o filenames 2>/dev/null
+            return
+            ;;
+        --send | --for | --quiet-time | --subnet | --silence-break | --parallel)
             return
             ;;
     esac

@@ -14,7 +14,7 @@ _ovalis_sim()
     fi
 
     case $prev in
-        --record-commands)
+        --record-commands | --hosts-file)
             COMPREPLY=($(compgen -f -- "$cur"))
             compopt -o filenames 2>/dev/null
             return
@@ -25,7 +25,8 @@ _ovalis_sim()
             ;;
         --telnet-port | --password | --user-password | --conn-timeout | --max-sessions | --rarura-base | \
         --rarura-interval | --flood | --flood-wait | --garbage | --reset-after | --reply-delay | --discovery | \
-        --discovery-first | --discovery-port | --discovery-answer-port | --discovery-delay | --discovery-flood)
+        --discovery-first | --discovery-port | --discovery-answer-port | --discovery-delay | --discovery-flood | \
+        --interfaces | --interface)
             return
             ;;
     esac

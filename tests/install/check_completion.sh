@@ -59,6 +59,8 @@ expect "a baud rate" "/COM1,9600," lintrova-cli /COM1,96
 expect "the parity" "/COM1,9600,None," lintrova-cli /COM1,9600,n
 expect "the handshake ends the switch" "/COM1,9600,N,8,1,Hw" lintrova-cli /COM1,9600,N,8,1,h
 expect "serial device paths" "$scratch/dev/ttyUSB0" lintrova-cli "$scratch/dev/ttyU"
+expect "a hosts list" "notes.txt" lintrova-cli --hosts no
+expect "a log folder" "sessions" lintrova-cli --log-dir sess
 expect "the simulator's options" "--telnet-port" ovalis-sim --teln
 expect "a file for --record-commands" "notes.txt" ovalis-sim --record-commands no
 [ $status -eq 0 ] && echo "completion: every case completes as expected"
