@@ -417,9 +417,9 @@ void TerminalSession::ShowHexStrings() {
 void TerminalSession::RunShortcutKeysDialog() {
   UserPrompt& prompt = app_.prompt();
   ShortcutKeyFileActions files;
-  files.importFile = [&prompt](const std::string& path) { return ImportShortcutKeyFile(path, prompt); };
-  files.exportFile = [&prompt](const std::string& path, const ShortcutKeySet& keys) {
-    return ExportShortcutKeyFile(WithKeyFileExtension(path), keys, prompt);
+  files.importFile = [](const std::string& path) { return ImportShortcutKeyFile(path); };
+  files.exportFile = [](const std::string& path, const ShortcutKeySet& keys) {
+    return ExportShortcutKeyFile(WithKeyFileExtension(path), keys);
   };
   CDialogShortcutKeys dialog(app_.profile(), prompt, std::move(files), &frame_);
   if (dialog.exec() != QDialog::Accepted) return;
