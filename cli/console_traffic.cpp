@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "capture/save_job.h"
+#include "platform/error_prompt.h"
 
 namespace lintrova {
 
@@ -29,7 +30,8 @@ ConsoleTraffic::ConsoleTraffic(const Settings& settings, DocumentFlags flags, Us
                                const ConsoleTrafficOptions& options, std::ostream& out)
     : options_(options),
       settings_(settings),
-      logFile_(prompt),
+      prompt_(prompt),
+      logFile_(),
       lines_(out, &logFile_) {
   if (options_.hex && !CLintrovaUtil::IsHexView(settings_)) CLintrovaUtil::ToggleViewType(settings_);
   if (options_.timing) settings_.chunkTiming = true;
@@ -45,7 +47,12 @@ ConsoleTraffic::~ConsoleTraffic() {
   logFile_.LogClose();
 }
 
-bool ConsoleTraffic::Start() { return options_.logFile.empty() || logFile_.LogOpen(options_.logFile); }
+bool ConsoleTraffic::Start() {
+  if (options_.logFile.empty()) return true;
+  const auto error = logFile_.LogOpen(options_.logFile);
+  if (error) prompt_.Show(ToPrompt(*error));
+  return !error;
+}
 
 void ConsoleTraffic::StartJournal(const std::string& folder, std::uint64_t limitBytes, UserPrompt& prompt) {
   std::string error;

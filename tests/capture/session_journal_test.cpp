@@ -161,7 +161,7 @@ TEST(LogFileWriterThread, AStalledMediumNeverHoldsTheWriterAndTheLossIsToldOnce)
   RecordingPrompt prompt;
   std::vector<std::string> warnings;
   std::mutex warningsMutex;
-  CFileUtil log(prompt, [&](const std::string& w) {
+  CFileUtil log([&](const std::string& w) {
     std::lock_guard lock(warningsMutex);
     warnings.push_back(w);
   }, 256 << 10);
