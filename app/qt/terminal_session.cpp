@@ -307,10 +307,9 @@ void TerminalSession::ExportAsScript() {
     if (app_.prompt().Show(ask) != PromptAnswer::Yes) return;
   }
   QGuiApplication::clipboard()->setText(selection);
-  if (const std::string reason = WriteScriptFile(path, ExportScriptText(path, selection.toStdString()));
-      !reason.empty()) {
+  if (const auto error = WriteScriptFile(path, ExportScriptText(path, selection.toStdString()))) {
     app_.prompt().Show(MakePrompt(MessageText{0, ""},
-                                  path + "\n\nCannot be created.  Please try again.\n\n(" + reason + ")",
+                                  path + "\n\nCannot be created.  Please try again.\n\n(" + error->Reason() + ")",
                                   PromptIcon::Error));
     return;
   }
