@@ -8,19 +8,13 @@ namespace {
 
 constexpr int kFourViews = 3;
 
-bool AnyClassMapped(const WindowState& s) {
-  return s.lowCharMap != 0 || s.stdCharMap != 0 || s.highCharMap != 0;
-}
+bool AnyClassMapped(const WindowState& s) { return s.lowCharMap != 0 || s.stdCharMap != 0 || s.highCharMap != 0; }
 
-bool FeatureAttached(int id, const WindowState& s) {
-  return s.featureAttached && s.featureAttached(id);
-}
+bool FeatureAttached(int id, const WindowState& s) { return s.featureAttached && s.featureAttached(id); }
 
 }  // namespace
 
-bool AllClassesHex(const WindowState& s) {
-  return s.lowCharMap == 1 && s.stdCharMap == 1 && s.highCharMap == 1;
-}
+bool AllClassesHex(const WindowState& s) { return s.lowCharMap == 1 && s.stdCharMap == 1 && s.highCharMap == 1; }
 
 bool IsCommandEnabled(int id, const WindowState& s) {
   const CommandInfo* info = FindCommand(id);
@@ -60,8 +54,7 @@ bool IsCommandEnabled(int id, const WindowState& s) {
     case cmd::kAsciiView:
     case cmd::kHexView: return !s.scriptRunning && s.splitType != kFourViews;
     case cmd::kLineBreakInHex: return s.splitType == kFourViews || AnyClassMapped(s);
-    case cmd::kOptions:
-      return s.maker ? !s.scriptRunning : !s.scriptRunning && s.splitType != kFourViews;
+    case cmd::kOptions: return s.maker ? !s.scriptRunning : !s.scriptRunning && s.splitType != kFourViews;
     case cmd::kBreakOn: return AllClassesHex(s) && s.lineBreakCharMap;
     default: return true;
   }

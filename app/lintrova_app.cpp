@@ -169,8 +169,8 @@ void CLintrovaApp::StartNewInstance() {
   const std::string program = (ExecutableFolder() / "lintrova").string();
   if (const std::string error = StartDetachedProcess(program, arguments); !error.empty()) {
     WarnOnStandardError("cannot start " + error);
-    prompt_.Show(MakePrompt(messages::kNewInstanceFailed, std::string(messages::kNewInstanceFailed.text),
-                            PromptIcon::Warning));
+    prompt_.Show(
+        MakePrompt(messages::kNewInstanceFailed, std::string(messages::kNewInstanceFailed.text), PromptIcon::Warning));
   }
 }
 
@@ -179,15 +179,14 @@ std::string CLintrovaApp::AboutVersionText() const {
   char text[96];
   if (commandLine.maker)
     std::snprintf(text, sizeof text, "Lintrova Version %d.%d.%d.%d", v.major, v.minor, v.patch, v.build);
-  else
-    std::snprintf(text, sizeof text, "Lintrova Version %d.%d.%d", v.major, v.minor, v.patch);
+  else std::snprintf(text, sizeof text, "Lintrova Version %d.%d.%d", v.major, v.minor, v.patch);
   return text;
 }
 
 std::string CLintrovaApp::AboutControlText(const Version& v) {
   char text[96];
-  std::snprintf(text, sizeof text, "Ovalis Device Manager Control Version %d.%d.%d.%d", v.major,
-                v.minor, v.patch, v.build);
+  std::snprintf(text, sizeof text, "Ovalis Device Manager Control Version %d.%d.%d.%d", v.major, v.minor, v.patch,
+                v.build);
   return text;
 }
 
@@ -201,8 +200,7 @@ std::string CLintrovaApp::GetProfileString(const std::string& section, const std
 bool CLintrovaApp::WriteProfileInt(const std::string& section, const std::string& key, int value) {
   return profile_.WriteProfileInt(section, key, value);
 }
-bool CLintrovaApp::WriteProfileString(const std::string& section, const std::string& key,
-                                      const std::string& value) {
+bool CLintrovaApp::WriteProfileString(const std::string& section, const std::string& key, const std::string& value) {
   return profile_.WriteProfileString(section, key, value);
 }
 

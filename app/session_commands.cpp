@@ -64,10 +64,8 @@ bool LoadSessionIntoApp(CLintrovaApp& app, const std::string& path,
     SessionTargets targets{settings, app.connection, app.profile(), app.commandLine.maker};
     applied = ApplySession(*root, targets, SessionScope::Whole);
   };
-  if (changeSettings)
-    changeSettings(apply);
-  else
-    apply(app.settings);
+  if (changeSettings) changeSettings(apply);
+  else apply(app.settings);
   timeStamp = applied.timeStamp;
   app.connection.label = SessionNameFromPath(path);
   return true;
@@ -111,10 +109,8 @@ bool SessionCommands::Open(const std::string& path, bool checkExtension) {
     SessionTargets targets{settings, app_.connection, app_.profile(), app_.commandLine.maker};
     applied = ApplySession(*root, targets, SessionScope::Whole);
   };
-  if (hooks_.changeSettings)
-    hooks_.changeSettings(apply);
-  else
-    apply(app_.settings);
+  if (hooks_.changeSettings) hooks_.changeSettings(apply);
+  else apply(app_.settings);
   if (applied.timeStamp && hooks_.setTimeStamp) hooks_.setTimeStamp(*applied.timeStamp);
   Remember(path);
   if (hooks_.opened) hooks_.opened();

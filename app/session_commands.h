@@ -25,10 +25,10 @@ struct SessionHooks {
   // Runs a change of the in-memory settings where the document allows it
   // (its settings lock); by default the change is made directly.
   std::function<void(const std::function<void(Settings&)>&)> changeSettings;
-  std::function<bool()> timeStamp;           // the document's time-stamp toggle
+  std::function<bool()> timeStamp;  // the document's time-stamp toggle
   std::function<void(bool)> setTimeStamp;
-  std::function<void()> disconnect;          // close the current connection
-  std::function<void()> opened;              // refresh the panes, name and title
+  std::function<void()> disconnect;  // close the current connection
+  std::function<void()> opened;      // refresh the panes, name and title
 };
 
 class SessionCommands {

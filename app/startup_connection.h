@@ -22,15 +22,15 @@ struct StartupState {
   bool commandLineConnection = false;  // "/IP=" or "/COM" (or a loaded session)
   int commandLineType = 0;             // its connection type
   bool connectStartup = false;
-  int storedCommType = 0;              // "CommType"
+  int storedCommType = 0;  // "CommType"
 };
 
 struct StartupActions {
-  bool clearStatusAndTitle = false;   // status pane 0 empty, title "Lintrova - "
-  bool postConnectionSetup = false;   // UM_CONNECTION_SETUP
-  bool blackText = false;             // the no-colour flag: panes in black
-  bool insertCarriageReturns = false; // one "\r" in each pane
-  std::optional<int> connectType;     // UM_CONNECT with this type
+  bool clearStatusAndTitle = false;    // status pane 0 empty, title "Lintrova - "
+  bool postConnectionSetup = false;    // UM_CONNECTION_SETUP
+  bool blackText = false;              // the no-colour flag: panes in black
+  bool insertCarriageReturns = false;  // one "\r" in each pane
+  std::optional<int> connectType;      // UM_CONNECT with this type
 };
 
 class StartupConnection {

@@ -38,11 +38,13 @@ constexpr CommandInfo kCommands[] = {
     {kVertical, "&Vertical", "", "Commands left, responses right", false, false, true},
     {kFourViews, "&4 Views", "", "Commands and responses as text and in hexadecimal", false, false, true},
     {kTimeStamp, "&Time Stamp", "Alt+T", "Show the time of each command and response", false, false, true},
-    {kAllChunksTimeStamps, "Timestamp all response chunks", "", "A time stamp before every response chunk", false, true, true},
+    {kAllChunksTimeStamps, "Timestamp all response chunks", "", "A time stamp before every response chunk", false, true,
+     true},
     {kHexadecimal, "He&xadecimal", "Alt+H", "Show the traffic in hexadecimal", false, false, true},
     {kAsciiView, "ASCII View", "", "Show the traffic as text"},
     {kHexView, "HEX View", "", "Show the traffic in hexadecimal"},
-    {kLineBreakInHex, "Show line break in HEX data (response)", "", "Break hexadecimal responses on the user-defined line break", false, false, true},
+    {kLineBreakInHex, "Show line break in HEX data (response)", "",
+     "Break hexadecimal responses on the user-defined line break", false, false, true},
     {kCrToCrLf, "CR->CR-LF (command)", "", "Interpret CR as CR-LF pair for all outgoing data", false, false, true},
     {kCharacterMapping, "Character &Mapping...", "Alt+M", "How each kind of character is shown"},
     {kStringFilters, "String &Filters...", "", "Text that is cut out of the display", false, true},
@@ -78,25 +80,25 @@ constexpr CommandInfo kCommands[] = {
 std::span<const CommandInfo> AllCommands() { return kCommands; }
 
 const CommandInfo* FindCommand(int id) {
-  const auto it = std::find_if(std::begin(kCommands), std::end(kCommands),
-                               [id](const CommandInfo& c) { return c.id == id; });
+  const auto it =
+      std::find_if(std::begin(kCommands), std::end(kCommands), [id](const CommandInfo& c) { return c.id == id; });
   return it == std::end(kCommands) ? nullptr : &*it;
 }
 
 std::vector<CommandGroup> MenuBar(bool maker) {
-  std::vector<int> file{kNew, kOpenSession, kSaveSession, 0, kSave, 0, kLogToFile, kLog,
+  std::vector<int> file{kNew,         kOpenSession,  kSaveSession,  0, kSave, 0, kLogToFile, kLog,
                         kOpenLastLog, kOpenLastHtml, kOpenLastText, 0};
   if (maker) file.insert(file.end(), {kImportExport, 0});
   file.insert(file.end(), {kPrintSetup, 0, kExit});
 
-  std::vector<int> view{kNoSplit, kHorizontal, kVertical, kFourViews, 0, kTimeStamp,
-                        kAllChunksTimeStamps, kHexadecimal, kLineBreakInHex, kCrToCrLf, 0,
-                        kCharacterMapping};
+  std::vector<int> view{kNoSplit,   kHorizontal,          kVertical,    kFourViews,      0,
+                        kTimeStamp, kAllChunksTimeStamps, kHexadecimal, kLineBreakInHex, kCrToCrLf,
+                        0,          kCharacterMapping};
   if (maker) view.push_back(kStringFilters);
   view.insert(view.end(), {kOptions, 0, kCommandLine, kAlwaysOnTop});
 
-  std::vector<int> script{kSendScriptFile, kPlay, kPause, kSingleStep, kStopScript, kSaveReport, 0,
-                          kCreateNewScript, kExportAsScript};
+  std::vector<int> script{kSendScriptFile, kPlay, kPause,           kSingleStep,    kStopScript,
+                          kSaveReport,     0,     kCreateNewScript, kExportAsScript};
   if (maker) script.push_back(kLoopGenerator);
 
   // Mnemonics of the menu titles avoid the letters of the Alt accelerators;
@@ -113,9 +115,9 @@ std::vector<CommandGroup> MenuBar(bool maker) {
 }
 
 CommandGroup MainToolBar(bool maker) {
-  CommandGroup bar{"Main", {kNew, kSave, 0, kCopy, kPaste, 0, kConnect, kDisconnect, 0, kNoSplit,
-                            kHorizontal, kVertical, kFourViews, 0, kTimeStamp, kHexadecimal, kLog,
-                            kClearAll, 0, kHelp}};
+  CommandGroup bar{"Main", {kNew, kSave,     0,           kCopy,     kPaste,     0, kConnect,   kDisconnect,
+                            0,    kNoSplit,  kHorizontal, kVertical, kFourViews, 0, kTimeStamp, kHexadecimal,
+                            kLog, kClearAll, 0,           kHelp}};
   if (maker) bar.commands.insert(bar.commands.end(), {0, kRtsLow});
   return bar;
 }

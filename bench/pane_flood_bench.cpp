@@ -98,8 +98,7 @@ class DrawWatch : public QObject {
     for (int pane = 0; pane < kPaneCount; ++pane) {
       CRichEditComm* edit = views_[pane]->edit();
       edit->viewport()->installEventFilter(this);
-      connect(edit->document(), &QTextDocument::contentsChanged, this,
-              [this, pane] { changed_[pane] = Clock::now(); });
+      connect(edit->document(), &QTextDocument::contentsChanged, this, [this, pane] { changed_[pane] = Clock::now(); });
     }
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -233,9 +232,9 @@ void BM_WindowFlood(benchmark::State& state) {
     });
     watch.start(5);
     frame.show();  // the first paint connects
-    const bool finished = RunUntil(
-        [&] { return drawnAt != Clock::time_point{} && QApplication::activeModalWidget() == nullptr; },
-        std::chrono::seconds(900));
+    const bool finished =
+        RunUntil([&] { return drawnAt != Clock::time_point{} && QApplication::activeModalWidget() == nullptr; },
+                 std::chrono::seconds(900));
     stalls.ticker.stop();
     watch.stop();
     const double peakRss = bench::PeakRssMb();
@@ -295,8 +294,8 @@ void BM_ConsoleFlood(benchmark::State& state) {
       ProfileStore store(dir / "p.conf");
       PutSetting(store, settings::TimestampResponseChunks, 1);
     }
-    const pid_t pid = SpawnCli({LINTROVA_CLI, "/QUORIL", "/IP=127.0.0.1," + std::to_string(relay.Port()),
-                                "/NOPOPUP", "--hex", "--timestamps", "--for", "900"},
+    const pid_t pid = SpawnCli({LINTROVA_CLI, "/QUORIL", "/IP=127.0.0.1," + std::to_string(relay.Port()), "/NOPOPUP",
+                                "--hex", "--timestamps", "--for", "900"},
                                (dir / "cli.txt").string(), (dir / "p.conf").string());
     if (pid < 0) return state.SkipWithError("lintrova-cli could not be started");
     // It ends when the device closes the session. Its peak memory is read
@@ -347,8 +346,8 @@ std::string Hex(const std::string& bytes) {
 
 std::string Stamp(size_t n) {
   char text[32];
-  std::snprintf(text, sizeof text, "\r\n%02zu:%02zu:%02zu:%03zu  ", n / 3600000 % 24, n / 60000 % 60,
-                n / 1000 % 60, n % 1000);
+  std::snprintf(text, sizeof text, "\r\n%02zu:%02zu:%02zu:%03zu  ", n / 3600000 % 24, n / 60000 % 60, n / 1000 % 60,
+                n % 1000);
   return text;
 }
 

@@ -72,8 +72,7 @@ int main(int argc, char** argv) {
   const long before = PeakRssKb();
   const lintrova::SaveRecord record = MixedRecord(megabytes * 1000 * 1000);
   std::printf("record: %zu entries, %.1f MB of data; resident before %.1f MB, with the record %.1f MB\n",
-              record.all.size(), static_cast<double>(record.ByteCount()) / 1e6, before / 1024.0,
-              PeakRssKb() / 1024.0);
+              record.all.size(), static_cast<double>(record.ByteCount()) / 1e6, before / 1024.0, PeakRssKb() / 1024.0);
   lintrova::SaveRequest request;
   request.content = lintrova::SaveContent::Both;
   request.settings.splitType = 3;  // 4 Views

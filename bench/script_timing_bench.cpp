@@ -78,11 +78,11 @@ bool Play(ScriptBench& bench, const std::string& connect, const std::string& tex
 int RunTable() {
   std::printf("%-6s %-16s %6s %10s %10s %10s\n", "link", "timing", "gaps", "median ms", "p99 ms", "worst ms");
   for (const bool pty : {false, true}) {
-    for (const auto& [timing, value] : {std::pair{std::string("WAIT=20"), 20.0},
-                                        std::pair{std::string("GLOBALWAIT=50"), 50.0}}) {
+    for (const auto& [timing, value] :
+         {std::pair{std::string("WAIT=20"), 20.0}, std::pair{std::string("GLOBALWAIT=50"), 50.0}}) {
       lintrova::testing::TempDir dir;
       const auto arrivals = dir / "arrivals";
-      std::vector<std::string> args{"--telnet-port", "0", "--no-rarura", "--quiet", "--record-commands",
+      std::vector<std::string> args{"--telnet-port",  "0", "--no-rarura", "--quiet", "--record-commands",
                                     arrivals.string()};
       if (pty) args.push_back("--pty");
       SimProcess sim(args);
@@ -160,8 +160,8 @@ Spread SpreadOf(std::vector<double> gaps, double target) {
 
 // WAIT=40 before 100 commands, the gaps as the device's kernel stamped them.
 int RunWire() {
-  std::printf("%-28s %5s %9s %9s %9s %12s\n", "WAIT=40 x 100 at the device", "gaps", "least ms", "median ms",
-              "most ms", "median error");
+  std::printf("%-28s %5s %9s %9s %9s %12s\n", "WAIT=40 x 100 at the device", "gaps", "least ms", "median ms", "most ms",
+              "median error");
   for (const int busyCount : {0, 2}) {
     lintrova::testing::StampedPeer peer;
     lintrova::testing::BusyProcesses busy(busyCount);
@@ -181,8 +181,8 @@ int RunWire() {
   // follows the answer as soon as the runner sees it.
   lintrova::testing::TempDir dir;
   const auto arrivals = dir / "arrivals";
-  SimProcess sim({"--telnet-port", "0", "--no-rarura", "--quiet", "--reply-delay", "300", "--record-commands",
-                  arrivals.string()});
+  SimProcess sim(
+      {"--telnet-port", "0", "--no-rarura", "--quiet", "--reply-delay", "300", "--record-commands", arrivals.string()});
   if (!sim.Ready()) return std::fprintf(stderr, "ovalis-sim did not start\n"), 1;
   ScriptBench bench;
   const std::string connect = "CONNECT:IP=127.0.0.1," + std::to_string(sim.Port("telnet"));
@@ -190,11 +190,13 @@ int RunWire() {
     return std::fprintf(stderr, "the run failed\n"), 1;
   const auto arrived = ReadArrivals(arrivals);
   std::vector<double> after;
-  for (size_t i = 1; i < arrived.size(); ++i) after.push_back((arrived[i].micros - arrived[i - 1].micros) / 1000.0 - 300.0);
+  for (size_t i = 1; i < arrived.size(); ++i)
+    after.push_back((arrived[i].micros - arrived[i - 1].micros) / 1000.0 - 300.0);
   const Spread s = SpreadOf(after, 0.0);
-  std::printf("EXPECT answered after 300 ms: next command %.3f ms (median) after the answer was due, least %.3f, "
-              "most %.3f, over %zu commands\n",
-              s.median, s.least, s.most, s.gaps);
+  std::printf(
+      "EXPECT answered after 300 ms: next command %.3f ms (median) after the answer was due, least %.3f, "
+      "most %.3f, over %zu commands\n",
+      s.median, s.least, s.most, s.gaps);
   return 0;
 }
 

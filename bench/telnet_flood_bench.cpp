@@ -41,8 +41,9 @@ constexpr const char* kAddress = "127.0.0.9";
 constexpr std::string_view kLoginEnd = "Login Administrator\r\n";
 
 std::vector<std::string> FloodSim(const std::string& floodWaitMs) {
-  return {"--address", kAddress, "--telnet-port", "0", "--no-rarura", "--quiet", "--flood",
-          std::to_string(kFloodBytes), "--close-after-flood", "--flood-wait", floodWaitMs};
+  return {"--address",           kAddress,       "--telnet-port", "0",
+          "--no-rarura",         "--quiet",      "--flood",       std::to_string(kFloodBytes),
+          "--close-after-flood", "--flood-wait", floodWaitMs};
 }
 
 // Checks the flood pattern as bytes arrive; what comes before the login
@@ -242,10 +243,10 @@ void BM_SocatFlood(benchmark::State& state) {
     testing::TempDir dir;
     const std::string capture = (dir / "flood.bin").string();
     const auto start = Clock::now();
-    const pid_t pid = Spawn({socat, "-u", "-b256", "TCP:" + std::string(kAddress) + ":" +
-                                                      std::to_string(sim.Port("telnet")),
-                             "OPEN:" + capture + ",creat,trunc"},
-                            "/dev/null", (dir / "Lintrova.conf").string());
+    const pid_t pid =
+        Spawn({socat, "-u", "-b256", "TCP:" + std::string(kAddress) + ":" + std::to_string(sim.Port("telnet")),
+               "OPEN:" + capture + ",creat,trunc"},
+              "/dev/null", (dir / "Lintrova.conf").string());
     if (pid < 0) return state.SkipWithError("socat could not be started");
     Reap(pid, std::chrono::seconds(120));
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -199,10 +199,10 @@ void BM_Trickle(benchmark::State& state) {
     const int scrollback = EnvSeconds("LINTROVA_SCROLLBACK", 20000);
     PutSetting(window.store, settings::ScrollbackLines, scrollback);
     window.Open(RaruraCommandLine(sim, 1));
-    const pid_t cli = SpawnCli({LINTROVA_CLI, "/NOPOPUP", "/IP=127.0.0.1," + std::to_string(sim.Port("rarura port 3")),
-                                "/RARURA=" + std::to_string(sim.Port("rarura port 4")), "--for",
-                                std::to_string(seconds + 120)},
-                               (window.dir / "cli.txt").string(), (window.dir / "p.conf").string());
+    const pid_t cli =
+        SpawnCli({LINTROVA_CLI, "/NOPOPUP", "/IP=127.0.0.1," + std::to_string(sim.Port("rarura port 3")),
+                  "/RARURA=" + std::to_string(sim.Port("rarura port 4")), "--for", std::to_string(seconds + 120)},
+                 (window.dir / "cli.txt").string(), (window.dir / "p.conf").string());
     if (cli < 0) return state.SkipWithError("lintrova-cli could not be started");
     window.frame->show();
     // Connected (which lays the panes out anew), the trickle flowing; then
@@ -284,8 +284,8 @@ void BM_ClearAllAfterFlood(benchmark::State& state) {
       if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
     });
     closer.start(50);
-    const bool done = RunEventsUntil(
-        [&] { return !window.prompt.Messages().empty() && window.frame->paneOutput().Idle(); }, 900);
+    const bool done =
+        RunEventsUntil([&] { return !window.prompt.Messages().empty() && window.frame->paneOutput().Idle(); }, 900);
     RunEventsFor(1000);
     const double fullRss = bench::RssMb();
     const double peakRss = bench::PeakRssMb();

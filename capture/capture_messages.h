@@ -10,7 +10,8 @@ inline constexpr std::string_view kProvideFileName = "Please provide a valid fil
 inline constexpr std::string_view kPathInvalid = "The path name is invalid.  Please try again.";
 inline constexpr std::string_view kFolderMissing =
     "The folder:\n\n%s\n\ndoes not exist. Do you want the folder to be created?";
-inline constexpr std::string_view kFolderCannotBeCreated = "The folder:\n\n%s\n\ncan not be created. Please double check.";
+inline constexpr std::string_view kFolderCannotBeCreated =
+    "The folder:\n\n%s\n\ncan not be created. Please double check.";
 inline constexpr std::string_view kFolderInvalid = "The folder:\n\n%s\n\nis invalid. Please reenter.";
 inline constexpr std::string_view kFileExists = "File %s already exists.  Do you want to replace it?";
 inline constexpr std::string_view kCannotEmpty =

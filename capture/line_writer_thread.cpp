@@ -75,10 +75,8 @@ void LineWriterThread::Run() {
     lock.unlock();
     size_t bytes = 0;
     for (Item& item : batch) {
-      if (item.action)
-        item.action();
-      else
-        write_(item.text);
+      if (item.action) item.action();
+      else write_(item.text);
       bytes += item.text.size();
     }
     if (endBatch_) endBatch_();

@@ -33,8 +33,9 @@ CFileUtil::CFileUtil(WarningSink warn) : CFileUtil(std::move(warn), kDefaultQueu
 
 CFileUtil::CFileUtil(WarningSink warn, size_t queueBound)
     : warn_(warn ? std::move(warn) : WarningSink(WarnOnStandardError)),
-      writer_(queueBound, LineWriterThread::WhenFull::Drop, [this](std::string_view text) { AddLine(text); },
-              false, [this] { WritePending(); }) {}
+      writer_(
+          queueBound, LineWriterThread::WhenFull::Drop, [this](std::string_view text) { AddLine(text); }, false,
+          [this] { WritePending(); }) {}
 
 CFileUtil::~CFileUtil() {
   LogClose();
@@ -43,8 +44,8 @@ CFileUtil::~CFileUtil() {
 
 std::string CFileUtil::Header(const std::string& date) {
   const Version v = ProgramVersion();
-  return "Lintrova " + std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch) +
-         "." + std::to_string(v.build) + " logged on " + date + "\r\n\r\n";
+  return "Lintrova " + std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch) + "." +
+         std::to_string(v.build) + " logged on " + date + "\r\n\r\n";
 }
 
 std::string CFileUtil::ContinuationName(const std::string& logPath, int number) {
@@ -110,9 +111,8 @@ void CFileUtil::NoteLossIfAny() {
   while (!from.empty() && from.back() == ' ') from.pop_back();
   const std::string what = std::to_string(lostBytes_) + " bytes of traffic from " + from +
                            " are not in this log: it was written more slowly than the traffic came";
-  writer_.PushAction([this, note = "\r\n--- " + what + "; the session journal keeps them for a save ---\r\n"] {
-    AddLine(note);
-  });
+  writer_.PushAction(
+      [this, note = "\r\n--- " + what + "; the session journal keeps them for a save ---\r\n"] { AddLine(note); });
   warn_(what + " (" + paths_[0] + ")");
   lostBytes_ = 0;
   lostFrom_.clear();
@@ -205,8 +205,8 @@ void CFileUtil::RollOver() {
     fd_ = previous;
     current_ = previousPath;
     rollOverFailed_ = true;
-    warn_("cannot open the log continuation file " + next + ": " + std::strerror(errno) +
-          "; logging goes on in " + previousPath);
+    warn_("cannot open the log continuation file " + next + ": " + std::strerror(errno) + "; logging goes on in " +
+          previousPath);
     return;
   }
   ::close(previous);

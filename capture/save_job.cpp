@@ -14,10 +14,13 @@ SaveOutcome SaveCapture(const SaveRequest& request, const SaveRecord& record, co
     outcome.reason = file.Error();
     return outcome;
   }
-  const bool written = WriteSave(request, record, [&](std::string_view piece) {
-    if (cancel != nullptr && cancel->load()) return false;
-    return file.Write(piece);
-  }, progress);
+  const bool written = WriteSave(
+      request, record,
+      [&](std::string_view piece) {
+        if (cancel != nullptr && cancel->load()) return false;
+        return file.Write(piece);
+      },
+      progress);
   if (!written) {
     outcome.cancelled = cancel != nullptr && cancel->load() && file.Error().empty();
     outcome.reason = file.Error();

@@ -58,7 +58,7 @@ std::optional<Side> SideOf(SaveContent content) {
 }
 
 const std::vector<RecordPtr>& ListOf(const SaveRecord& record, SaveContent content) {
-  return content == SaveContent::Commands ? record.commands
+  return content == SaveContent::Commands    ? record.commands
          : content == SaveContent::Responses ? record.responses
                                              : record.all;
 }
@@ -95,9 +95,9 @@ bool WriteVertical(ChunkWriter& out, const PageParts& p) {
   return out.Put("<TR><TD WIDTH=\"40%\">") &&
          out.Put(p.hex ? "<B>Commands in Hex:</B>\n</TD>\n<TD WIDTH=\"60%\">"
                        : "<B>Commands:</B>\n</TD>\n<TD WIDTH=\"60%\">") &&
-         out.Put(p.hex ? "<B>Responses in Hex:</B>\n</TD></TR>\n<TR><TD>" : "<B>Responses:</B>\n</TD></TR>\n<TR><TD>") &&
-         out.PutText(p.Commands()) && out.Put("</TD>\n<TD>") && out.PutText(p.Responses()) &&
-         out.Put("</TD></TR>\n");
+         out.Put(p.hex ? "<B>Responses in Hex:</B>\n</TD></TR>\n<TR><TD>"
+                       : "<B>Responses:</B>\n</TD></TR>\n<TR><TD>") &&
+         out.PutText(p.Commands()) && out.Put("</TD>\n<TD>") && out.PutText(p.Responses()) && out.Put("</TD></TR>\n");
 }
 
 bool WriteHorizontal(ChunkWriter& out, const PageParts& p) {
@@ -119,8 +119,7 @@ bool WriteFourViews(ChunkWriter& out, const PageParts& p) {
 bool WriteNoSplit(ChunkWriter& out, const PageParts& p) {
   return out.Put(p.hex ? "<TR><TD><B>Commands and Responses in Hex:</B></TD></TR>\n"
                        : "<TR><TD><B>Commands and Responses:</B></TD></TR>\n") &&
-         out.Put("<TR><TD>\n") && out.PutText(p.Text(SaveContent::Both, PreparedForm::Html)) &&
-         out.Put("</TD></TR>\n");
+         out.Put("<TR><TD>\n") && out.PutText(p.Text(SaveContent::Both, PreparedForm::Html)) && out.Put("</TD></TR>\n");
 }
 
 bool WriteBody(ChunkWriter& out, const PageParts& parts) {
@@ -166,13 +165,13 @@ bool WriteSave(const SaveRequest& request, const SaveRecord& record, const Piece
   const PageParts parts{request, record, CLintrovaUtil::IsHexView(request.settings)};
   // The page is plain ASCII (every other byte is a reference), so UTF-8
   // is its true character set.
-  const bool ok = out.Put("<!DOCTYPE html>\n<HTML>\n<HEAD>\n<META charset=\"UTF-8\">\n<TITLE>") &&
-                  out.Put("Quoril Lintrova") &&
-                  out.Put("</TITLE>\n</HEAD>\n<BODY BGCOLOR=\"#FFFFFF\">\n<P><FONT COLOR=\"#000000\"><B>\nFilename: ") &&
-                  out.Put(HtmlEscaped(request.pathShown)) && out.Put("</B></FONT></P>\n") &&
-                  (leftOut.empty() || out.Put("<P><FONT COLOR=\"#000000\">" + HtmlEscaped(leftOut) + "</FONT></P>\n")) &&
-                  out.Put("<TABLE WIDTH=\"100%\" BORDER=\"1\">\n") && WriteBody(out, parts) &&
-                  out.Put("</TABLE>\n</BODY>\n</HTML>");
+  const bool ok =
+      out.Put("<!DOCTYPE html>\n<HTML>\n<HEAD>\n<META charset=\"UTF-8\">\n<TITLE>") && out.Put("Quoril Lintrova") &&
+      out.Put("</TITLE>\n</HEAD>\n<BODY BGCOLOR=\"#FFFFFF\">\n<P><FONT COLOR=\"#000000\"><B>\nFilename: ") &&
+      out.Put(HtmlEscaped(request.pathShown)) && out.Put("</B></FONT></P>\n") &&
+      (leftOut.empty() || out.Put("<P><FONT COLOR=\"#000000\">" + HtmlEscaped(leftOut) + "</FONT></P>\n")) &&
+      out.Put("<TABLE WIDTH=\"100%\" BORDER=\"1\">\n") && WriteBody(out, parts) &&
+      out.Put("</TABLE>\n</BODY>\n</HTML>");
   return ok && out.Flush();
 }
 

@@ -193,8 +193,7 @@ std::string Reason(const std::string& what, int error) { return what + ": " + st
 }  // namespace
 
 std::string LeftOutLine(std::uint64_t bytes, std::int64_t fromMs, std::int64_t toMs) {
-  return "--- " + std::to_string(bytes) + " bytes of traffic from " + LocalTime(fromMs) +
-         " to " + LocalTime(toMs) +
+  return "--- " + std::to_string(bytes) + " bytes of traffic from " + LocalTime(fromMs) + " to " + LocalTime(toMs) +
          " are left out: the session journal keeps the newest part up to its size limit (\"SfJournalLimitMB\"); "
          "the log of the session holds them ---";
 }
@@ -203,7 +202,8 @@ std::string SessionJournal::DefaultFolder() {
   const char* cache = std::getenv("XDG_CACHE_HOME");
   std::string base;
   if (cache != nullptr && cache[0] == '/') base = cache;
-  else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') base = std::string(home) + "/.cache";
+  else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
+    base = std::string(home) + "/.cache";
   else base = "/tmp";
   return base + "/Quoril/Lintrova";
 }
@@ -212,8 +212,7 @@ std::unique_ptr<SessionJournal> SessionJournal::Create(const std::string& folder
                                                        std::string* error) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  const std::string session =
-      folder + "/" + std::to_string(::getpid()) + "-" + std::to_string(NowMs()) + ".session";
+  const std::string session = folder + "/" + std::to_string(::getpid()) + "-" + std::to_string(NowMs()) + ".session";
   if (::mkdir(session.c_str(), 0700) != 0) {
     if (error) *error = Reason("cannot make the session journal " + session, errno);
     return nullptr;
@@ -285,7 +284,8 @@ std::shared_ptr<const RecordSource> SessionJournal::Snapshot() {
     commands += segment.commands;
     responses += segment.responses;
   }
-  const std::string leftOut = dropped_.bytes == 0 ? std::string() : LeftOutLine(dropped_.bytes, dropped_.fromMs, dropped_.toMs);
+  const std::string leftOut =
+      dropped_.bytes == 0 ? std::string() : LeftOutLine(dropped_.bytes, dropped_.fromMs, dropped_.toMs);
   return std::make_shared<JournalSource>(std::move(files), leftOut, commands, responses);
 }
 
@@ -343,8 +343,14 @@ void SessionJournal::WriteRecords(std::string_view records) {
     const std::uint64_t dataLength = GetLe(head + 4, 4);
     const auto wallMs = static_cast<std::int64_t>(GetLe(head + 8, 8));
     switch (static_cast<std::uint8_t>(head[0])) {
-      case 0: ++add.commands; add.dataBytes += dataLength; break;
-      case 1: ++add.responses; add.dataBytes += dataLength; break;
+      case 0:
+        ++add.commands;
+        add.dataBytes += dataLength;
+        break;
+      case 1:
+        ++add.responses;
+        add.dataBytes += dataLength;
+        break;
       default: ++add.markers; break;
     }
     if (add.firstMs == 0) add.firstMs = wallMs;

@@ -85,14 +85,23 @@ struct ValueOption {
   const char* needs;
 };
 constexpr ValueOption kValueOptions[] = {
-    {"--session", "a file name"}, {"--log", "a file name"},  {"--save", "a file name"},
-    {"--save-html", "a file name"}, {"--script", "a value"}, {"--send", "a value"},
+    {"--session", "a file name"},
+    {"--log", "a file name"},
+    {"--save", "a file name"},
+    {"--save-html", "a file name"},
+    {"--script", "a value"},
+    {"--send", "a value"},
     {"--report", "a file name ending in .xml or .json"},
     {"--send-key", "a key name such as ctrl+f1"},
-    {"--for", "a value"},         {"--quiet-time", "a value"},
-    {"--subnet", "an address"},   {"--register-component", "a library path"},
-    {"--unregister-component", "a library path"}, {"--recover", "a journal folder"}, {"--dtr", "on or off"},
-    {"--rts", "on or off"}, {"--silence-break", "a number of milliseconds"},
+    {"--for", "a value"},
+    {"--quiet-time", "a value"},
+    {"--subnet", "an address"},
+    {"--register-component", "a library path"},
+    {"--unregister-component", "a library path"},
+    {"--recover", "a journal folder"},
+    {"--dtr", "on or off"},
+    {"--rts", "on or off"},
+    {"--silence-break", "a number of milliseconds"},
 };
 
 // CLI11 names the option at the start of its message ("--log: 1 required
@@ -240,8 +249,8 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
              silenceText + "'";
     options.traffic.silenceBreakMs = ms;
   }
-  for (auto [name, text, level] : {std::tuple{"--dtr", &dtrText, &options.session.dtr},
-                                   std::tuple{"--rts", &rtsText, &options.session.rts}}) {
+  for (auto [name, text, level] :
+       {std::tuple{"--dtr", &dtrText, &options.session.dtr}, std::tuple{"--rts", &rtsText, &options.session.rts}}) {
     if (parser.count(name) == 0) continue;
     if (*text != "on" && *text != "off") return std::string(name) + " takes on or off, not '" + *text + "'";
     *level = *text == "on";
@@ -253,13 +262,11 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
     if (const auto refused = CheckScriptReportPath(report)) return *refused;
     options.session.report = report;
   }
-  if (std::string error = ApplySessionValues(parser, forText, quietText, options.session); !error.empty())
-    return error;
+  if (std::string error = ApplySessionValues(parser, forText, quietText, options.session); !error.empty()) return error;
   if (std::string error = ApplySendKeys(sendKeys, options.session); !error.empty()) return error;
 
   std::vector<std::string> switches;
-  if (std::string error = TakeSwitches(parser.remaining(), switches, options.devicePath); !error.empty())
-    return error;
+  if (std::string error = TakeSwitches(parser.remaining(), switches, options.devicePath); !error.empty()) return error;
   if (options.json && !options.dryRun && !options.listPorts && !options.discover)
     return "--json goes with --dry-run or --list-ports";
   if (!options.subnets.empty() && !options.discover) return "--subnet goes with --discover";
@@ -279,7 +286,8 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& options) {
     return "'" + ignored.front() + "' is neither an option nor a switch";
   if (!options.devicePath.empty()) {
     const CommandLineOptions asked = ParseCommandLine(options.commandLine).options;
-    if (asked.tcpip || asked.rs232) return "the device " + options.devicePath + " and a connection switch were both given";
+    if (asked.tcpip || asked.rs232)
+      return "the device " + options.devicePath + " and a connection switch were both given";
   }
   return {};
 }

@@ -50,10 +50,10 @@ class ConsolePasswordPrompt final : public PasswordPrompt {
   std::FILE* out_;
   std::mutex mutex_;
   std::condition_variable answered_;
-  bool terminal_ = false;                // guarded by mutex_
-  bool open_ = false;                    // a question waits; guarded by mutex_
-  std::string typed_;                    // guarded by mutex_
-  std::optional<std::string> answer_;    // guarded by mutex_
+  bool terminal_ = false;              // guarded by mutex_
+  bool open_ = false;                  // a question waits; guarded by mutex_
+  std::string typed_;                  // guarded by mutex_
+  std::optional<std::string> answer_;  // guarded by mutex_
 };
 
 }  // namespace lintrova

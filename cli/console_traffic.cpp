@@ -28,11 +28,7 @@ void ConsoleLogLines::LogWrite(std::string_view text) {
 
 ConsoleTraffic::ConsoleTraffic(const Settings& settings, DocumentFlags flags, UserPrompt& prompt,
                                const ConsoleTrafficOptions& options, std::ostream& out)
-    : options_(options),
-      settings_(settings),
-      prompt_(prompt),
-      logFile_(),
-      lines_(out, &logFile_) {
+    : options_(options), settings_(settings), prompt_(prompt), logFile_(), lines_(out, &logFile_) {
   if (options_.hex && !CLintrovaUtil::IsHexView(settings_)) CLintrovaUtil::ToggleViewType(settings_);
   if (options_.timing) settings_.chunkTiming = true;
   if (options_.silenceBreakMs >= 0) settings_.silenceBreakMs = options_.silenceBreakMs;
@@ -86,8 +82,7 @@ bool ConsoleTraffic::FinishLog(std::ostream& err) {
 
 namespace {
 
-bool SaveInto(const ConsoleSaveOptions& files, const SaveRecord& record, const Settings& settings,
-              UserPrompt& prompt) {
+bool SaveInto(const ConsoleSaveOptions& files, const SaveRecord& record, const Settings& settings, UserPrompt& prompt) {
   bool allSaved = true;
   for (const bool html : {false, true}) {
     const std::string& path = html ? files.html : files.text;

@@ -28,8 +28,8 @@ class ConsoleWindowStatus final : public WindowStatus {
 
  private:
   mutable std::mutex mutex_;
-  std::string status_;       // guarded by mutex_
-  std::string printed_;      // the status line printed last; guarded by mutex_
+  std::string status_;   // guarded by mutex_
+  std::string printed_;  // the status line printed last; guarded by mutex_
 };
 
 // The console's prompt: one line each, "lintrova-cli:" first, and nothing

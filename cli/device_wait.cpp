@@ -38,7 +38,8 @@ DeviceWaitResult WaitForDevices(const std::vector<std::string>& ports, const Pro
   PathWatch watch;
   activeWatch = &watch;
   lastSignal = 0;
-  struct sigaction action {}, savedInt {}, savedTerm {}, savedHup {};
+  struct sigaction action {
+  }, savedInt{}, savedTerm{}, savedHup{};
   action.sa_handler = OnStop;
   ::sigemptyset(&action.sa_mask);
   ::sigaction(SIGINT, &action, &savedInt);

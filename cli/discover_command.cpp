@@ -45,7 +45,8 @@ bool FormatDevices(const std::string& resultText, bool json, std::ostream& out) 
     return true;
   }
   out << std::left << std::setw(16) << "IP Address" << std::setw(19) << "MAC Address" << std::setw(20) << "Name"
-      << std::setw(14) << "Model" << std::setw(7) << "Port" << "Password\n";
+      << std::setw(14) << "Model" << std::setw(7) << "Port"
+      << "Password\n";
   int count = 0;
   for (const auto& device : root.Children()) {
     auto value = [&](const char* key) {

@@ -45,7 +45,8 @@ constexpr int kInterruptedExit = 130;
 // A usage error: one line that says what is wrong and where help is.
 void Refuse(const std::string& what) {
   const std::string prefix = "lintrova-cli:";
-  std::cerr << (lintrova::ColourWanted(STDERR_FILENO) ? lintrova::Coloured(prefix, lintrova::ConsoleColour::Red) : prefix)
+  std::cerr << (lintrova::ColourWanted(STDERR_FILENO) ? lintrova::Coloured(prefix, lintrova::ConsoleColour::Red)
+                                                      : prefix)
             << ' ' << what << " (try 'lintrova-cli --help')\n";
 }
 
@@ -123,8 +124,8 @@ int main(int argc, char** argv) {
     }
     return lintrova::RecoverJournal(options.recover, options.saves, app.settings, prompt);
   }
-  const bool serial = app.connection.type == lintrova::CommType::Rs232 ||
-                      app.connection.type == lintrova::CommType::RaruraRs232;
+  const bool serial =
+      app.connection.type == lintrova::CommType::Rs232 || app.connection.type == lintrova::CommType::RaruraRs232;
   if (options.wait && serial && (app.commandLine.rs232 || !options.devicePath.empty())) {
     std::vector<std::string> ports{app.connection.comPort};
     if (app.connection.type == lintrova::CommType::RaruraRs232) ports.push_back(app.connection.comPort2);

@@ -27,9 +27,10 @@ std::string DescribePortsJson(const std::vector<SerialPortEntry>& ports) {
     if (out.size() > 1) out += ", ";
     out += "{\"port\": " + JsonString(port.name) + ", \"device\": " + JsonString(port.device);
     // Only what is known, so that a plain device stays a two-key object.
-    const std::pair<const char*, const std::string*> extra[] = {
-        {"product", &port.info.product}, {"serial", &port.info.serial}, {"byId", &port.info.byId},
-        {"note", &port.note}};
+    const std::pair<const char*, const std::string*> extra[] = {{"product", &port.info.product},
+                                                                {"serial", &port.info.serial},
+                                                                {"byId", &port.info.byId},
+                                                                {"note", &port.note}};
     for (const auto& [key, value] : extra)
       if (!value->empty()) out += std::string(", \"") + key + "\": " + JsonString(*value);
     out += "}";

@@ -21,8 +21,7 @@ ScriptConsole::ScriptConsole(const ScriptController::Collaborators& with, std::s
     Report(outcome);
     bool checksPassed = true;
     for (const auto& check : controller_.Checks()) checksPassed = checksPassed && check.passed;
-    if (interrupted_)
-      exitCode_ = kInterrupted;
+    if (interrupted_) exitCode_ = kInterrupted;
     else
       exitCode_ = outcome == ScriptOutcome::Completed && controller_.FailedCommands() == 0 && !connectionLost_ &&
                           checksPassed && !reportFailed_
@@ -51,11 +50,10 @@ void ScriptConsole::Report(ScriptOutcome outcome) {
   report.script = path_;
   report.device = Device();
   report.started = controller_.StartedAt();
-  report.seconds =
-      std::chrono::duration<double>(std::chrono::system_clock::now() - controller_.StartedAt()).count();
+  report.seconds = std::chrono::duration<double>(std::chrono::system_clock::now() - controller_.StartedAt()).count();
   report.outcome = interrupted_ || outcome == ScriptOutcome::Stopped ? "stopped"
-                   : outcome == ScriptOutcome::Completed            ? "completed"
-                                                                    : "failed";
+                   : outcome == ScriptOutcome::Completed             ? "completed"
+                                                                     : "failed";
   report.checks = checks;
   if (const auto error = WriteScriptReport(reportPath_, report)) {
     reportFailed_ = true;
@@ -71,18 +69,14 @@ bool ScriptConsole::Start() {
 
 void ScriptConsole::Interrupt() {
   interrupted_ = true;
-  if (controller_.Running())
-    controller_.Stop();
-  else if (!exitCode_)
-    exitCode_ = kInterrupted;
+  if (controller_.Running()) controller_.Stop();
+  else if (!exitCode_) exitCode_ = kInterrupted;
 }
 
 void ScriptConsole::ConnectionLost() {
   connectionLost_ = true;
-  if (controller_.Running())
-    controller_.Stop();
-  else if (!exitCode_)
-    exitCode_ = 1;
+  if (controller_.Running()) controller_.Stop();
+  else if (!exitCode_) exitCode_ = 1;
 }
 
 }  // namespace lintrova

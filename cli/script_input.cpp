@@ -45,7 +45,8 @@ class ReadingSignals {
   }
 
  private:
-  struct sigaction int_ {}, term_ {}, hup_ {};
+  struct sigaction int_ {
+  }, term_{}, hup_{};
 };
 
 int Fail(const std::string& reason, int code) {

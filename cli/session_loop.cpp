@@ -109,7 +109,8 @@ class StopSignals {
   }
 
  private:
-  struct sigaction savedInt_ {}, savedTerm_ {}, savedHup_ {};
+  struct sigaction savedInt_ {
+  }, savedTerm_{}, savedHup_{};
 };
 
 // Turns standard input into typed characters. From a terminal, the
@@ -188,22 +189,20 @@ class Session {
         manager_(app.connection, {app.profile(), readerTraffic_, status, app.prompt(), app.requests()}),
         entry_(manager_, doc, app.prompt(), doc.lastCommands()),
         keys_(app.profile(), entry_, manager_.state(), app.prompt()),
-        link_(app.connection, {app.profile(), readerTraffic_, status, app.prompt(), passwordPrompt_, app.requests(),
-                               manager_.state()}),
+        link_(app.connection,
+              {app.profile(), readerTraffic_, status, app.prompt(), passwordPrompt_, app.requests(), manager_.state()}),
         usb_(app.connection, {app.profile(), readerTraffic_, status, app.prompt(), app.requests(), manager_.state()}) {
     entry_.SetCrToCrLf(app.settings.crToCrLf);
     // What could not go out is said where the user looks for trouble.
-    entry_.SetNotSentHandler(
-        [](const std::string& text) { std::fprintf(stderr, "lintrova-cli: %s\n", text.c_str()); });
+    entry_.SetNotSentHandler([](const std::string& text) { std::fprintf(stderr, "lintrova-cli: %s\n", text.c_str()); });
     doc.WatchDisconnectedFlag(manager_.state().disconnected);
     manager_.SetSocketLink(&link_);
     manager_.SetUsbLink(&usb_);
     link_.SetPopupsOff(app.commandLine.noPopup);
     if (options.script && scriptLog != nullptr)
       script_ = std::make_unique<ScriptConsole>(
-          ScriptController::Collaborators{app.connection, manager_, entry_, doc, app.settings, *scriptLog,
-                                          app.prompt(), app.requests(), app.profile(),
-                                          [this](int kind) { manager_.Connect(kind); }},
+          ScriptController::Collaborators{app.connection, manager_, entry_, doc, app.settings, *scriptLog, app.prompt(),
+                                          app.requests(), app.profile(), [this](int kind) { manager_.Connect(kind); }},
           *options.script, options.report.value_or(std::string()));
   }
   ~Session() {
@@ -227,8 +226,9 @@ class Session {
       std::fprintf(stderr, "lintrova-cli: Ctrl+] ends the session\n");
     }
     // A key pressed is sent at once, in its place among the typed keys.
-    InputTyper typer(entry_, terminal.Active(), [this](int code) { keys_.Press(code); },
-                     [this](char key) { return LineCommand(key); });
+    InputTyper typer(
+        entry_, terminal.Active(), [this](int code) { keys_.Press(code); },
+        [this](char key) { return LineCommand(key); });
     handTyped_ = terminal.Active();
     passwordPrompt_.SetTerminal(terminal.Active());
     // A script without connection switches opens its own connection; a
@@ -240,8 +240,9 @@ class Session {
       StartScript();
     }
     if (script_) inputOpen_ = false;
-    if (options_.seconds) deadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                         std::chrono::duration<double>(*options_.seconds));
+    if (options_.seconds)
+      deadline_ =
+          Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*options_.seconds));
     while (exitCode_ < 0) {
       HandlePendingRequests();
       if (exitCode_ >= 0) break;
@@ -251,15 +252,17 @@ class Session {
         std::fprintf(stderr, "lintrova-cli: standard output was closed; the session ends\n");
         break;
       }
-      if (!inputOpen_ && !deadline_ && !script_ && (NothingHeld() || HeldTooLong())) break;  // the end of input ends an untimed run
+      if (!inputOpen_ && !deadline_ && !script_ && (NothingHeld() || HeldTooLong()))
+        break;  // the end of input ends an untimed run
       const bool readMore = inputOpen_ && held_.size() < kMaxHeldInput;
       pollfd p[3] = {{readMore ? inputFd_ : -1, POLLIN, 0}, {wake.read, POLLIN, 0}, {signals.read, POLLIN, 0}};
       int waitMs = WaitMilliseconds();
       if (flushDue >= 0) waitMs = waitMs < 0 ? flushDue : std::min(waitMs, flushDue);
       if (!NothingHeld()) waitMs = waitMs < 0 ? kHeldInputRecheckMs : std::min(waitMs, kHeldInputRecheckMs);
       if (typer.quitKeyAt_) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*typer.quitKeyAt_ + kQuitKeyAlone -
-                                                                                Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(*typer.quitKeyAt_ + kQuitKeyAlone - Clock::now())
+                .count();
         if (left <= 0) {
           exitCode_ = 0;
           endNow_ = true;  // the user's end key
@@ -338,9 +341,12 @@ class Session {
     using Action = ConnectionManager::ModemAction;
     Action action;
     switch (key) {
-      case 'd': case 'D': dtr_ = !dtr_, action = dtr_ ? Action::DtrOn : Action::DtrOff; break;
-      case 'r': case 'R': rts_ = !rts_, action = rts_ ? Action::RtsOn : Action::RtsOff; break;
-      case 'b': case 'B': action = Action::Break; break;
+      case 'd':
+      case 'D': dtr_ = !dtr_, action = dtr_ ? Action::DtrOn : Action::DtrOff; break;
+      case 'r':
+      case 'R': rts_ = !rts_, action = rts_ ? Action::RtsOn : Action::RtsOff; break;
+      case 'b':
+      case 'B': action = Action::Break; break;
       default: return false;
     }
     // The quit key cancelled any wait on the device; the session goes on.
@@ -350,9 +356,9 @@ class Session {
       SayOnce(refused);
     } else {
       std::fprintf(stderr, "lintrova-cli: %s\n",
-                   key == 'b' || key == 'B' ? "break sent" : (key == 'd' || key == 'D')
-                                                                 ? (dtr_ ? "DTR on" : "DTR off")
-                                                                 : (rts_ ? "RTS on" : "RTS off"));
+                   key == 'b' || key == 'B'     ? "break sent"
+                   : (key == 'd' || key == 'D') ? (dtr_ ? "DTR on" : "DTR off")
+                                                : (rts_ ? "RTS on" : "RTS off"));
     }
     return true;
   }
@@ -517,8 +523,8 @@ class Session {
   void Finish() {
     HandlePendingRequests();
     if (!endNow_) WaitForDelivery();
-    const auto quiet = endNow_ ? std::chrono::milliseconds(50)
-                               : std::chrono::duration_cast<std::chrono::milliseconds>(quiet_);
+    const auto quiet =
+        endNow_ ? std::chrono::milliseconds(50) : std::chrono::duration_cast<std::chrono::milliseconds>(quiet_);
     const auto limit = endNow_ ? std::chrono::milliseconds(deadline_ && Clock::now() >= *deadline_ ? 250 : 500)
                                : quiet + std::chrono::duration_cast<std::chrono::milliseconds>(kQuietWaitExtra);
     manager_.DrainSerialPorts(static_cast<uint32_t>(quiet.count()), static_cast<uint32_t>(limit.count()));
@@ -564,11 +570,11 @@ class Session {
   bool handTyped_ = false;  // standard input is a terminal: keys go out as typed
   bool inputOpen_ = true;
   bool dtr_ = true, rts_ = true;  // the levels the keys toggle (raised at open)
-  std::set<std::string> said_;     // refusals said once
-  int inputFd_ = STDIN_FILENO;  // standard input, or the key pump's pipe
+  std::set<std::string> said_;    // refusals said once
+  int inputFd_ = STDIN_FILENO;    // standard input, or the key pump's pipe
   Clock::time_point inputEndedAt_{};
-  std::string held_;        // input not yet typed
-  bool endNow_ = false;     // a signal or the user's limit ended the run
+  std::string held_;     // input not yet typed
+  bool endNow_ = false;  // a signal or the user's limit ended the run
   int exitCode_ = -1;
   std::unique_ptr<ScriptConsole> script_;  // --script
   bool scriptStarted_ = false;

@@ -32,13 +32,13 @@
 namespace lintrova {
 
 struct SessionOptions {
-  std::optional<std::string> send;  // --send TEXT: a command string, escapes and all
-  std::vector<int> sendKeys;        // --send-key NAME: shortcut key codes, sent after --send
-  std::optional<double> seconds;    // --for SECONDS
-  double quietSeconds = 1.0;        // --quiet-time SECONDS
+  std::optional<std::string> send;    // --send TEXT: a command string, escapes and all
+  std::vector<int> sendKeys;          // --send-key NAME: shortcut key codes, sent after --send
+  std::optional<double> seconds;      // --for SECONDS
+  double quietSeconds = 1.0;          // --quiet-time SECONDS
   std::optional<std::string> script;  // --script FILE ("-": standard input)
-  std::optional<bool> dtr, rts;  // --dtr on|off, --rts on|off: levels once the serial port is open
-  bool sendBreak = false;        // --break: a break once connected
+  std::optional<bool> dtr, rts;       // --dtr on|off, --rts on|off: levels once the serial port is open
+  bool sendBreak = false;             // --break: a break once connected
   std::optional<std::string> report;  // --report FILE (.xml or .json), with --script
 };
 

@@ -71,8 +71,8 @@ class WakingTrafficSink final : public TrafficSink {
   }
 
   TrafficSink& inner_;
-  std::function<void()> wake_;      // set by the console loop while no reader runs
-  std::atomic<bool> pending_{false};  // a wake-up is on its way (readers set, the loop clears)
+  std::function<void()> wake_;                         // set by the console loop while no reader runs
+  std::atomic<bool> pending_{false};                   // a wake-up is on its way (readers set, the loop clears)
   std::chrono::steady_clock::time_point lastRearm_{};  // console loop only
   std::atomic<std::chrono::steady_clock::time_point> lastDelivery_{std::chrono::steady_clock::now()};
 };

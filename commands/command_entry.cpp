@@ -13,8 +13,7 @@ CommandEntry::CommandEntry(OutgoingLink& connection, TrafficSink& traffic, UserP
 
 void CommandEntry::TypeChar(char ch) {
   if (connection_.state().scriptRunning) {
-    prompt_.Show(
-        MakePrompt(messages::kScriptRunning, std::string(messages::kScriptRunning.text), PromptIcon::Warning));
+    prompt_.Show(MakePrompt(messages::kScriptRunning, std::string(messages::kScriptRunning.text), PromptIcon::Warning));
     return;
   }
   if (ch == '\t' && autoScroll_ && !autoScroll_->IsOn()) {
@@ -76,8 +75,8 @@ void CommandEntry::NotSent(std::string_view reason, std::string_view bytes) {
 // left.
 bool CommandEntry::SendCommandString(std::string_view text) {
   if (text.empty()) return false;
-  const std::string bytes = text.find_first_of("%\\") == std::string_view::npos ? std::string(text)
-                                                                                 : ExpandEscapes(text);
+  const std::string bytes =
+      text.find_first_of("%\\") == std::string_view::npos ? std::string(text) : ExpandEscapes(text);
   if (!connection_.CanSend()) {
     NotSent(kNotSentNoConnection, bytes);
     return false;
@@ -116,10 +115,8 @@ bool CommandEntry::SendLastCommand(int item) {
     return false;
   }
   const size_t written = EchoAndWrite(*line);
-  if (written < line->size())
-    NotSent(kNotSentWriteFailed, std::string_view(*line).substr(written));
-  else
-    traffic_.CommandWritten();
+  if (written < line->size()) NotSent(kNotSentWriteFailed, std::string_view(*line).substr(written));
+  else traffic_.CommandWritten();
   return true;
 }
 

@@ -41,8 +41,7 @@ class CommandEntry {
  public:
   static constexpr size_t kChunkSize = 254;
 
-  CommandEntry(OutgoingLink& connection, TrafficSink& traffic, UserPrompt& prompt,
-               LastCommands& lastCommands);
+  CommandEntry(OutgoingLink& connection, TrafficSink& traffic, UserPrompt& prompt, LastCommands& lastCommands);
 
   // The "CR->CR-LF (command)" option ("CarRtnLnFeed").
   void SetCrToCrLf(bool on) { crToCrLf_ = on; }

@@ -58,8 +58,8 @@ std::optional<std::string> ParseHexBytes(std::string_view typed, std::string* er
     }
     const int digit = HexDigit(c);
     if (digit < 0) {
-      if (error) *error = "'" + std::string(1, c) + "' at position " + std::to_string(i + 1) +
-                          " is not a hexadecimal digit.";
+      if (error)
+        *error = "'" + std::string(1, c) + "' at position " + std::to_string(i + 1) + " is not a hexadecimal digit.";
       return std::nullopt;
     }
     if (high < 0) {
@@ -103,10 +103,8 @@ std::string RecallText(std::string_view entry) {
   std::string text;
   for (const char c : entry) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && c != '%' && c != '\\')
-      text += c;
-    else
-      text += Escaped(byte);
+    if (byte >= 0x20 && byte < 0x7F && c != '%' && c != '\\') text += c;
+    else text += Escaped(byte);
   }
   return text;
 }

@@ -56,11 +56,11 @@ Result<bool> HexStrings::Send(const std::string& text) {
     replacementNote_ = false;
   }
   list_.AddToList(cleaned);
-  Result<bool> sent = entry_.SendCommandString(cleaned)
-                          ? Result<bool>(true)
-                          : Result<bool>(StoredMessage(messages::kIncompleteHexNumber.id,
-                                                       std::string(messages::kIncompleteHexNumber.text),
-                                                       ErrorSeverity::Information));
+  Result<bool> sent =
+      entry_.SendCommandString(cleaned)
+          ? Result<bool>(true)
+          : Result<bool>(StoredMessage(messages::kIncompleteHexNumber.id,
+                                       std::string(messages::kIncompleteHexNumber.text), ErrorSeverity::Information));
   sent.warnings = std::move(notes);
   return sent;
 }

@@ -130,8 +130,8 @@ bool StoreShortcutKeys(ProfileStore& profile, const ShortcutKeySet& keys) {
 std::string LookUpShortcut(const ProfileStore& profile, int code, UserPrompt& prompt) {
   const auto key = ShortcutKeyFromCode(code);
   if (!key) {
-    prompt.Show(MakePrompt(messages::kNoSuchShortkey, std::string(messages::kNoSuchShortkey.text),
-                           PromptIcon::Information));
+    prompt.Show(
+        MakePrompt(messages::kNoSuchShortkey, std::string(messages::kNoSuchShortkey.text), PromptIcon::Information));
     return {};
   }
   return GetSetting(profile, CommandSetting(key->bar), key->n);

@@ -81,8 +81,7 @@ std::string LookUpShortcut(const ProfileStore& profile, int code, UserPrompt& pr
 // through SendCommandString while a connection is made; nothing otherwise.
 class ShortcutKeySender {
  public:
-  ShortcutKeySender(const ProfileStore& profile, CommandEntry& entry, const ConnectionState& state,
-                    UserPrompt& prompt)
+  ShortcutKeySender(const ProfileStore& profile, CommandEntry& entry, const ConnectionState& state, UserPrompt& prompt)
       : profile_(profile), entry_(entry), state_(state), prompt_(prompt) {}
 
   // True when the command went out.

@@ -23,8 +23,7 @@ int StopBitsFromIndex(int i) { return i >= 0 && i <= 2 ? i : -1; }
 
 }  // namespace
 
-ConnectionManager::ConnectionManager(ConnectionParameters& parameters, const Collaborators& with,
-                                     SerialTiming& timing)
+ConnectionManager::ConnectionManager(ConnectionParameters& parameters, const Collaborators& with, SerialTiming& timing)
     : parameters_(parameters),
       with_(with),
       timing_(timing),
@@ -108,10 +107,8 @@ const MessageText* ConnectionManager::OpenPort(CSerialWnd& port, const std::stri
   const bool toCommandSide = index == 0 && parameters_.type == CommType::RaruraRs232;
   port.SetDataHandler(
       [this, toCommandSide](const char* data, size_t length) {
-        if (toCommandSide)
-          with_.traffic.EchoCommand(data, length);
-        else
-          with_.traffic.ShowResponse(data, length);
+        if (toCommandSide) with_.traffic.EchoCommand(data, length);
+        else with_.traffic.ShowResponse(data, length);
       },
       kSerialReadSize);
   if (port.Open(name, &with_.requests, 0, index) != kSuccess) return &messages::kUnableToOpen;
@@ -134,8 +131,7 @@ std::string ConnectionManager::FailureReason(const MessageText& failed, const CS
 
 // The specified message first, then the system's reason, so that the user
 // learns what to change.
-void ConnectionManager::FailSerial(const MessageText& message, const std::string& portName,
-                                   const std::string& reason) {
+void ConnectionManager::FailSerial(const MessageText& message, const std::string& portName, const std::string& reason) {
   SetStatusAndTitle(std::string(messages::kStatusDisconnected.text));
   TearDown();
   state_.connectionMade = false;
@@ -194,10 +190,8 @@ void ConnectionManager::TearDown() {
   timing_.Pause(kTeardownPause);
   state_.disconnected = true;
   if (socket_) {
-    if (closeInOrder_)
-      socket_->CloseInOrder();
-    else
-      socket_->Close();
+    if (closeInOrder_) socket_->CloseInOrder();
+    else socket_->Close();
   }
   closeInOrder_ = false;
   if (first_.IsOpen()) {
@@ -264,10 +258,8 @@ bool ConnectionManager::ReadPort(CSerialWnd& port, const std::string& name, bool
   }
   if (got == 0) return true;
   buffer[got] = '\0';
-  if (toCommandSide)
-    with_.traffic.EchoCommand(buffer, got);
-  else
-    with_.traffic.ShowResponse(buffer, got);
+  if (toCommandSide) with_.traffic.EchoCommand(buffer, got);
+  else with_.traffic.ShowResponse(buffer, got);
   return true;
 }
 
@@ -279,8 +271,7 @@ void ConnectionManager::DrainSerialPorts(uint32_t quietMs, uint32_t limitMs) {
     OnSerialEvent(kEventRxChar, 0);
     bool more = false;
     for (CSerialWnd* port : {&first_, &second_})
-      if (port->IsOpen() && port->WaitEvent(quietMs) == kSuccess && (port->GetEventType() & kEventRxChar))
-        more = true;
+      if (port->IsOpen() && port->WaitEvent(quietMs) == kSuccess && (port->GetEventType() & kEventRxChar)) more = true;
     if (!more) break;
   }
 }
@@ -375,8 +366,7 @@ bool ConnectionManager::CanReconnect() const { return state_.disconnected && sta
 
 std::string ConnectionManager::DriveModemLine(ModemAction action) {
   const CommType kind = parameters_.type;
-  if ((kind != CommType::Rs232 && kind != CommType::RaruraRs232) || !first_.IsOpen())
-    return "no serial port is open";
+  if ((kind != CommType::Rs232 && kind != CommType::RaruraRs232) || !first_.IsOpen()) return "no serial port is open";
   Error e = serial::kSuccess;
   const char* what = "";
   switch (action) {
@@ -387,7 +377,8 @@ std::string ConnectionManager::DriveModemLine(ModemAction action) {
     case ModemAction::Break: e = first_.SendBreak(), what = "no break can be sent"; break;
   }
   if (e == serial::kSuccess) return {};
-  if (e == serial::kInvalidFunction) return std::string(what) + " on " + parameters_.comPort + ": the RTS/CTS handshake drives RTS";
+  if (e == serial::kInvalidFunction)
+    return std::string(what) + " on " + parameters_.comPort + ": the RTS/CTS handshake drives RTS";
   return std::string(what) + " on " + parameters_.comPort + ": its driver refuses (" + serial::ErrorText(e) + ")";
 }
 
@@ -447,8 +438,8 @@ bool ConnectionManager::WriteSerial(CSerialWnd& port, const std::string& name, c
   if (written == length && e == kSuccess) return true;
   unwrittenBytes_ += length - written;
   if (e == kTimedOut && !wasStalled) {
-    const std::string text = FormatMessageArgs(
-        messages::kNotWritten.text, {std::to_string(length - written), std::to_string(length), name});
+    const std::string text =
+        FormatMessageArgs(messages::kNotWritten.text, {std::to_string(length - written), std::to_string(length), name});
     with_.prompt.Show(MakePrompt(messages::kNotWritten, text, PromptIcon::Warning));
   }
   return false;

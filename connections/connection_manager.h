@@ -7,8 +7,8 @@
 // them from the front end's loop. The serial listener threads read the
 // ports and hand the bytes to the TrafficSink themselves, in 129-byte pieces
 // (so the sink must accept calls from other threads, as it does from the
-// socket readers); other port events and a hung-up line are posted. Traffic leaves only through the TrafficSink, the status
-// line and title through WindowStatus, messages through UserPrompt.
+// socket readers); other port events and a hung-up line are posted. Traffic leaves only through the TrafficSink, the
+// status line and title through WindowStatus, messages through UserPrompt.
 //
 // The TCP/IP and USB kinds plug in through SocketLink and UsbLink
 // (link_hooks.h); without them those kinds report that they are not

@@ -5,7 +5,9 @@
 namespace lintrova {
 
 namespace {
-constexpr std::string_view kPrefix = "\x1b" "0*";
+constexpr std::string_view kPrefix =
+    "\x1b"
+    "0*";
 constexpr std::string_view kSuffix = "TC";
 }  // namespace
 

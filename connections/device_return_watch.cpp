@@ -4,8 +4,7 @@
 
 namespace lintrova {
 
-DeviceReturnWatch::DeviceReturnWatch(std::vector<std::string> paths, std::function<void()> onBack,
-                                     bool lookAtOnce)
+DeviceReturnWatch::DeviceReturnWatch(std::vector<std::string> paths, std::function<void()> onBack, bool lookAtOnce)
     : paths_(std::move(paths)), onBack_(std::move(onBack)) {
   thread_ = std::thread([this, lookAtOnce] { Run(lookAtOnce); });
 }

@@ -17,8 +17,8 @@ namespace {
 struct Lookup {
   std::mutex mutex;
   std::condition_variable done;
-  bool finished = false;            // guarded by mutex
-  std::optional<in_addr> address;   // guarded by mutex
+  bool finished = false;           // guarded by mutex
+  std::optional<in_addr> address;  // guarded by mutex
 };
 
 std::optional<in_addr> LookUp(const std::string& name) {

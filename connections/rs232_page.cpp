@@ -14,9 +14,9 @@ namespace lintrova {
 namespace s = settings;
 
 const std::vector<std::string>& BaudRateEntries() {
-  static const std::vector<std::string> entries = {
-      "300",   "600",   "1200",  "1800",  "2400",  "3600",  "4800",   "7200",   "9600",
-      "14400", "19200", "28800", "38400", "56000", "57600", "115200", "128000", "256000"};
+  static const std::vector<std::string> entries = {"300",   "600",   "1200",  "1800",   "2400",   "3600",
+                                                   "4800",  "7200",  "9600",  "14400",  "19200",  "28800",
+                                                   "38400", "56000", "57600", "115200", "128000", "256000"};
   return entries;
 }
 const std::vector<std::string>& ParityEntries() {

@@ -27,8 +27,7 @@ std::string SerialDevicePath(std::string_view name, const ProfileStore* ports) {
   if (const int n = ComNumber(name); n > 0) {
     const std::string key = "COM" + std::to_string(n);
     if (ports) {
-      if (auto mapped = ports->Read(std::string(settings::kPorts), key); mapped && !mapped->empty())
-        return *mapped;
+      if (auto mapped = ports->Read(std::string(settings::kPorts), key); mapped && !mapped->empty()) return *mapped;
     }
     return "/dev/ttyS" + std::to_string(n - 1);
   }

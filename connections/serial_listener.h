@@ -39,12 +39,10 @@ class CSerialEx : public CSerial {
   ~CSerialEx() override;
 
   // Always opens with overlapped I/O; starts the listener when asked.
-  Error Open(std::string_view device, uint32_t inQueue = 0, uint32_t outQueue = 0,
-             bool startListener = true) override;
+  Error Open(std::string_view device, uint32_t inQueue = 0, uint32_t outQueue = 0, bool startListener = true) override;
   Error Close() override;
   // A short read (fewer bytes than asked) re-arms the listener.
-  Error Read(void* buffer, size_t size, size_t* read = nullptr,
-             uint32_t timeout = serial::kNoLimit) override;
+  Error Read(void* buffer, size_t size, size_t* read = nullptr, uint32_t timeout = serial::kNoLimit) override;
 
   Error StartListener();
   // Stops and joins the listener. The wait is always complete: a thread left
@@ -71,15 +69,15 @@ class CSerialEx : public CSerial {
   // Listener thread: reads until the port is empty and hands the bytes on.
   void ReadAllWaiting();
 
-  std::thread listener_;           // owner thread only
-  std::atomic<bool> stop_{false};  // written by the owner, read by the listener
-  int stopWake_ = -1;              // eventfd that ends the listener's wait; owner opens/closes
+  std::thread listener_;                     // owner thread only
+  std::atomic<bool> stop_{false};            // written by the owner, read by the listener
+  int stopWake_ = -1;                        // eventfd that ends the listener's wait; owner opens/closes
   std::atomic<bool> listenerActive_{false};  // written by the listener as it ends
   std::mutex armMutex_;
   std::condition_variable armChanged_;
-  bool armed_ = true;  // guarded by armMutex_
-  DataHandler dataHandler_;      // set by the owner while no listener runs
-  size_t pieceSize_ = 0;         // likewise
+  bool armed_ = true;             // guarded by armMutex_
+  DataHandler dataHandler_;       // set by the owner while no listener runs
+  size_t pieceSize_ = 0;          // likewise
   std::vector<char> readBuffer_;  // listener thread only
 };
 

@@ -114,8 +114,7 @@ LockedOpen OpenLocked(const std::string& path, int accessFlags) {
 // is, so that no one is sent to join a group that would not help.
 std::string PermissionHint(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0)
-    return "Permission denied: " + path + ".";
+  if (::stat(path.c_str(), &st) != 0) return "Permission denied: " + path + ".";
   const group* g = ::getgrgid(st.st_gid);
   const std::string groupName = g ? g->gr_name : std::to_string(st.st_gid);
   const bool groupMayUse = (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
@@ -130,12 +129,10 @@ std::string PermissionHint(const std::string& path) {
   for (int i = 0; i < 9; ++i)
     if (st.st_mode & bits[i]) mode[1 + i] = "rwx"[i % 3];
   std::string text = "Permission denied: " + path + " belongs to user '" +
-                     (owner ? std::string(owner->pw_name) : std::to_string(st.st_uid)) + "' and group '" +
-                     groupName + "' with mode " + mode + ".";
-  if (groupMayUse && st.st_gid != 0)
-    text += "\nMembers of the group '" + groupName + "' may use it.";
-  else
-    text += "\nOnly its owner may use it; a udev rule can give it to a group of yours, such as 'dialout'.";
+                     (owner ? std::string(owner->pw_name) : std::to_string(st.st_uid)) + "' and group '" + groupName +
+                     "' with mode " + mode + ".";
+  if (groupMayUse && st.st_gid != 0) text += "\nMembers of the group '" + groupName + "' may use it.";
+  else text += "\nOnly its owner may use it; a udev rule can give it to a group of yours, such as 'dialout'.";
   return text;
 }
 
@@ -175,10 +172,8 @@ std::string serial::OpenFailureText(int error, const std::string& path, const st
   switch (error) {
     case 0: return {};
     case EACCES:
-    case EPERM:
-      return PermissionHint(path);
-    case EBUSY:
-      return path + " is in use by " + (holders.empty() ? std::string("another program") : holders) + ".";
+    case EPERM: return PermissionHint(path);
+    case EBUSY: return path + " is in use by " + (holders.empty() ? std::string("another program") : holders) + ".";
     default: return path + ": " + std::strerror(error) + ".";
   }
 }
@@ -286,20 +281,16 @@ Error CSerial::Close() {
 
 Error CSerial::Setup(int baudrate, int dataBits, int parity, int stopBits) {
   if (!IsOpen()) return Fail(kNotOpen);
-  if (baudrate <= 0 || dataBits < 5 || dataBits > 8 || parity < 0 || parity > 4 || stopBits < 0 ||
-      stopBits > 2)
+  if (baudrate <= 0 || dataBits < 5 || dataBits > 8 || parity < 0 || parity > 4 || stopBits < 0 || stopBits > 2)
     return Fail(kInvalidArgument);
   termios tio{};
   if (::tcgetattr(fd_, &tio) != 0) return Fail(SystemError(errno));
   tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
   tio.c_cflag |= CharSize(dataBits);
-  static const tcflag_t parityFlags[] = {0, PARENB | PARODD, PARENB, PARENB | PARODD | CMSPAR,
-                                         PARENB | CMSPAR};
+  static const tcflag_t parityFlags[] = {0, PARENB | PARODD, PARENB, PARENB | PARODD | CMSPAR, PARENB | CMSPAR};
   tio.c_cflag |= parityFlags[parity];
-  if (parity != 0)
-    tio.c_iflag |= INPCK;
-  else
-    tio.c_iflag &= ~static_cast<tcflag_t>(INPCK);
+  if (parity != 0) tio.c_iflag |= INPCK;
+  else tio.c_iflag &= ~static_cast<tcflag_t>(INPCK);
   // termios has no 1.5 stop bits; the line gets two and the code is kept.
   if (stopBits != 0) tio.c_cflag |= CSTOPB;
   const speed_t standard = StandardSpeed(baudrate);
@@ -460,10 +451,8 @@ Error CSerial::ApplyFlowControl(bool xonXoff) {
   termios tio{};
   if (::tcgetattr(fd_, &tio) != 0) return Fail(SystemError(errno));
   const bool rtsCts = block_.ctsFlow && block_.rts == LineControl::Handshake;
-  if (rtsCts)
-    tio.c_cflag |= CRTSCTS;
-  else
-    tio.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
+  if (rtsCts) tio.c_cflag |= CRTSCTS;
+  else tio.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
   if (xonXoff) {
     tio.c_iflag |= IXON | IXOFF;
     tio.c_cc[VSTART] = 0x11;
@@ -564,7 +553,10 @@ Error CSerial::Write(const void* data, size_t size, size_t* written, uint32_t ti
   shortWriteWarned_ = false;
   const bool hardware = GetHandshaking() == 1;
   const bool bounded = !hardware && timeout == kNoLimit;
-  const uint32_t waitLimit = hardware ? kHandshakeWriteWait : !bounded ? timeout : writeStalled_ ? 0 : LineWriteTimeout();
+  const uint32_t waitLimit = hardware        ? kHandshakeWriteWait
+                             : !bounded      ? timeout
+                             : writeStalled_ ? 0
+                                             : LineWriteTimeout();
   const char* bytes = static_cast<const char*>(data);
   for (size_t offset = 0; offset < size;) {
     char chunk[kWriteChunk];

@@ -74,8 +74,7 @@ class CSerial {
 
   // The queue sizes are accepted for compatibility; the kernel sizes its own
   // buffers.
-  virtual Error Open(std::string_view device, uint32_t inQueue = 0, uint32_t outQueue = 0,
-                     bool overlapped = false);
+  virtual Error Open(std::string_view device, uint32_t inQueue = 0, uint32_t outQueue = 0, bool overlapped = false);
   virtual Error Close();
   // Baud rate as a number (9600), data bits 5..8, parity code 0..4 (none,
   // odd, even, mark, space), stop-bits code 0..2 (1, 1.5, 2).
@@ -100,10 +99,8 @@ class CSerial {
   // Writes in chunks of at most 16 bytes and stops at the first chunk the
   // device does not take whole; `written` is then the prefix that went out.
   // See serial_port.cpp for the time-outs.
-  virtual Error Write(const void* data, size_t size, size_t* written = nullptr,
-                      uint32_t timeout = serial::kNoLimit);
-  virtual Error Read(void* buffer, size_t size, size_t* read = nullptr,
-                     uint32_t timeout = serial::kNoLimit);
+  virtual Error Write(const void* data, size_t size, size_t* written = nullptr, uint32_t timeout = serial::kNoLimit);
+  virtual Error Read(void* buffer, size_t size, size_t* read = nullptr, uint32_t timeout = serial::kNoLimit);
   // True: CTS output flow with RTS held low; false: RTS/CTS handshake.
   virtual Error SetRtsLow(bool rtsLow);
   // Modem lines and break, an extension of ours: DTR or RTS raised (true) or
@@ -179,7 +176,7 @@ class CSerial {
   std::atomic<int> fd_{-1};
   int maskWake_ = -1;  // eventfd; a mask change writes to it (owner thread opens/closes)
   std::string devicePath_;
-  std::string openFailure_;  // owner thread only
+  std::string openFailure_;   // owner thread only
   std::string setupFailure_;  // owner thread only
   std::atomic<Error> lastError_{serial::kSuccess};
   std::atomic<uint32_t> eventWord_{0};   // written by WaitEvent (listener thread)

@@ -61,8 +61,7 @@ std::vector<std::string> ListSerialPorts(const ProfileStore* ports, int lastComN
 std::string PortLabel(const SerialPortEntry& entry) {
   std::string label = entry.name;
   if (!entry.device.empty() && entry.device != entry.name) label += " " + entry.device;
-  if (const std::string description = DeviceDescription(entry.info); !description.empty())
-    label += " - " + description;
+  if (const std::string description = DeviceDescription(entry.info); !description.empty()) label += " - " + description;
   if (!entry.shortNote.empty()) label += " - " + entry.shortNote;
   return label;
 }

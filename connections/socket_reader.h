@@ -98,13 +98,13 @@ class SocketReader {
   // The socket. The reader's thread replaces it on a reconnect; every thread
   // sends under the lock; the window thread closes it after the join.
   mutable std::mutex mutex_;
-  int fd_ = -1;  // guarded by mutex_
-  const int stopEvent_;  // eventfd, lives as long as the object
-  std::atomic<bool> stopRequested_{false};  // written by the window thread
-  std::atomic<int> drainQuietMs_{0};        // > 0: drain, then end (window thread writes)
+  int fd_ = -1;                                          // guarded by mutex_
+  const int stopEvent_;                                  // eventfd, lives as long as the object
+  std::atomic<bool> stopRequested_{false};               // written by the window thread
+  std::atomic<int> drainQuietMs_{0};                     // > 0: drain, then end (window thread writes)
   std::chrono::steady_clock::time_point drainDeadline_;  // written before the event, read by the reader
-  std::thread thread_;  // window thread starts and joins it
-  std::chrono::milliseconds firstDataHint_{0};  // window thread, before Start
+  std::thread thread_;                                   // window thread starts and joins it
+  std::chrono::milliseconds firstDataHint_{0};           // window thread, before Start
   // The reader's own thread (set by Start before the thread runs): the hint
   // is still due, and when.
   bool hintDue_ = false;

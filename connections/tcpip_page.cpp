@@ -72,8 +72,7 @@ TcpipStoreResult StoreTcpipPage(TcpipPageFields& f, bool quiet, ProfileStore& st
   if (auto normal = NormalizeIpAddress(f.address)) {
     f.address = *normal;
   } else if (!IsValidHostName(f.address)) {
-    return fail(TcpipField::Address,
-                ValidationMessage(FormatMessage(messages::kInvalidIpAddress.text, f.address)));
+    return fail(TcpipField::Address, ValidationMessage(FormatMessage(messages::kInvalidIpAddress.text, f.address)));
   }
   if (!InRange(f.port, 1, 65535)) {
     SaveHistory(f, store);
@@ -95,8 +94,7 @@ TcpipStoreResult StoreTcpipPage(TcpipPageFields& f, bool quiet, ProfileStore& st
     // caption of its own and the field is emptied under the user's eyes.
     result.check.valid = false;
     result.check.focus = TcpipField::Password;
-    result.check.message =
-        ValidationMessage(messages::kInvalidPassword.text, messages::kInvalidPasswordCaption);
+    result.check.message = ValidationMessage(messages::kInvalidPassword.text, messages::kInvalidPasswordCaption);
     return result;
   }
   result.passwordAccepted = true;

@@ -219,10 +219,11 @@ void TelnetLink::OnChunk(int slot, const char* data, size_t length) {
 void TelnetLink::LoginStepAndShow(const char* data, size_t length) {
   const LoginContext context{
       .scriptRunning = with_.state.scriptRunning,
-      .passwordConfirmed = [&] {
-        std::lock_guard lock(passwordMutex_);
-        return passwordConfirmed_;
-      }(),
+      .passwordConfirmed =
+          [&] {
+            std::lock_guard lock(passwordMutex_);
+            return passwordConfirmed_;
+          }(),
       .timeoutAtStartup = TimeoutAtStartup(),
   };
   const LoginStep step = login_.OnChunk(std::string_view(data, length), context);
@@ -356,9 +357,9 @@ void TelnetLink::PasswordCancelled() {
   EndReport report;
   if (with_.state.scriptRunning) {
     with_.requests.Post(UM_VIEW_NOTIFY, 1, kNotifyStopScript);
-    report.message = MakePrompt(messages::kScriptTerminatedConnection,
-                                FormatAddressMessage(messages::kScriptTerminatedConnection.text, address_),
-                                PromptIcon::Error);
+    report.message =
+        MakePrompt(messages::kScriptTerminatedConnection,
+                   FormatAddressMessage(messages::kScriptTerminatedConnection.text, address_), PromptIcon::Error);
   }
   EndFromReader(std::move(report), false);
 }
@@ -368,8 +369,7 @@ void TelnetLink::PasswordRefusedTooOften() {
   if (with_.state.scriptRunning) with_.requests.Post(UM_VIEW_NOTIFY, 1, kNotifyStopScript);
   EndReport report;
   report.message = MakePrompt(messages::kPasswordRefusedTimes,
-                              FormatAddressMessage(messages::kPasswordRefusedTimes.text, address_),
-                              PromptIcon::Error);
+                              FormatAddressMessage(messages::kPasswordRefusedTimes.text, address_), PromptIcon::Error);
   EndFromReader(std::move(report), false);
 }
 
@@ -399,10 +399,8 @@ void TelnetLink::SendTimeoutCommand() {
                                                      GetSetting(with_.profile, settings::ConnTOStartup));
   if (plan.clearStartupSetting) PutSetting(with_.profile, settings::ConnTOStartup, 0);
   if (!plan.command) return;
-  if (first_.Send(plan.command->data(), plan.command->size()))
-    with_.state.timeoutCommandSent = true;
-  else
-    DisconnectedPort();
+  if (first_.Send(plan.command->data(), plan.command->size())) with_.state.timeoutCommandSent = true;
+  else DisconnectedPort();
 }
 
 // A reset: make a new socket for the slot (on this reader's thread). The
@@ -431,10 +429,10 @@ int TelnetLink::OnReset(int slot, int stopFd) {
       // The panes say which port came back; the status line and the title
       // name the whole connection again, as when it was made.
       const std::string text = FormatAddressMessage(messages::kConnectedOnPort.text, address_, {port});
-      SetStatusAndTitle(ConnectedText(kind_ == CommType::RaruraTcpIp
-                                          ? FormatAddressMessage(messages::kConnectedOnPorts.text, address_,
-                                                                 {ports_[0], ports_[1]})
-                                          : text));
+      SetStatusAndTitle(
+          ConnectedText(kind_ == CommType::RaruraTcpIp
+                            ? FormatAddressMessage(messages::kConnectedOnPorts.text, address_, {ports_[0], ports_[1]})
+                            : text));
       with_.traffic.ShowMarker(text);
       with_.state.telnetConnectionMade = true;
       return made.fd;
@@ -442,10 +440,10 @@ int TelnetLink::OnReset(int slot, int stopFd) {
     case SocketOutcome::Stopped: return -1;  // a teardown is under way
     case SocketOutcome::NonBlockingFailed:
     case SocketOutcome::LingerFailed:
-      EndFromReader({{},
-                     MakePrompt(messages::kCouldNotEstablish, std::string(messages::kCouldNotEstablish.text),
-                                PromptIcon::Error)},
-                    false);
+      EndFromReader(
+          {{},
+           MakePrompt(messages::kCouldNotEstablish, std::string(messages::kCouldNotEstablish.text), PromptIcon::Error)},
+          false);
       return -1;
     case SocketOutcome::CreateFailed:
     case SocketOutcome::ConnectFailed: break;
@@ -479,8 +477,8 @@ void TelnetLink::OnDropped(int slot, int error) {
     EndFromReader(std::move(report), false);
     return;
   }
-  const std::string text = FormatAddressMessage(messages::kSessionFailed.text, address_, {port}) +
-                           std::generic_category().message(error);
+  const std::string text =
+      FormatAddressMessage(messages::kSessionFailed.text, address_, {port}) + std::generic_category().message(error);
   report.status = text;
   if (!popupsOff_) report.message = MakePrompt(messages::kSessionFailed, text, PromptIcon::Error);
   EndFromReader(std::move(report), true);

@@ -139,7 +139,7 @@ class TelnetLink final : public SocketLink, private SocketReaderEvents {
   // (and the set-up dialog when asked); later callers only end. False when
   // the connection was already ending.
   struct EndReport {
-    std::string status;                  // set after the teardown; empty: "Disconnected" stays
+    std::string status;  // set after the teardown; empty: "Disconnected" stays
     std::optional<PromptMessage> message;
     bool offerSetup = false;  // the set-up dialog is posted once the message was shown
   };
@@ -159,13 +159,13 @@ class TelnetLink final : public SocketLink, private SocketReaderEvents {
   // The device password of this connection, shared by the window thread
   // (Connect, Close) and reader 1 (ask, clear, send).
   mutable std::mutex passwordMutex_;
-  std::string password_;           // guarded by passwordMutex_
+  std::string password_;            // guarded by passwordMutex_
   bool passwordConfirmed_ = false;  // guarded by passwordMutex_
   // The password the user confirmed (set-up page, command line) or that the
   // interface accepted in this connection: a session made again after a
   // reset logs in with it without asking. Guarded by passwordMutex_.
   std::string reusablePassword_;
-  bool holdsPassword_ = false;      // window thread: Close hands the password back
+  bool holdsPassword_ = false;  // window thread: Close hands the password back
   // What Connect took from the parameters (window thread): a password the
   // set-up page stored meanwhile is not overwritten by the hand-back.
   std::string takenPassword_;
@@ -178,24 +178,25 @@ class TelnetLink final : public SocketLink, private SocketReaderEvents {
   bool asking_ = false;   // guarded by askMutex_
   bool closing_ = false;  // guarded by askMutex_
 
-  TelnetLogin login_;                          // reader 1's thread
-  bool loginAnnounced_ = false;                // reader 1's thread: "Login" came, the login is over
+  TelnetLogin login_;            // reader 1's thread
+  bool loginAnnounced_ = false;  // reader 1's thread: "Login" came, the login is over
   static constexpr std::chrono::milliseconds kSettingReadInterval{100};
-  bool timeoutAtStartup_ = false;              // reader 1's thread: "ConnTOStartup" is 1, as last read
-  bool timeoutSettingRead_ = false;            // reader 1's thread; false: read it at the next chunk
+  bool timeoutAtStartup_ = false;    // reader 1's thread: "ConnTOStartup" is 1, as last read
+  bool timeoutSettingRead_ = false;  // reader 1's thread; false: read it at the next chunk
   std::chrono::steady_clock::time_point timeoutSettingReadAt_{};  // reader 1's thread
-  bool passwordSent_ = false;                  // reader 1's thread: sent in this session, no login yet
-  std::string sentPassword_;                   // reader 1's thread: what was sent
-  int refusals_ = 0;                           // reader 1's thread: stored passwords refused since Connect
-  std::atomic<bool> loginOver_{false};         // reader 1 sets, the console loop reads
-  std::atomic<bool> ending_{false};            // a reader has ended this connection
+  bool passwordSent_ = false;           // reader 1's thread: sent in this session, no login yet
+  std::string sentPassword_;            // reader 1's thread: what was sent
+  int refusals_ = 0;                    // reader 1's thread: stored passwords refused since Connect
+  std::atomic<bool> loginOver_{false};  // reader 1 sets, the console loop reads
+  std::atomic<bool> ending_{false};     // a reader has ended this connection
   std::mutex reportMutex_;
-  std::optional<EndReport> endReport_;         // guarded by reportMutex_
+  std::optional<EndReport> endReport_;  // guarded by reportMutex_
   std::atomic<bool> popupsOff_{false};
   std::atomic<bool> closedByPeer_{false};
   std::chrono::milliseconds noAnswerHintDelay_ = kNoAnswerHintDelay;  // window thread
-  std::string connectedStatus_;              // set by Connect before the readers start
-  std::atomic<bool> noAnswerShown_{false};   // the status line shows kNoAnswerYet     // a reader saw the interface close in order
+  std::string connectedStatus_;                                       // set by Connect before the readers start
+  std::atomic<bool> noAnswerShown_{
+      false};  // the status line shows kNoAnswerYet     // a reader saw the interface close in order
   std::atomic<bool> reconnectFailed_{false};  // a reader failed to reconnect; Close empties the address
 
   SocketReader first_;

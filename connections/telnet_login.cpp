@@ -24,9 +24,9 @@ constexpr std::array<WordText, 5> kWords{{
     {Word::Administrator, telnet::kAdministratorWord},
 }};
 
-constexpr std::size_t kLongestWord = std::max_element(kWords.begin(), kWords.end(), [](auto a, auto b) {
-                                       return a.text.size() < b.text.size();
-                                     })->text.size();
+constexpr std::size_t kLongestWord =
+    std::max_element(kWords.begin(), kWords.end(), [](auto a, auto b) { return a.text.size() < b.text.size(); })
+        -> text.size();
 
 // "Login Administrator": the role follows the login word after a blank or
 // a few separators.

@@ -68,7 +68,7 @@ class TelnetLogin {
   bool copyrightSeen_ = false;
   bool makerSeen_ = false;
   bool loginSeen_ = false;
-  bool loggedIn_ = false;  // "Login" after the banner came: the login is over
+  bool loggedIn_ = false;       // "Login" after the banner came: the login is over
   std::uint64_t loginEnd_ = 0;  // stream offset just after the last "Login"
 };
 

@@ -4,8 +4,7 @@ namespace lintrova {
 
 // One pass over the format, so that an address that itself holds "%d" is
 // never mistaken for a placeholder.
-std::string FormatAddressMessage(std::string_view format, std::string_view address,
-                                 std::initializer_list<int> ports) {
+std::string FormatAddressMessage(std::string_view format, std::string_view address, std::initializer_list<int> ports) {
   std::string text;
   bool addressUsed = false;
   auto port = ports.begin();

@@ -21,8 +21,7 @@ inline constexpr MessageText kConnectedOnPorts{0, "Connected to %s on Ports %d a
 inline constexpr MessageText kFailedToConnect{0, "Failed to connect to %s"};
 inline constexpr MessageText kCouldNotEstablish{0, "Could not establish connection."};
 // Message boxes with a stop icon.
-inline constexpr MessageText kDisconnectedPort{
-    0, "An operation was attempted on a disconnected port at %s.\n\n"};
+inline constexpr MessageText kDisconnectedPort{0, "An operation was attempted on a disconnected port at %s.\n\n"};
 // Only after a real time-out (no reply to the login's "**q" in time).
 inline constexpr MessageText kConnectionTimeoutFrom{0, "Connection Timeout from %s on Port %d\n\n"};
 // The interface ended the session in order (it closed its side): no failure.

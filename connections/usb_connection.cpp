@@ -190,10 +190,8 @@ void UsbConnection::Detach(bool closeNow, const std::string& reason) {
   with_.state.ResetPerConnectionFlags();
   with_.state.disconnected = true;  // connection-made stays set: Reconnect is offered
   detached_ = true;
-  if (closeNow)
-    Close();
-  else
-    StartDelayedClose();
+  if (closeNow) Close();
+  else StartDelayedClose();
   std::string text(messages::kUsbDisconnected.text);
   if (!reason.empty()) text += "\n\n" + reason;
   with_.prompt.Show(MakePrompt(messages::kUsbDisconnected, text, PromptIcon::Error));

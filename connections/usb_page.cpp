@@ -16,8 +16,8 @@ std::vector<std::string> UsbDeviceLines(const std::vector<usb::Device>& devices)
 
 int UsbDeviceNumberFromLine(const std::string& line) {
   const size_t blank = line.find_last_of(' ');
-  const std::string_view digits = blank == std::string::npos ? std::string_view(line)
-                                                             : std::string_view(line).substr(blank + 1);
+  const std::string_view digits =
+      blank == std::string::npos ? std::string_view(line) : std::string_view(line).substr(blank + 1);
   int number = -1;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || number < 0) return -1;

@@ -16,13 +16,13 @@ namespace lintrova::discovery {
 namespace {
 
 // The file columns, in the order of the comma-separated header.
-constexpr std::array<Field, 9> kFileFields = {Field::IpAddress, Field::TelnetPort, Field::Password,
+constexpr std::array<Field, 9> kFileFields = {Field::IpAddress,  Field::TelnetPort, Field::Password,
                                               Field::MacAddress, Field::Name,       Field::PartNum,
-                                              Field::ModelName, Field::Location,   Field::GuiName};
-constexpr std::array<const char*, 9> kCsvHeader = {"IP Address", "Telnet Port", "Password",   "MAC Address", "Name",
-                                                   "Part #",     "Model Name",  "Location",   "GuiName"};
-constexpr std::array<const char*, 9> kPlainNames = {"ip_address", "telnet_port", "password",  "mac_address", "name",
-                                                    "part_num",   "model_name",  "location",  "GuiName"};
+                                              Field::ModelName,  Field::Location,   Field::GuiName};
+constexpr std::array<const char*, 9> kCsvHeader = {"IP Address", "Telnet Port", "Password", "MAC Address", "Name",
+                                                   "Part #",     "Model Name",  "Location", "GuiName"};
+constexpr std::array<const char*, 9> kPlainNames = {"ip_address", "telnet_port", "password", "mac_address", "name",
+                                                    "part_num",   "model_name",  "location", "GuiName"};
 
 std::string_view Trim(std::string_view text) {
   std::size_t first = text.find_first_not_of(" \t");
@@ -278,9 +278,9 @@ void DeviceList::AssignLocation(std::string_view ip, std::string_view mac, std::
   records_.push_back(std::move(record));
 }
 
-bool DeviceList::AddDevice(std::string_view ip, std::string_view mac, std::string_view port,
-                           std::string_view password, std::string_view partNum, std::string_view model,
-                           std::string_view hostName, std::string_view group, std::string_view guiName) {
+bool DeviceList::AddDevice(std::string_view ip, std::string_view mac, std::string_view port, std::string_view password,
+                           std::string_view partNum, std::string_view model, std::string_view hostName,
+                           std::string_view group, std::string_view guiName) {
   DeviceRecord* found = nullptr;
   for (auto& record : records_) {
     // Either key finds the record: a second record with a known address

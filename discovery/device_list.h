@@ -41,8 +41,8 @@ class DeviceList {
   void IncludeRange(std::string_view from, std::string_view to, bool overwrite);
   void IncludeModels(std::string_view models, bool overwrite);
   void IncludeLocations(std::string_view locations, bool overwrite);
-  void IncludeFiltered(std::string_view from, std::string_view to, std::string_view locations,
-                       std::string_view models, bool overwrite);
+  void IncludeFiltered(std::string_view from, std::string_view to, std::string_view locations, std::string_view models,
+                       bool overwrite);
   // The XML result text of the included records.
   std::string ResultText() const;
 
@@ -50,8 +50,8 @@ class DeviceList {
   void SetLocation(std::string_view ip, std::string_view location);
   void AssignLocation(std::string_view ip, std::string_view mac, std::string_view location);
   bool AddDevice(std::string_view ip, std::string_view mac, std::string_view port, std::string_view password,
-                 std::string_view partNum, std::string_view model, std::string_view hostName,
-                 std::string_view group, std::string_view guiName);
+                 std::string_view partNum, std::string_view model, std::string_view hostName, std::string_view group,
+                 std::string_view guiName);
   bool DeleteDevice(std::string_view mac);
 
   // Files; false on failure, `reason` says why.

@@ -128,8 +128,8 @@ ParsedAnswer ParseAnswer(std::string_view datagram) {
 }
 
 std::string BuildIdentityAnswer(std::string_view partNum, std::string_view version, std::string_view name,
-                                std::array<std::uint8_t, 3> lowMacBytes, bool hasPassword,
-                                std::string_view port, std::string_view model) {
+                                std::array<std::uint8_t, 3> lowMacBytes, bool hasPassword, std::string_view port,
+                                std::string_view model) {
   std::string out;
   for (auto text : {partNum, version, name}) {
     out += text;

@@ -28,9 +28,9 @@ std::string_view RequestDatagram();
 
 // What one answer says; absent parts leave a record's field unchanged.
 struct ParsedAnswer {
-  bool valid = false;        // false: ignore the datagram
-  bool identity = false;     // form 1
-  std::string macAddress;    // empty: no recognised MAC block
+  bool valid = false;      // false: ignore the datagram
+  bool identity = false;   // form 1
+  std::string macAddress;  // empty: no recognised MAC block
   std::optional<std::string> partNum, version, name;
   std::optional<std::string> hasPassword;  // "yes" / "no"
   std::optional<std::string> telnetPort;   // leading zeros removed
@@ -46,7 +46,7 @@ std::string NormalizePort(std::string_view text);
 // and the tests build answers with it). An empty `password` line writes CR LF
 // alone; `hasPassword` writes "****" and two bytes.
 std::string BuildIdentityAnswer(std::string_view partNum, std::string_view version, std::string_view name,
-                                std::array<std::uint8_t, 3> lowMacBytes, bool hasPassword,
-                                std::string_view port, std::string_view model);
+                                std::array<std::uint8_t, 3> lowMacBytes, bool hasPassword, std::string_view port,
+                                std::string_view model);
 
 }  // namespace lintrova::discovery

@@ -215,8 +215,8 @@ RunSummary RunDiscovery(DeviceList& list, const DiscoveryOptions& options, const
     }
     sockaddr_in source{};
     socklen_t sourceLength = sizeof source;
-    ssize_t received = recvfrom(listener.Fd(), buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&source),
-                                &sourceLength);
+    ssize_t received =
+        recvfrom(listener.Fd(), buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&source), &sourceLength);
     if (received < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       if (errno == ECONNREFUSED || errno == ECONNRESET) {

@@ -10,10 +10,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace lintrova;
   size_t typed = 0;
-  DecodeConsoleKeys(reinterpret_cast<const char*>(data), size, [&](char) { ++typed; },
-                    [](int code) {
-                      if (!ShortcutKeyFromCode(code)) std::abort();
-                    });
+  DecodeConsoleKeys(
+      reinterpret_cast<const char*>(data), size, [&](char) { ++typed; },
+      [](int code) {
+        if (!ShortcutKeyFromCode(code)) std::abort();
+      });
   if (typed > size) std::abort();
   return 0;
 }

@@ -11,9 +11,30 @@
 namespace {
 
 bool OnlyOwnTags(const std::string& page) {
-  static constexpr std::string_view kOwn[] = {"<!DOCTYPE html>", "<HTML>", "<HEAD>", "</HEAD>", "<META ", "<TITLE>", "</TITLE>", "<BODY ", "<P>", "</P>", "<FONT ",
-                                              "</FONT>", "<B>", "</B>", "<BR>", "<TABLE ", "</TABLE>", "<TR>",
-                                              "</TR>", "<TD>", "<TD ", "</TD>", "</BODY>", "</HTML>"};
+  static constexpr std::string_view kOwn[] = {"<!DOCTYPE html>",
+                                              "<HTML>",
+                                              "<HEAD>",
+                                              "</HEAD>",
+                                              "<META ",
+                                              "<TITLE>",
+                                              "</TITLE>",
+                                              "<BODY ",
+                                              "<P>",
+                                              "</P>",
+                                              "<FONT ",
+                                              "</FONT>",
+                                              "<B>",
+                                              "</B>",
+                                              "<BR>",
+                                              "<TABLE ",
+                                              "</TABLE>",
+                                              "<TR>",
+                                              "</TR>",
+                                              "<TD>",
+                                              "<TD ",
+                                              "</TD>",
+                                              "</BODY>",
+                                              "</HTML>"};
   for (size_t at = page.find('<'); at != std::string::npos; at = page.find('<', at + 1)) {
     bool known = false;
     for (std::string_view tag : kOwn) known |= page.compare(at, tag.size(), tag) == 0;

@@ -13,9 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace lintrova;
   // A scratch profile in memory when the system has a memory file system:
   // every applied session writes it once.
-  static const std::string profilePath =
-      std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/lintrova-session-fuzz-" +
-      std::to_string(::getpid()) + ".conf";
+  static const std::string profilePath = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                                         "/lintrova-session-fuzz-" + std::to_string(::getpid()) + ".conf";
   static const bool cleanup = (std::atexit([] { ::unlink(profilePath.c_str()); }), true);
   (void)cleanup;
   xml::CMemXMLElement root;

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto source = SessionJournal::OpenLeftover(folder, &error);
   if (!source) return 0;
   size_t bytes = 0;
-  for (const auto side : {std::optional<Side>(), std::optional<Side>(Side::Command), std::optional<Side>(Side::Response)}) {
+  for (const auto side :
+       {std::optional<Side>(), std::optional<Side>(Side::Command), std::optional<Side>(Side::Response)}) {
     const auto cursor = source->Open(side);
     while (const RecordPtr record = cursor->Next()) {
       // Marker lines (connection events) belong to both sides.

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!typed.empty() && typed.back() != '\r' && typed.back() != '\n') {
     using lintrova::LineEnd;
     const std::string asText = lintrova::RecallText(typed), asHex = lintrova::RecallHex(typed);
-    if (lintrova::ExpandEscapes(lintrova::BuildCommandText(asText, LineEnd::None, false).text) != typed) __builtin_trap();
+    if (lintrova::ExpandEscapes(lintrova::BuildCommandText(asText, LineEnd::None, false).text) != typed)
+      __builtin_trap();
     if (lintrova::ExpandEscapes(lintrova::BuildCommandText(asHex, LineEnd::None, true).text) != typed) __builtin_trap();
   }
 

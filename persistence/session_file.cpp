@@ -148,15 +148,15 @@ void WriteDevice(CMemXMLElement& root, const ConnectionParameters& c) {
                                         : "NONE");
       a.SetString("Rarura", c.comPort2);
       break;
-    case CommType::Usb:
-      break;
+    case CommType::Usb: break;
   }
 }
 
 void WriteCommandLists(CMemXMLElement& root, const ProfileStore& profile) {
   WriteShortcutKeySection(root, ReadStoredShortcutKeys(profile));
   CMemXMLElement& hex = AddEmpty(root, "HexStringList");
-  for (int n = 1; n <= 5; ++n) AddEmpty(hex, "HexString").Attributes().SetString("Command", GetSetting(profile, s::HexString, n));
+  for (int n = 1; n <= 5; ++n)
+    AddEmpty(hex, "HexString").Attributes().SetString("Command", GetSetting(profile, s::HexString, n));
 }
 
 // Reading.
@@ -216,9 +216,9 @@ void ReadFont(const CMemXMLElement& font, SessionTargets& t, SessionApplied& app
     const IntSetting& setting;
     int low, high;
   };
-  const Field fields[] = {{"Height", s::DataFontHeight, 1, 500},         {"Weight", s::DataFontWeight, 0, 1000},
-                          {"CharacterSet", s::DataFontCharSet, 0, 255},  {"ClipPrecision", s::DataFontClpPre, 0, 255},
-                          {"OutPrecision", s::DataFontOutPre, 0, 255},   {"PitchAndFamily", s::DataFontPitch, 0, 255},
+  const Field fields[] = {{"Height", s::DataFontHeight, 1, 500},        {"Weight", s::DataFontWeight, 0, 1000},
+                          {"CharacterSet", s::DataFontCharSet, 0, 255}, {"ClipPrecision", s::DataFontClpPre, 0, 255},
+                          {"OutPrecision", s::DataFontOutPre, 0, 255},  {"PitchAndFamily", s::DataFontPitch, 0, 255},
                           {"Quality", s::DataFontQuali, 0, 255}};
   for (const Field& f : fields)
     if (const auto value = IntInRange(a, f.attribute, f.setting.defaultValue, f.low, f.high))
@@ -402,8 +402,10 @@ void WriteShortcutKeySection(CMemXMLElement& root, const ShortcutKeySet& keys) {
 
 ShortcutKeySection ReadShortcutKeySection(const CMemXMLElement& shortcutKeyList) {
   ShortcutKeySection section;
-  section.ctrlPresent = ReadKeyList(shortcutKeyList.FindChild("ControlKeyList"), section.keys.ctrl, section.moreThanTen);
-  section.shiftPresent = ReadKeyList(shortcutKeyList.FindChild("ShiftKeyList"), section.keys.shift, section.moreThanTen);
+  section.ctrlPresent =
+      ReadKeyList(shortcutKeyList.FindChild("ControlKeyList"), section.keys.ctrl, section.moreThanTen);
+  section.shiftPresent =
+      ReadKeyList(shortcutKeyList.FindChild("ShiftKeyList"), section.keys.shift, section.moreThanTen);
   return section;
 }
 

@@ -57,8 +57,7 @@ std::unique_ptr<xml::CMemXMLElement> BuildSessionTree(const SessionSources& sour
 
 // Writes through a temporary file and a rename; false with `error` set
 // (the path and the system's reason) when it cannot.
-bool SaveSessionFile(const std::string& path, const SessionSources& sources, SessionScope scope,
-                     std::string& error);
+bool SaveSessionFile(const std::string& path, const SessionSources& sources, SessionScope scope, std::string& error);
 
 // The parsed file, or null with `error` saying why in words for the user.
 std::unique_ptr<xml::CMemXMLElement> ReadSessionFile(const std::string& path, std::string& error);
@@ -73,9 +72,9 @@ std::unique_ptr<xml::CMemXMLElement> NewSessionRoot();
 void WriteShortcutKeySection(xml::CMemXMLElement& root, const ShortcutKeySet& keys);
 
 struct ShortcutKeySection {
-  ShortcutKeySet keys;  // keys beyond a list's children stay empty
+  ShortcutKeySet keys;                       // keys beyond a list's children stay empty
   size_t ctrlPresent = 0, shiftPresent = 0;  // keys each list supplied (at most ten)
-  bool moreThanTen = false;  // a list held more children; they were left out
+  bool moreThanTen = false;                  // a list held more children; they were left out
 };
 // Reads the children of "ShortcutKeyList" by position.
 ShortcutKeySection ReadShortcutKeySection(const xml::CMemXMLElement& shortcutKeyList);

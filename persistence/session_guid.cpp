@@ -24,7 +24,8 @@ std::uint64_t ProcessNode() {
 std::string NewSessionGuid() {
   static std::atomic<std::uint32_t> sequence{0};
   const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const std::uint64_t ticks = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+  const std::uint64_t ticks =
+      static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
   const std::uint32_t count = sequence.fetch_add(1) & 0x3FFF;
   char text[40];
   std::snprintf(text, sizeof text, "%08X-%04X-%04X-%04X-%012llX", static_cast<unsigned>(ticks >> 28),

@@ -52,8 +52,7 @@ SystemError RestrictedNote(const std::string& path) {
 // The text form's twenty records, or the refusal of the first bad record.
 // A CR before the LF (a file from a Windows editor) is not part of the
 // command.
-Result<ShortcutKeySet> ParseTextForm(const std::string& path, const std::string& bytes, bool& replaced,
-                                     size_t& start) {
+Result<ShortcutKeySet> ParseTextForm(const std::string& path, const std::string& bytes, bool& replaced, size_t& start) {
   ShortcutKeySet keys;
   start = 0;
   for (size_t record = 1; record <= kRecordCount; ++record) {
@@ -169,8 +168,7 @@ Result<ShortcutKeySet> ImportShortcutKeyFile(const std::string& path) {
     const int e = error->error;
     const bool inUse = e == EACCES || e == EPERM || e == EBUSY || e == ETXTBSY;
     const MessageText& message = inUse ? messages::kKeyFileInUse : messages::kKeyFileUnreadable;
-    error->text = inUse ? FormatMessage(message.text, path)
-                        : FormatMessageArgs(message.text, {path, error->Reason()});
+    error->text = inUse ? FormatMessage(message.text, path) : FormatMessageArgs(message.text, {path, error->Reason()});
     error->textId = message.id;
     return std::move(*error);
   }

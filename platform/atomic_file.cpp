@@ -67,8 +67,7 @@ std::string ResolveSymbolicLinks(const std::string& path) {
   return path;
 }
 
-AtomicWriter::AtomicWriter(std::string path, mode_t newFileMode)
-    : path_(std::move(path)), newFileMode_(newFileMode) {}
+AtomicWriter::AtomicWriter(std::string path, mode_t newFileMode) : path_(std::move(path)), newFileMode_(newFileMode) {}
 
 AtomicWriter::~AtomicWriter() { Discard(); }
 
@@ -173,8 +172,7 @@ void AtomicWriter::Discard() {
   temp_.clear();
 }
 
-std::optional<SystemError> WriteFileAtomically(const std::string& path, std::string_view bytes,
-                                               mode_t newFileMode) {
+std::optional<SystemError> WriteFileAtomically(const std::string& path, std::string_view bytes, mode_t newFileMode) {
   AtomicWriter file(path, newFileMode);
   if (auto error = file.Open()) return error;
   if (auto error = file.Write(bytes)) return error;

@@ -69,8 +69,8 @@ std::vector<std::string> ComponentProgramIds(const ComponentLibrary& library);
 std::unique_ptr<ComponentObject> CreateComponent(const ProfileStore& profile, const std::string& programId,
                                                  const std::string& fallbackLibrary, std::string* reason);
 // The same from one library file only.
-std::unique_ptr<ComponentObject> CreateComponentFrom(const std::filesystem::path& library,
-                                                     const std::string& programId, std::string* reason);
+std::unique_ptr<ComponentObject> CreateComponentFrom(const std::filesystem::path& library, const std::string& programId,
+                                                     std::string* reason);
 
 // Writes "programId=absolute library path" for every identifier the library
 // offers. Returns LINTROVA_COMPONENT_REGISTER_OK, ..._LIBRARY_ERROR when the

@@ -35,8 +35,7 @@ bool HoldsDevice(const fs::path& process, dev_t device) {
   for (const auto& fd : fs::directory_iterator(process / "fd", ec)) {
     struct stat target {};
     // stat follows the descriptor's link to the file it has open.
-    if (::stat(fd.path().c_str(), &target) == 0 && S_ISCHR(target.st_mode) && target.st_rdev == device)
-      return true;
+    if (::stat(fd.path().c_str(), &target) == 0 && S_ISCHR(target.st_mode) && target.st_rdev == device) return true;
   }
   return false;
 }

@@ -33,7 +33,7 @@ class PathWatch {
   void Interrupt();
 
  private:
-  int inotify_ = -1;  // waiting thread only
+  int inotify_ = -1;    // waiting thread only
   int interrupt_ = -1;  // eventfd; written by Interrupt
 };
 

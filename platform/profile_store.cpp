@@ -31,8 +31,7 @@ bool NeedsQuotes(const std::string& value) {
   if (value.empty()) return false;
   if (value.front() == ' ' || value.front() == '\t' || value.front() == '"') return true;
   if (value.back() == ' ' || value.back() == '\t') return true;
-  return std::any_of(value.begin(), value.end(),
-                     [](unsigned char c) { return c < 0x20 || c == 0x7F; });
+  return std::any_of(value.begin(), value.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; });
 }
 
 std::optional<int> ParseInt(const std::string& text) {
@@ -203,8 +202,7 @@ std::string SeenKey(const std::string& section, const std::string& key) {
 
 }  // namespace
 
-ProfileStore::ReadOutcome ProfileStore::ReadFile(std::vector<Line>& lines,
-                                                 std::vector<std::string>& lineWarnings,
+ProfileStore::ReadOutcome ProfileStore::ReadFile(std::vector<Line>& lines, std::vector<std::string>& lineWarnings,
                                                  std::string& refusal) const {
   std::FILE* in = std::fopen(file_.c_str(), "rb");
   if (!in) {
@@ -231,13 +229,13 @@ ProfileStore::ReadOutcome ProfileStore::ReadFile(std::vector<Line>& lines,
     ++number;
     const std::string where = file_.string() + ":" + std::to_string(number) + ": ";
     if (got == LineRead::Error) {
-      refusal = "error while reading the profile " + file_.string() + " at line " + std::to_string(number) +
-                ": " + ErrnoText(errno);
+      refusal = "error while reading the profile " + file_.string() + " at line " + std::to_string(number) + ": " +
+                ErrnoText(errno);
       break;
     }
     if (got == LineRead::TooLong) {
-      refusal = where + "line " + std::to_string(number) + " is longer than " +
-                std::to_string(kMaxProfileLine) + " bytes, so this is not a profile the program wrote";
+      refusal = where + "line " + std::to_string(number) + " is longer than " + std::to_string(kMaxProfileLine) +
+                " bytes, so this is not a profile the program wrote";
       break;
     }
     Line line;
@@ -303,8 +301,7 @@ std::optional<std::string> ProfileStore::ReadAndRemember(const std::string& sect
   return value;
 }
 
-std::optional<std::string> ProfileStore::Read(const std::string& section,
-                                              const std::string& key) const {
+std::optional<std::string> ProfileStore::Read(const std::string& section, const std::string& key) const {
   return ReadAndRemember(section, key, std::nullopt);
 }
 
@@ -322,8 +319,8 @@ void ProfileStore::Apply(std::vector<Line>& lines, const std::string& section, c
     *found = std::move(entry);
   } else if (section.empty()) {
     // Values outside any section go before the first section header.
-    const auto header = std::find_if(lines.begin(), lines.end(),
-                                     [](const Line& l) { return l.kind == Line::Kind::Section; });
+    const auto header =
+        std::find_if(lines.begin(), lines.end(), [](const Line& l) { return l.kind == Line::Kind::Section; });
     lines.insert(header, std::move(entry));
   } else {
     // After the last entry of the first block of this section, or a new block at the end.
@@ -343,8 +340,7 @@ void ProfileStore::Apply(std::vector<Line>& lines, const std::string& section, c
   }
 }
 
-bool ProfileStore::Write(const std::string& section, const std::string& key,
-                         const std::string& value) {
+bool ProfileStore::Write(const std::string& section, const std::string& key, const std::string& value) {
   std::lock_guard lock(mutex_);
   if (readOnly_) {
     warn_("\"" + key + "\" was not stored: the profile " + file_.string() +
@@ -407,10 +403,8 @@ bool ProfileStore::Update(const std::function<void(Edit&)>& edit) {
     LinesEdit inMemory(lines_);
     edit(inMemory);
     for (const Change& c : inMemory.written) {
-      if (memoryOnly_)
-        seen_[SeenKey(c.section, c.key)] = Seen{c.value, c.value};
-      else
-        pending_.push_back(c);
+      if (memoryOnly_) seen_[SeenKey(c.section, c.key)] = Seen{c.value, c.value};
+      else pending_.push_back(c);
     }
     return true;
   }
@@ -424,8 +418,7 @@ bool ProfileStore::MergeAndSave(const std::vector<Change>& changes, const std::f
   if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
   FolderLock folderLock(target.parent_path());
   if (!folderLock.Locked()) {
-    warn_("\"" + firstKey + "\" was not stored: cannot lock the profile " + file_.string() + ": " +
-          folderLock.Error());
+    warn_("\"" + firstKey + "\" was not stored: cannot lock the profile " + file_.string() + ": " + folderLock.Error());
     return false;
   }
   std::vector<Line> current;
@@ -471,13 +464,12 @@ bool ProfileStore::Save(const std::vector<Line>& lines) {
   return true;
 }
 
-int ProfileStore::GetProfileInt(const std::string& section, const std::string& key,
-                                int defaultValue) const {
+int ProfileStore::GetProfileInt(const std::string& section, const std::string& key, int defaultValue) const {
   const auto text = ReadAndRemember(section, key, std::to_string(defaultValue));
   if (!text) return defaultValue;
   if (auto value = ParseInt(*text)) return *value;
-  warn_("the value of \"" + key + "\" in [" + section + "] is not a number (\"" + *text +
-        "\"); using " + std::to_string(defaultValue));
+  warn_("the value of \"" + key + "\" in [" + section + "] is not a number (\"" + *text + "\"); using " +
+        std::to_string(defaultValue));
   return defaultValue;
 }
 
@@ -490,8 +482,7 @@ bool ProfileStore::WriteProfileInt(const std::string& section, const std::string
   return Write(section, key, std::to_string(value));
 }
 
-bool ProfileStore::WriteProfileString(const std::string& section, const std::string& key,
-                                      const std::string& value) {
+bool ProfileStore::WriteProfileString(const std::string& section, const std::string& key, const std::string& value) {
   return Write(section, key, value);
 }
 

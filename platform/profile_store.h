@@ -65,8 +65,7 @@ class ProfileStore {
   std::string GetProfileString(const std::string& section, const std::string& key,
                                const std::string& defaultValue) const;
   bool WriteProfileInt(const std::string& section, const std::string& key, int value);
-  bool WriteProfileString(const std::string& section, const std::string& key,
-                          const std::string& value);
+  bool WriteProfileString(const std::string& section, const std::string& key, const std::string& value);
 
   const std::filesystem::path& File() const { return file_; }
 
@@ -111,8 +110,7 @@ class ProfileStore {
   enum class ReadOutcome { Missing, Read, Refused };
   // Reads the file into `lines`; `lineWarnings` gets the lines that are kept
   // but not understood, `refusal` why the file must not be rewritten.
-  ReadOutcome ReadFile(std::vector<Line>& lines, std::vector<std::string>& lineWarnings,
-                       std::string& refusal) const;
+  ReadOutcome ReadFile(std::vector<Line>& lines, std::vector<std::string>& lineWarnings, std::string& refusal) const;
   void Load();
   struct Change {
     std::string section, key, value;
@@ -142,9 +140,9 @@ class ProfileStore {
     std::optional<std::string> given;
   };
   mutable std::map<std::string, Seen> seen_;
-  bool readOnly_ = false;     // set when an existing file could not be read
-  bool memoryOnly_ = false;   // KeepChangesInMemory()
-  int batchDepth_ = 0;          // guarded by mutex_
+  bool readOnly_ = false;        // set when an existing file could not be read
+  bool memoryOnly_ = false;      // KeepChangesInMemory()
+  int batchDepth_ = 0;           // guarded by mutex_
   std::vector<Change> pending_;  // a batch's writes, in order; guarded by mutex_
 };
 

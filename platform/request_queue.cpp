@@ -50,8 +50,7 @@ std::optional<Request> RequestQueue::TryTake() {
 
 std::optional<Request> RequestQueue::WaitTake(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
-  if (!available_.wait_for(lock, timeout, [this] { return !requests_.empty(); }))
-    return std::nullopt;
+  if (!available_.wait_for(lock, timeout, [this] { return !requests_.empty(); })) return std::nullopt;
   Request r = std::move(requests_.front());
   requests_.pop_front();
   return r;

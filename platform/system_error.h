@@ -29,10 +29,10 @@ namespace lintrova {
 enum class ErrorSeverity { Information, Warning, Error };
 
 struct SystemError {
-  std::string path;     // the file, or a connection's peer
-  int error = 0;        // errno; 0 when `detail` says why
-  std::string what;     // what was being done, a verb phrase: "write", "replace"
-  std::string detail;   // the reason when it is not the system's text of `error`
+  std::string path;    // the file, or a connection's peer
+  int error = 0;       // errno; 0 when `detail` says why
+  std::string what;    // what was being done, a verb phrase: "write", "replace"
+  std::string detail;  // the reason when it is not the system's text of `error`
   // The program's own text for this failure, ready to show, and its number
   // in the string table (0 for fixed texts); empty when there is none.
   std::string text = {};
@@ -59,7 +59,7 @@ inline SystemError StoredMessage(int textId, std::string text, ErrorSeverity sev
 template <class T>
 class Result {
  public:
-  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
+  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}            // NOLINT: implicit by design
   Result(SystemError error) : state_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
 
   bool ok() const { return state_.index() == 0; }

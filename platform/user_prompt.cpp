@@ -29,8 +29,7 @@ PromptAnswer ConsolePrompt::Show(const PromptMessage& message) {
   const std::string text = prefix_.empty() ? message.text : prefix_ + " " + OneLine(message.text);
   if (colour_ && (error || warning))
     out_ << Coloured(text, error ? ConsoleColour::Red : ConsoleColour::Yellow) << '\n' << std::flush;
-  else
-    out_ << text << '\n' << std::flush;
+  else out_ << text << '\n' << std::flush;
   return message.defaultAnswer;
 }
 

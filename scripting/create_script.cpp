@@ -55,8 +55,7 @@ std::string DataFormatLine(const CreateScriptForm& f) {
     case CreateScriptForm::DataFormat::Ascii: return "//HEX\n";
     case CreateScriptForm::DataFormat::Mapping: break;
   }
-  return "DATAFORMAT=" + std::to_string(f.low) + "," + std::to_string(f.standard) + "," + std::to_string(f.high) +
-         "\n";
+  return "DATAFORMAT=" + std::to_string(f.low) + "," + std::to_string(f.standard) + "," + std::to_string(f.high) + "\n";
 }
 
 }  // namespace
@@ -279,12 +278,9 @@ std::string ExportedCommand(std::string_view line) {
   if (line.starts_with("--- ") && line.ends_with(" ---")) return {};
   std::string out;
   for (const char c : line) {
-    if (c == '\r')
-      out += "%0D";
-    else if (c == '%')
-      out += "%25";  // sent as a percent sign, not read as an escape
-    else
-      out += c;
+    if (c == '\r') out += "%0D";
+    else if (c == '%') out += "%25";  // sent as a percent sign, not read as an escape
+    else out += c;
   }
   return out + "%0D";
 }
@@ -297,8 +293,8 @@ std::string ExportScriptText(const std::string& path, const std::string& selecti
   size_t start = 0;
   while (start < selection.size()) {
     const auto lf = selection.find('\n', start);
-    const std::string command =
-        ExportedCommand(std::string_view(selection).substr(start, lf == std::string::npos ? std::string::npos : lf - start));
+    const std::string command = ExportedCommand(
+        std::string_view(selection).substr(start, lf == std::string::npos ? std::string::npos : lf - start));
     if (!command.empty()) s += "QIRC=" + command + "\n";
     if (lf == std::string::npos) break;
     start = lf + 1;

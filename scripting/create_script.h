@@ -69,15 +69,15 @@ std::string EscapeForQirc(const std::string& bytes);
 
 // What Create Script needs besides the form.
 struct CreateScriptContext {
-  std::string installFolder;  // holds Template/DRIVER_TEMPLATE.TPL
-  std::string dataFolder;     // holds scrloop.tmp
+  std::string installFolder;              // holds Template/DRIVER_TEMPLATE.TPL
+  std::string dataFolder;                 // holds scrloop.tmp
   std::vector<std::string> lastCommands;  // newest first
-  bool oldTemplate = false;   // the maker's "prior to v1.1.1.4" answer
+  bool oldTemplate = false;               // the maker's "prior to v1.1.1.4" answer
 };
 
 enum class CreateScriptFocus { None, GlobalWait, FileName };
 struct CreateScriptResult {
-  std::optional<std::string> written;  // the path of the file written
+  std::optional<std::string> written;                 // the path of the file written
   CreateScriptFocus focus = CreateScriptFocus::None;  // where the dialog puts the focus
   // What the user is to be told, in order, after the questions.
   std::vector<SystemError> messages;

@@ -43,7 +43,8 @@ struct Range {
 std::optional<std::string> CheckRange(const Range& r, const char* name) {
   const std::string var = std::string("'") + name + "'";
   if (r.step == 0) return "The Step value for " + var + " cannot be zero.  Please try again.";
-  if (r.from == r.to) return "For " + var + ", the FROM value and TO value cannot be the same value.  Please try again.";
+  if (r.from == r.to)
+    return "For " + var + ", the FROM value and TO value cannot be the same value.  Please try again.";
   if (r.from > r.to && r.step > 0)
     return "For " + var +
            ", the FROM value is greater than TO value.  The Step value must be a negative number.  Please try again.";
@@ -163,7 +164,8 @@ LoopCheck LoopGenerator::Validate(LoopGeneratorForm& f) {
   if (const auto e = CheckRange(*RangeOf(f.from2, f.to2, f.step2), "var2")) return fail(*e, LoopField::Step2);
   const auto count = Number(f.loopCount);
   if (!count || *count < 1 || *count > 1000) {
-    if (!f.infinite) return fail("The value for Loop Count must be between 1 and 1000.  Please try again", LoopField::Count);
+    if (!f.infinite)
+      return fail("The value for Loop Count must be between 1 and 1000.  Please try again", LoopField::Count);
     f.loopCount = "2";
   }
   if (const std::int64_t n = CommandsPerPass(f); n > kMaxCommandsPerPass)

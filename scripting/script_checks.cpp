@@ -119,11 +119,12 @@ std::string VisibleText(std::string_view bytes) {
 }
 
 std::string CheckMarker(const ScriptCheck& check) {
-  if (check.passed) return "\r\n--- PASS " + check.expected + " after " + std::to_string(check.elapsedMs) + " ms ---\r\n";
+  if (check.passed)
+    return "\r\n--- PASS " + check.expected + " after " + std::to_string(check.elapsedMs) + " ms ---\r\n";
   std::string got = VisibleText(TrimLineEnds(check.got));
   if (got.size() > kMarkerGotChars) got = got.substr(0, kMarkerGotChars) + "...";
-  return "\r\n--- FAIL expected \"" + check.expected + "\" within " + std::to_string(check.timeoutMs) +
-         " ms, got \"" + got + "\" ---\r\n";
+  return "\r\n--- FAIL expected \"" + check.expected + "\" within " + std::to_string(check.timeoutMs) + " ms, got \"" +
+         got + "\" ---\r\n";
 }
 
 std::string CheckSummary(const std::vector<ScriptCheck>& checks) {

@@ -23,21 +23,21 @@ namespace lintrova {
 
 // One EXPECT line and how it went.
 struct ScriptCheck {
-  int line = 0;              // the line number in the script file (0 when unknown)
-  std::string command;       // the QIRC line the answer belongs to (empty before any)
-  std::string expected;      // as written in the script
+  int line = 0;          // the line number in the script file (0 when unknown)
+  std::string command;   // the QIRC line the answer belongs to (empty before any)
+  std::string expected;  // as written in the script
   int timeoutMs = 0;
   bool passed = false;
-  long long elapsedMs = 0;   // from the command's last byte to the answer (or the time-out)
-  std::string got;           // what had arrived, raw bytes (on failure)
+  long long elapsedMs = 0;  // from the command's last byte to the answer (or the time-out)
+  std::string got;          // what had arrived, raw bytes (on failure)
 };
 
 // EXPECT=text[,ms]: the text (escapes expanded) and the time-out. The
 // time-out is the number after the last comma when that is all digits, so
 // a text may hold commas. nullopt when the line is not a valid EXPECT.
 struct ExpectLine {
-  std::string text;     // as written
-  std::string bytes;    // escapes expanded
+  std::string text;   // as written
+  std::string bytes;  // escapes expanded
   int timeoutMs = 5000;
 };
 inline constexpr int kExpectDefaultMs = 5000;
@@ -74,7 +74,7 @@ class ScriptAnswers {
   mutable std::mutex mutex_;
   // Guarded by mutex_.
   std::string answer_;
-  std::string watched_;                      // the text the runner waits for
+  std::string watched_;                       // the text the runner waits for
   std::optional<Clock::time_point> foundAt_;  // when answer_ first held watched_
   Clock::time_point lastChunkAt_{};
   Clock::time_point commandAt_{};

@@ -58,9 +58,8 @@ bool ScriptController::Start(const std::string& path, const ScriptFiles& files) 
     Show(MakePrompt(messages::kScriptRunning, std::string(messages::kScriptRunning.text), PromptIcon::Warning));
     return false;
   }
-  const ScriptValidation validation = ValidateScript(path, files, [this](const PromptMessage& question) {
-    return with_.prompt.Show(question) == PromptAnswer::Yes;
-  });
+  const ScriptValidation validation = ValidateScript(
+      path, files, [this](const PromptMessage& question) { return with_.prompt.Show(question) == PromptAnswer::Yes; });
   if (!validation.ok) {
     if (validation.message) Show(*validation.message);
     return false;
@@ -115,10 +114,8 @@ bool ScriptController::HandleRequest(const Request& request) {
 }
 
 void ScriptController::Play() {
-  if (flags_.running)
-    flags_.Set(flags_.paused, false);
-  else
-    with_.requests.Post(UM_SEND_SCRIPT_FILE);
+  if (flags_.running) flags_.Set(flags_.paused, false);
+  else with_.requests.Post(UM_SEND_SCRIPT_FILE);
 }
 
 void ScriptController::Pause() {
@@ -193,10 +190,8 @@ void ScriptController::Act(const Request& request) {
     case kScriptHex:
       // The 4 Views layout shows hexadecimal beside the text already; there
       // the log takes it instead.
-      if (with_.settings.splitType == kFourViewsSplit)
-        with_.doc.SetScriptHexLogging(true);
-      else
-        setMaps(1, 1, 1);
+      if (with_.settings.splitType == kFourViewsSplit) with_.doc.SetScriptHexLogging(true);
+      else setMaps(1, 1, 1);
       break;
     case kScriptDataFormat: {
       int low = 0, standard = 0, high = 0;

@@ -111,9 +111,7 @@ size_t Failures(const ScriptReport& r) {
   return failed;
 }
 
-std::string CaseName(const ScriptCheck& c) {
-  return "line " + std::to_string(c.line) + ": EXPECT " + c.expected;
-}
+std::string CaseName(const ScriptCheck& c) { return "line " + std::to_string(c.line) + ": EXPECT " + c.expected; }
 
 }  // namespace
 
@@ -128,16 +126,15 @@ std::optional<ScriptReportKind> ScriptReportKindOf(const std::string& path) {
 }
 
 std::optional<std::string> CheckScriptReportPath(const std::string& path) {
-  if (!ScriptReportKindOf(path))
-    return "The report " + path + " needs the extension .xml (JUnit) or .json.";
+  if (!ScriptReportKindOf(path)) return "The report " + path + " needs the extension .xml (JUnit) or .json.";
   return std::nullopt;
 }
 
 std::string JUnitReport(const ScriptReport& r) {
   const std::string name = script::FileNameOf(r.script);
   const std::string counts = " tests=\"" + std::to_string(r.checks.size()) + "\" failures=\"" +
-                             std::to_string(Failures(r)) + "\" errors=\"0\" skipped=\"0\" time=\"" + Seconds(r.seconds) +
-                             "\"";
+                             std::to_string(Failures(r)) + "\" errors=\"0\" skipped=\"0\" time=\"" +
+                             Seconds(r.seconds) + "\"";
   std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   x += "<testsuites name=\"lintrova script\"" + counts + ">\n";
   x += "  <testsuite name=\"" + Xml(name) + "\"" + counts + " timestamp=\"" + IsoTime(r.started) + "\" hostname=\"" +
@@ -152,8 +149,8 @@ std::string JUnitReport(const ScriptReport& r) {
     x += "    <testcase name=\"" + Xml(CaseName(c)) + "\" classname=\"" + Xml(name) + "\" time=\"" +
          Seconds(static_cast<double>(c.elapsedMs) / 1000.0) + "\"";
     // Already escaped for XML, piece by piece.
-    const std::string detail = "line " + std::to_string(c.line) + "\ncommand: " + Xml(c.command) +
-                               "\nexpected: " + Xml(c.expected);
+    const std::string detail =
+        "line " + std::to_string(c.line) + "\ncommand: " + Xml(c.command) + "\nexpected: " + Xml(c.expected);
     if (c.passed) {
       x += ">\n      <system-out>" + detail + "</system-out>\n    </testcase>\n";
       continue;

@@ -22,8 +22,8 @@ struct ScriptReport {
   std::string script;  // the script's path
   std::string device;  // "127.0.0.1:23", "/dev/ttyUSB0", ...
   std::chrono::system_clock::time_point started{};
-  double seconds = 0;            // the whole run
-  std::string outcome;           // "completed", "failed", "stopped"
+  double seconds = 0;   // the whole run
+  std::string outcome;  // "completed", "failed", "stopped"
   std::vector<ScriptCheck> checks;
 };
 
@@ -41,6 +41,5 @@ std::string JsonReport(const ScriptReport& report);
 // Writes the report in the kind its name asks for; the reason on failure
 // ("Cannot write the report <path>: <system text>").
 std::optional<std::string> WriteScriptReport(const std::string& path, const ScriptReport& report);
-
 
 }  // namespace lintrova

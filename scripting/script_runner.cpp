@@ -197,8 +197,7 @@ bool ScriptRunner::SleepUntil(ScriptFlags::Clock::time_point deadline) {
 }
 
 bool ScriptRunner::WaitUntilSent() {
-  flags_.WaitUntil(ScriptFlags::Clock::time_point::max(),
-                   [this] { return queuedCommands_ == 0 || !flags_.running; });
+  flags_.WaitUntil(ScriptFlags::Clock::time_point::max(), [this] { return queuedCommands_ == 0 || !flags_.running; });
   return flags_.running;
 }
 
@@ -210,8 +209,7 @@ std::optional<bool> ScriptRunner::Call(unsigned message, std::intptr_t wParam, c
   request.lParam = call;
   request.text = text;
   requests_.Post(std::move(request));
-  flags_.WaitUntil(ScriptFlags::Clock::time_point::max(),
-                   [&] { return answeredCall_ >= call || !flags_.running; });
+  flags_.WaitUntil(ScriptFlags::Clock::time_point::max(), [&] { return answeredCall_ >= call || !flags_.running; });
   if (answeredCall_ < call) return std::nullopt;
   return answer_.load();
 }

@@ -46,9 +46,9 @@ enum ScriptAction : std::intptr_t {
   kScriptHex = 2,
   kScriptDataFormat = 3,  // text: "low,standard,high"
   kScriptTimeStamp = 4,
-  kScriptLogFile = 5,      // text: the LOGFILE line; answered
-  kScriptRawLogFile = 6,   // text: the LOGBFILE line; answered
-  kScriptEnded = 7,  // lParam: the run's number (RunId)
+  kScriptLogFile = 5,     // text: the LOGFILE line; answered
+  kScriptRawLogFile = 6,  // text: the LOGBFILE line; answered
+  kScriptEnded = 7,       // lParam: the run's number (RunId)
 };
 
 enum class ScriptOutcome {
@@ -140,13 +140,13 @@ class ScriptRunner {
   ScriptLoginWait& loginWait_;
   ScriptAnswers& answers_;
 
-  std::thread thread_;  // window thread only
+  std::thread thread_;       // window thread only
   std::intptr_t runId_ = 0;  // written by the window thread before the run's thread starts
   std::atomic<bool> shutdown_{false};
-  std::atomic<std::intptr_t> nextCall_{0};      // runner thread
-  std::atomic<std::intptr_t> answeredCall_{0};  // written by the window thread
-  std::atomic<bool> answer_{false};             // written by the window thread
-  std::atomic<int> queuedCommands_{0};          // posted by the runner, taken by the window thread
+  std::atomic<std::intptr_t> nextCall_{0};              // runner thread
+  std::atomic<std::intptr_t> answeredCall_{0};          // written by the window thread
+  std::atomic<bool> answer_{false};                     // written by the window thread
+  std::atomic<int> queuedCommands_{0};                  // posted by the runner, taken by the window thread
   std::atomic<ScriptFlags::Clock::rep> lastSentAt_{0};  // written by the window thread (CommandSent)
   mutable std::mutex resultMutex_;
   Result result_;  // guarded by resultMutex_

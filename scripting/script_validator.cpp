@@ -142,8 +142,7 @@ class Validator {
     if (equals == std::string::npos) return Stop(Message(m::kIncompleteIn, {line, path_}));
     Store(line);
     const std::string secondary = SecondaryPath(line.substr(equals + 1));
-    if (secondary == path_ || files_.SameFile(secondary, path_))
-      return Stop(Message(m::kPrimaryReferenced, {path_}));
+    if (secondary == path_ || files_.SameFile(secondary, path_)) return Stop(Message(m::kPrimaryReferenced, {path_}));
     return InlineSecondary(secondary);
   }
 

@@ -21,9 +21,7 @@ std::string WithoutBlanks(std::string_view text) {
   return out;
 }
 
-bool Contains(const std::string& upper, std::string_view what) {
-  return upper.find(what) != std::string::npos;
-}
+bool Contains(const std::string& upper, std::string_view what) { return upper.find(what) != std::string::npos; }
 
 // The decimal value of the leading digits, 0 when there are none.
 int LeadingNumber(std::string_view text) {
@@ -66,8 +64,7 @@ struct Switch {
   size_t start = 0;  // where the "/" stands in the line
 };
 
-constexpr std::string_view kSwitchNames[] = {"IP", "COM", "RARURA", "NOPOPUP", "NOCOLOR",
-                                             "QUORIL", "HELP", "?"};
+constexpr std::string_view kSwitchNames[] = {"IP", "COM", "RARURA", "NOPOPUP", "NOCOLOR", "QUORIL", "HELP", "?"};
 
 // The switch name that starts at `upper[at]` (just after a "/"), if any.
 std::optional<std::string_view> SwitchNameAt(const std::string& upper, size_t at) {
@@ -105,8 +102,8 @@ const Switch* FindSwitch(const std::vector<Switch>& switches, std::string_view n
 
 // The "/IP=" specification, read from its own switch; returns the failing
 // message, if any. `rarura` is the "/RARURA=" switch when one was given.
-std::optional<CommandLineError> ParseIpSpec(const std::string& line, const std::string& spec,
-                                            const Switch* rarura, CommandLineOptions& o) {
+std::optional<CommandLineError> ParseIpSpec(const std::string& line, const std::string& spec, const Switch* rarura,
+                                            CommandLineOptions& o) {
   const std::string upper = Upper(spec);
   const auto firstComma = spec.find(',');
   const auto lastComma = spec.rfind(',');
@@ -129,9 +126,7 @@ std::optional<CommandLineError> ParseIpSpec(const std::string& line, const std::
     o.passwordGiven = true;
     work = s.substr(0, last);
     const auto portComma = work.rfind(',');
-    o.telnetPort = portComma == std::string::npos
-                       ? 0
-                       : LeadingNumber(std::string_view(work).substr(portComma + 1));
+    o.telnetPort = portComma == std::string::npos ? 0 : LeadingNumber(std::string_view(work).substr(portComma + 1));
     if (o.telnetPort == 0) o.telnetPort = 23;
     if (portComma != std::string::npos) work.resize(portComma);
   }
@@ -150,8 +145,7 @@ std::optional<CommandLineError> ParseIpSpec(const std::string& line, const std::
     const auto eq2 = s.rfind('=');
     if (eq2 == std::string::npos) return MakeError(messages::kIncompleteCommand, PromptIcon::Warning, line);
     o.raruraTelnetPort = LeadingNumber(std::string_view(s).substr(eq2 + 1));
-    if (!IsTcpPort(o.raruraTelnetPort))
-      return MakeError(messages::kPortOutOfRange, PromptIcon::Warning, line);
+    if (!IsTcpPort(o.raruraTelnetPort)) return MakeError(messages::kPortOutOfRange, PromptIcon::Warning, line);
     o.raruraTcpip = true;
   }
   return std::nullopt;
@@ -159,8 +153,8 @@ std::optional<CommandLineError> ParseIpSpec(const std::string& line, const std::
 
 // The "/COM" specification, read from its own switch and the "/RARURA="
 // switch that follows it.
-std::optional<CommandLineError> ParseRs232Spec(const std::string& line, const std::string& spec,
-                                               const Switch* rarura, CommandLineOptions& o) {
+std::optional<CommandLineError> ParseRs232Spec(const std::string& line, const std::string& spec, const Switch* rarura,
+                                               CommandLineOptions& o) {
   std::string upper = Upper(spec);
   if (rarura) {
     if (rarura->text.find('=') == std::string::npos)
@@ -219,9 +213,9 @@ bool ParseComSpec(std::string_view text, CommandLineOptions& o) {
       spec = text.substr(0, rarura);
     }
   }
-  std::optional<int> (*const lookups[])(std::string_view) = {
-      HandshakeIndexFromToken, StopBitsIndexFromToken, DataBitsIndexFromToken,
-      ParityIndexFromToken, BaudIndexFromToken};
+  std::optional<int> (*const lookups[])(std::string_view) = {HandshakeIndexFromToken, StopBitsIndexFromToken,
+                                                             DataBitsIndexFromToken, ParityIndexFromToken,
+                                                             BaudIndexFromToken};
   int values[5] = {};
   int customBaud = 0;
   for (int field = 0; field < 5; ++field) {
@@ -311,7 +305,8 @@ const std::string& HelpText() {
       "/IP=<ip_address>,<ip_port>,<ip_pswd>\n\tConnects through TCP/IP.\n\n"
       "/IP=<ip_address>,<ip_port>,<ip_pswd> /RARURA=<ip_port2>\n\tConnects through Rarura TCP/IP.\n\n"
       "/COM<port_number>,<baud_rate>,<parity>,<data_bits>,<stop_bits>,<hand_shake>\n\tConnects through RS-232.\n\n"
-      "/COM<port_number>,<baud_rate>,<parity>,<data_bits>,<stop_bits>,<hand_shake> /RARURA=COM<port_number2>\n\tConnects through Rarura RS-232.\n\n"
+      "/COM<port_number>,<baud_rate>,<parity>,<data_bits>,<stop_bits>,<hand_shake> "
+      "/RARURA=COM<port_number2>\n\tConnects through Rarura RS-232.\n\n"
       "Explanations:\n"
       "\t<ip_pswd> and /rarura are optional fields.\n"
       "\t<port_number>, <port_number2> - ie: 1, 2, 3, etc.\n"

@@ -41,9 +41,8 @@ bool IsValidHostName(std::string_view text) {
     const std::string_view label = text.substr(start, dot - start);
     if (label.empty() || label.size() > 63) return false;
     if (label.front() == '-' || label.back() == '-') return false;
-    if (!std::all_of(label.begin(), label.end(), [](char c) {
-          return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
-        }))
+    if (!std::all_of(label.begin(), label.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; }))
       return false;
     lastLabel = label;
     start = dot + 1;

@@ -20,9 +20,9 @@ std::optional<int> Lookup(std::string_view token, std::initializer_list<Token> t
 }  // namespace
 
 std::optional<int> BaudIndexFromToken(std::string_view token) {
-  static const std::array<std::string_view, 18> texts = {
-      "300",   "600",   "1200",  "1800",  "2400",  "3600",  "4800",   "7200",   "9600",
-      "14400", "19200", "28800", "38400", "56000", "57600", "115200", "128000", "256000"};
+  static const std::array<std::string_view, 18> texts = {"300",   "600",   "1200",  "1800",   "2400",   "3600",
+                                                         "4800",  "7200",  "9600",  "14400",  "19200",  "28800",
+                                                         "38400", "56000", "57600", "115200", "128000", "256000"};
   const auto it = std::find(texts.begin(), texts.end(), token);
   if (it == texts.end()) return std::nullopt;
   return static_cast<int>(it - texts.begin());
@@ -49,8 +49,16 @@ bool BaudFromNumber(int rate, int& baudIndex, int& customBaud) {
 }
 
 std::optional<int> ParityIndexFromToken(std::string_view token) {
-  return Lookup(token, {{"NONE", 0}, {"N", 0}, {"ODD", 1}, {"O", 1}, {"EVEN", 2}, {"E", 2},
-                        {"MARK", 3}, {"M", 3}, {"SPACE", 4}, {"S", 4}});
+  return Lookup(token, {{"NONE", 0},
+                        {"N", 0},
+                        {"ODD", 1},
+                        {"O", 1},
+                        {"EVEN", 2},
+                        {"E", 2},
+                        {"MARK", 3},
+                        {"M", 3},
+                        {"SPACE", 4},
+                        {"S", 4}});
 }
 
 std::optional<int> DataBitsIndexFromToken(std::string_view token) {

@@ -17,8 +17,8 @@ StringFilter ConvertStringFilter(const std::string& text, bool active, UserPromp
     filter.bytes = std::move(*bytes);
   } else {
     filter.valid = false;
-    prompt.Show(MakePrompt(messages::kIncompleteHexNumber,
-                           std::string(messages::kIncompleteHexNumber.text), PromptIcon::Warning));
+    prompt.Show(MakePrompt(messages::kIncompleteHexNumber, std::string(messages::kIncompleteHexNumber.text),
+                           PromptIcon::Warning));
   }
   return filter;
 }
@@ -58,8 +58,8 @@ CommType LoadCommType(const ProfileStore& store) {
   const int stored = GetSetting(store, s::CommType);
   const CommType type = CommTypeFromInt(stored);
   if (static_cast<int>(type) != stored)
-    store.Warn("the stored connection type \"CommType\"=" + std::to_string(stored) +
-               " is not one of 0 to 4; using " + CommTypeName(type) + " (0)");
+    store.Warn("the stored connection type \"CommType\"=" + std::to_string(stored) + " is not one of 0 to 4; using " +
+               CommTypeName(type) + " (0)");
   return type;
 }
 
@@ -81,8 +81,7 @@ void LoadConnection(const ProfileStore& store, ConnectionParameters& c) {
 
 }  // namespace
 
-Settings LoadSettings(const ProfileStore& store, bool makerFlag, ConnectionParameters& connection,
-                      UserPrompt& prompt) {
+Settings LoadSettings(const ProfileStore& store, bool makerFlag, ConnectionParameters& connection, UserPrompt& prompt) {
   Settings st;
   st.splitType = GetSetting(store, s::SplitType);
   st.sendColor = GetSetting(store, s::SendColor);

@@ -75,8 +75,7 @@ LineSettings LoadLineSettings(const ProfileStore& store);
 
 // Loads the settings in the program's fixed order and fills the connection
 // parameters. "TimestampResponseChunks" only takes effect with the maker flag.
-Settings LoadSettings(const ProfileStore& store, bool makerFlag, ConnectionParameters& connection,
-                      UserPrompt& prompt);
+Settings LoadSettings(const ProfileStore& store, bool makerFlag, ConnectionParameters& connection, UserPrompt& prompt);
 
 // Stores the settings that the program keeps for the next run, in the order
 // the program has always written them.

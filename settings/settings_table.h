@@ -185,12 +185,10 @@ std::string KeyName(std::string_view key, int n = 0);
 
 // Reads through the definition; `n` selects a member of a numbered family.
 // Computed defaults come from `computedDefault`.
-int GetSetting(const ProfileStore& store, const IntSetting& setting, int n = 0,
-               int computedDefault = 0);
+int GetSetting(const ProfileStore& store, const IntSetting& setting, int n = 0, int computedDefault = 0);
 std::string GetSetting(const ProfileStore& store, const StringSetting& setting, int n = 0,
                        const std::string& computedDefault = {});
 bool PutSetting(ProfileStore& store, const IntSetting& setting, int value, int n = 0);
-bool PutSetting(ProfileStore& store, const StringSetting& setting, const std::string& value,
-                int n = 0);
+bool PutSetting(ProfileStore& store, const StringSetting& setting, const std::string& value, int n = 0);
 
 }  // namespace lintrova

@@ -14,8 +14,8 @@ inline constexpr MessageText kInvalidHexNumber{
     61458,
     "'%s' is not a valid hexadecimal number.\n\nPlease enter a valid hexadecimal number (ie: %%1F)\t\nand "
     "try again."};
-inline constexpr MessageText kFilterTooLong{
-    61529, "The maximum length of a command string must be 64 characters or less."};
+inline constexpr MessageText kFilterTooLong{61529,
+                                            "The maximum length of a command string must be 64 characters or less."};
 inline constexpr MessageText kBreakOnPattern{61485, "Break on %s"};
 inline constexpr MessageText kBreakOnCount{61486, "Break on %d char(s)"};
 inline constexpr MessageText kReadyForHelp{0, "For Help, press F1"};

@@ -23,9 +23,9 @@ std::string CommandRecorder::Open(const std::string& path) {
 
 void CommandRecorder::Record(std::string_view source, std::string_view command) {
   if (file_ == nullptr) return;
-  const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
-                       std::chrono::steady_clock::now().time_since_epoch())
-                       .count();
+  const auto now =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count();
   std::string line = std::to_string(now) + " " + std::string(source) + " ";
   for (const unsigned char c : command) {
     if (c < 0x20 || c == 0x7F) {

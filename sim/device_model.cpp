@@ -67,8 +67,7 @@ DeviceAnswer DeviceModel::Answer(std::string_view raw) {
   if (line.empty()) return {};
   if (line == "?") return {Line("Ver1.00 Ovalis-Sim"), std::nullopt};
   if (line == "HELP")
-    return {Line("I*O! I! ROUT? POWR0/1/? VOL=N VOL? MUTE0/1/? ? wP*B,A,D,Scp wPcp ESC0*TTC ESCTC **q"),
-            std::nullopt};
+    return {Line("I*O! I! ROUT? POWR0/1/? VOL=N VOL? MUTE0/1/? ? wP*B,A,D,Scp wPcp ESC0*TTC ESCTC **q"), std::nullopt};
   if (line == "ROUT?") return {Routes(), std::nullopt};
   if (line.starts_with("POWR")) return {Power(std::string_view(line).substr(4)), std::nullopt};
   if (line.starts_with("VOL")) return {Volume(std::string_view(line).substr(3)), std::nullopt};

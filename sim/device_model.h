@@ -15,8 +15,8 @@
 namespace lintrova::sim {
 
 struct DeviceAnswer {
-  std::string reply;                  // with its CR LF; empty for no answer
-  std::optional<int> connTimeoutTens; // a time-out command set this value
+  std::string reply;                   // with its CR LF; empty for no answer
+  std::optional<int> connTimeoutTens;  // a time-out command set this value
 };
 
 class DeviceModel {

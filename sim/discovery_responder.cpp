@@ -56,8 +56,8 @@ bool DiscoveryResponder::Start(std::string* error) {
     return false;
   }
   for (int i = 0; i < options_.interfaces; ++i) {
-    int fd = BoundSocket(0x7F000000u | static_cast<std::uint32_t>(options_.firstHost + i), options_.devicePort,
-                         false, error);
+    int fd = BoundSocket(0x7F000000u | static_cast<std::uint32_t>(options_.firstHost + i), options_.devicePort, false,
+                         error);
     if (fd < 0) {
       Stop();
       return false;

@@ -132,7 +132,7 @@ void EventLoop::Run() {
     for (std::size_t i = 1; ready > 0 && i < fds.size() && running_; ++i) {
       if (!fds[i].revents) continue;
       auto it = watches_.find(ids[i]);
-      if (it == watches_.end()) continue;  // removed by an earlier handler this round
+      if (it == watches_.end()) continue;      // removed by an earlier handler this round
       FdHandler handler = it->second.handler;  // a copy: the handler may remove its watch
       handler(fds[i].revents);
     }

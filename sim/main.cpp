@@ -101,8 +101,8 @@ int main(int argc, char** argv) {
     CommandRecorder recorder;
     if (!parsed.options->recordCommands.empty())
       if (const std::string error = recorder.Open(parsed.options->recordCommands); !error.empty()) return Fail(error);
-    const int code = parsed.options->pty ? RunPty(loop, log, recorder)
-                                         : RunInterface(loop, *parsed.options, log, recorder);
+    const int code =
+        parsed.options->pty ? RunPty(loop, log, recorder) : RunInterface(loop, *parsed.options, log, recorder);
     if (code == 0) log.Line("stopped");
     return code;
   } catch (const std::exception& error) {

@@ -65,8 +65,7 @@ const std::map<std::string, Setter>& ValueOptions() {
       {"--telnet-port", NumberSetter(&SimOptions::telnetPort, 0, 65535)},
       {"--password",
        [](SimOptions& o, const std::string& v) { return (o.passwords.administrator = v, CheckPassword(v)); }},
-      {"--user-password",
-       [](SimOptions& o, const std::string& v) { return (o.passwords.user = v, CheckPassword(v)); }},
+      {"--user-password", [](SimOptions& o, const std::string& v) { return (o.passwords.user = v, CheckPassword(v)); }},
       {"--conn-timeout", NumberSetter(&SimOptions::connTimeoutSeconds, 0, 650000)},
       {"--rarura-base", NumberSetter(&SimOptions::raruraBase, 0, 65535 - 5)},
       {"--rarura-interval", NumberSetter(&SimOptions::raruraIntervalMs, 0, 3'600'000)},
@@ -121,12 +120,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   std::string error;
   for (const auto& [name, setter] : ValueOptions()) {
     parser
-        .add_option_function<std::string>(
-            name,
-            [&, optionName = name, &set = setter](const std::string& value) {
-              if (const std::string problem = set(options, value); !problem.empty() && error.empty())
-                error = optionName + ": " + problem;
-            })
+        .add_option_function<std::string>(name,
+                                          [&, optionName = name, &set = setter](const std::string& value) {
+                                            if (const std::string problem = set(options, value);
+                                                !problem.empty() && error.empty())
+                                              error = optionName + ": " + problem;
+                                          })
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   }
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes the arguments last first
@@ -141,7 +140,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   }
   if (help) return parsed.help = true, parsed;
   if (version) return parsed.version = true, parsed;
-  if (!parser.remaining().empty()) return parsed.error = "unknown option " + parser.remaining().front() + " (try --help)", parsed;
+  if (!parser.remaining().empty())
+    return parsed.error = "unknown option " + parser.remaining().front() + " (try --help)", parsed;
   if (!error.empty()) return parsed.error = error, parsed;
   if (noRarura) options.rarura = false;
   if (options.passwords.Required() && options.passwords.administrator == options.passwords.user)

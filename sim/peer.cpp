@@ -60,7 +60,8 @@ void Peer::Flood(std::uint64_t bytes) {
 
 void Peer::Garbage(std::uint64_t bytes) {
   if (fd_ < 0 || bytes == 0) return;
-  if (garbageLeft_ == 0 && garbageChunkFrom_ == garbageChunk_.size()) queuedBeforeGarbage_ = queued_.size() - queuedFrom_;
+  if (garbageLeft_ == 0 && garbageChunkFrom_ == garbageChunk_.size())
+    queuedBeforeGarbage_ = queued_.size() - queuedFrom_;
   garbageLeft_ += bytes;
   UpdateEvents();
 }
@@ -72,8 +73,7 @@ void Peer::CloseAfterSending() {
 }
 
 bool Peer::Pending() const {
-  return queued_.size() > queuedFrom_ || floodLeft_ > 0 || garbageLeft_ > 0 ||
-         garbageChunkFrom_ < garbageChunk_.size();
+  return queued_.size() > queuedFrom_ || floodLeft_ > 0 || garbageLeft_ > 0 || garbageChunkFrom_ < garbageChunk_.size();
 }
 
 void Peer::Reset() {

@@ -73,9 +73,9 @@ class Peer {
   std::size_t queuedFrom_ = 0;  // bytes of queued_ already written
   std::uint64_t floodLeft_ = 0;
   std::uint64_t floodOffset_ = 0;
-  std::uint64_t garbageLeft_ = 0;            // not yet generated or written
-  std::size_t queuedBeforeGarbage_ = 0;      // queued bytes that go out before it
-  std::string garbageChunk_;                 // generated, partly written
+  std::uint64_t garbageLeft_ = 0;        // not yet generated or written
+  std::size_t queuedBeforeGarbage_ = 0;  // queued bytes that go out before it
+  std::string garbageChunk_;             // generated, partly written
   std::size_t garbageChunkFrom_ = 0;
   GarbageSource garbage_;
   std::uint64_t dropped_ = 0;

@@ -29,7 +29,8 @@ std::string RaruraPorts::Open() {
     const int port = options_.raruraBase == 0 ? 0 : options_.raruraBase + i;
     if (std::string error = ports_[i].listener->Open(port); !error.empty()) return error;
   }
-  if (options_.raruraIntervalMs > 0) tickTimer_ = loop_.After(std::chrono::milliseconds(options_.raruraIntervalMs), [this] { Tick(); });
+  if (options_.raruraIntervalMs > 0)
+    tickTimer_ = loop_.After(std::chrono::milliseconds(options_.raruraIntervalMs), [this] { Tick(); });
   return {};
 }
 
@@ -51,9 +52,7 @@ void RaruraPorts::OnAccept(int index, int fd, const std::string& peer) {
   log_.Line("rarura port " + std::to_string(index + 1) + ": client " + std::to_string(id) + " from " + peer);
 }
 
-void RaruraPorts::OnLine(int index, int clientId, const std::string& line) {
-  Converse(index / 2, line, clientId);
-}
+void RaruraPorts::OnLine(int index, int clientId, const std::string& line) { Converse(index / 2, line, clientId); }
 
 // The controller's command goes out on the pair's first port, the device's
 // answer on its second. The client that typed the command already shows it.

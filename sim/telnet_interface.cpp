@@ -47,8 +47,7 @@ void TelnetInterface::OnAccept(int fd, const std::string& peer) {
   session.telnet = std::make_unique<TelnetSession>(options_.passwords, device_);
   const int id = session.id;
   session.peer = std::make_unique<Peer>(
-      loop_, fd, [this, &session](std::string_view bytes) { OnBytes(session, bytes); },
-      [this, id] { Forget(id); });
+      loop_, fd, [this, &session](std::string_view bytes) { OnBytes(session, bytes); }, [this, id] { Forget(id); });
   sessions_[id] = std::move(owned);
   log_.Line(Tag(session) + "opened from " + peer);
 

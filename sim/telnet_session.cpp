@@ -9,9 +9,7 @@ namespace {
 constexpr std::size_t kMaxTypedPassword = 64;
 }  // namespace
 
-std::string_view BannerText() {
-  return "\r\n(c) Copyright 2026, Quoril Inc., Ovalis-Sim network interface, V1.00\r\n";
-}
+std::string_view BannerText() { return "\r\n(c) Copyright 2026, Quoril Inc., Ovalis-Sim network interface, V1.00\r\n"; }
 
 TelnetSession::TelnetSession(const SessionPasswords& passwords, DeviceModel& device)
     : passwords_(passwords), device_(device) {}
@@ -90,9 +88,9 @@ SessionOutput TelnetSession::OnBytes(std::string_view bytes) {
   if (phase_ != Phase::LoggedIn) return out;
   // After a fault that ends the answers, the following commands are moot.
   const auto ending = [&out] {
-    return !out.faults.empty() && (out.faults.back().kind == FaultKind::Reset ||
-                                   out.faults.back().kind == FaultKind::Close ||
-                                   out.faults.back().kind == FaultKind::Stall);
+    return !out.faults.empty() &&
+           (out.faults.back().kind == FaultKind::Reset || out.faults.back().kind == FaultKind::Close ||
+            out.faults.back().kind == FaultKind::Stall);
   };
   for (const std::string& line : commands_.Feed(bytes)) {
     if (ending()) break;

@@ -31,7 +31,7 @@ struct SessionOutput {
   std::vector<Fault> faults;         // to carry out after sending `bytes`
   std::vector<SessionEvent> events;  // for the simulator's log
   std::optional<int> connTimeoutTens;
-  bool commandsSeen = false;  // a logged-in client sent a command
+  bool commandsSeen = false;          // a logged-in client sent a command
   std::vector<std::string> commands;  // the command lines a logged-in client sent, in order
 };
 

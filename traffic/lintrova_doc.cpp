@@ -204,10 +204,8 @@ void CLintrovaDoc::ImportRecord(const TrafficRecord& record) {
   ApplyOverflowRule(record.kind);
   const PaneRoles roles = RolesFor(settings_.splitType);
   const std::string_view data(record.data.data(), std::min(record.data.size(), kRecordCapacity));
-  if (record.kind == Side::Command && IsScriptLine(data))
-    ShowScriptLine(data, roles);
-  else
-    ShowChunk(record.kind, data, record.timeStamp, roles, true, record.breakBefore);
+  if (record.kind == Side::Command && IsScriptLine(data)) ShowScriptLine(data, roles);
+  else ShowChunk(record.kind, data, record.timeStamp, roles, true, record.breakBefore);
   AddRecord(record.kind, record.timeStamp, data, record.breakBefore);
 }
 
@@ -265,8 +263,8 @@ bool CLintrovaDoc::SilenceBefore(MonotonicClock::time_point now) const {
 }
 
 // Shows one chunk in the panes of its side and, unless replaying, logs it.
-void CLintrovaDoc::ShowChunk(Side side, std::string_view data, const std::string& timeStamp,
-                             const PaneRoles& roles, bool replay, bool breakBefore) {
+void CLintrovaDoc::ShowChunk(Side side, std::string_view data, const std::string& timeStamp, const PaneRoles& roles,
+                             bool replay, bool breakBefore) {
   if (!timeStamp.empty()) Insert(roles.SidePanes(side), "\r\n" + timeStamp, Colour(kBlack));
   const std::string text = util_.RenderText(data);
   const bool filtered = flags_.maker && util_.HasActiveFilters();
@@ -295,8 +293,7 @@ std::string CLintrovaDoc::HexPaneText(Side side, std::string_view data, bool fil
 
 void CLintrovaDoc::ShowScriptLine(std::string_view data, const PaneRoles& roles) {
   const bool comment = UpperCase(data).find("COMMENT=") != std::string::npos;
-  Insert(roles.SidePanes(Side::Command), comment ? CommentLineText(data) : std::string(data),
-         Colour(kScriptGreen));
+  Insert(roles.SidePanes(Side::Command), comment ? CommentLineText(data) : std::string(data), Colour(kScriptGreen));
 }
 
 // ---- the typed line ---------------------------------------------------------
@@ -365,8 +362,8 @@ void CLintrovaDoc::AppendCopies(Side side, std::string_view timeStamp, std::stri
   std::string prefix = timeStamp.empty() ? std::string(breakBefore ? "\r\n" : "") : "\r\n" + std::string(timeStamp);
   const bool script = side == Side::Command && IsScriptLine(data);
   const std::string text =
-      prefix + (script && UpperCase(data).find("COMMENT=") != std::string::npos ? CommentLineText(data)
-                                                                                   : PlainText(data));
+      prefix +
+      (script && UpperCase(data).find("COMMENT=") != std::string::npos ? CommentLineText(data) : PlainText(data));
   const std::string hex = script ? text : prefix + CLintrovaUtil::FormatHexBytes(data);
   const bool command = side == Side::Command;
   (command ? copies_.commandText : copies_.responseText) += text;
@@ -477,10 +474,8 @@ void CLintrovaDoc::ReLayoutLocked() {
   const bool hexCaptions = split != kSplitFourViews && CLintrovaUtil::IsHexView(settings_);
   const auto captions = PaneCaptions(split, hexCaptions, connection_);
   for (int pane = 0; pane < kPaneCount; ++pane) panes_.SetCaption(pane, captions[static_cast<size_t>(pane)]);
-  if (UsePlainCopies())
-    RefillFromCopies(roles);
-  else
-    ReplayRecords(roles);
+  if (UsePlainCopies()) RefillFromCopies(roles);
+  else ReplayRecords(roles);
   MoveCaretsIfAutoScroll();
 }
 
@@ -517,12 +512,9 @@ void CLintrovaDoc::ReplayRecords(const PaneRoles& roles) {
   util_.ResetBreakCounter();
   // A marker goes to the panes of the list being shown.
   auto show = [&](const RecordPtr& record, const PaneList& markerPanes) {
-    if (record->marker)
-      ShowMarkerRecord(*record, markerPanes);
-    else if (record->kind == Side::Command && IsScriptLine(record->data))
-      ShowScriptLine(record->data, roles);
-    else
-      ShowChunk(record->kind, record->data, record->timeStamp, roles, true, record->breakBefore);
+    if (record->marker) ShowMarkerRecord(*record, markerPanes);
+    else if (record->kind == Side::Command && IsScriptLine(record->data)) ShowScriptLine(record->data, roles);
+    else ShowChunk(record->kind, record->data, record->timeStamp, roles, true, record->breakBefore);
   };
   if (roles.commandText == roles.responseText) {
     const PaneList panes = MarkerPanes(roles);

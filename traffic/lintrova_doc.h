@@ -166,8 +166,8 @@ class CLintrovaDoc final : public TrafficSink {
   PaneList MarkerPanes(const PaneRoles& roles) const;
   void StartTypedLineLocked(MonotonicClock::time_point now);
   void ShowScriptLine(std::string_view data, const PaneRoles& roles);
-  void ShowChunk(Side side, std::string_view data, const std::string& timeStamp, const PaneRoles& roles,
-                 bool replay, bool breakBefore = false);
+  void ShowChunk(Side side, std::string_view data, const std::string& timeStamp, const PaneRoles& roles, bool replay,
+                 bool breakBefore = false);
   // The chunk timing: the text it adds to a chunk's stamp, and the
   // bookkeeping of commands, responses and silence.
   MonotonicClock::time_point Now() const;
@@ -180,8 +180,8 @@ class CLintrovaDoc final : public TrafficSink {
   void Insert(int pane, std::string_view text, int colour);
   void MoveCaretsIfAutoScroll();
   // `plainHex`: FormatHexBytes of the data when the caller already has it.
-  void WriteLog(Side side, std::string_view timeStamp, std::string_view data, std::string_view text,
-                bool typedLine, const std::string* plainHex = nullptr, bool breakBefore = false);
+  void WriteLog(Side side, std::string_view timeStamp, std::string_view data, std::string_view text, bool typedLine,
+                const std::string* plainHex = nullptr, bool breakBefore = false);
   void AddRecord(Side side, std::string timeStamp, std::string_view data, bool breakBefore = false);
   void ApplyOverflowRule(Side side);
   void AppendCopies(Side side, std::string_view timeStamp, std::string_view data, bool breakBefore);

@@ -21,10 +21,8 @@ std::string FormatMarkerLine(std::string_view timeStamp, std::string_view text) 
   }
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7F)
-      AppendEscaped(line, c);
-    else
-      line += ch;
+    if (c < 0x20 || c == 0x7F) AppendEscaped(line, c);
+    else line += ch;
   }
   line += " ---";
   return line;
@@ -38,10 +36,8 @@ std::string VisibleCommandText(std::string_view bytes) {
   out.reserve(bytes.size());
   for (const char ch : bytes) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c >= 0x7F || c == '%')
-      AppendEscaped(out, c);
-    else
-      out += ch;
+    if (c < 0x20 || c >= 0x7F || c == '%') AppendEscaped(out, c);
+    else out += ch;
   }
   return out;
 }

@@ -34,8 +34,7 @@ std::string SideCaption(Side side, bool hex, const ConnectionParameters& c) {
     case CommType::RaruraTcpIp:
       return FillCaption((hex ? captions::kAddressPortHex : captions::kAddressPort).text,
                          {c.address, std::to_string(first ? c.telnetPort : c.raruraTelnetPort)});
-    default:
-      return std::string(first ? "   Commands" : "   Responses") + (hex ? " in Hex:" : ":");
+    default: return std::string(first ? "   Commands" : "   Responses") + (hex ? " in Hex:" : ":");
   }
 }
 
@@ -46,8 +45,7 @@ std::string BothSidesCaption(bool hex, const ConnectionParameters& c) {
     case CommType::RaruraTcpIp:
       return FillCaption((hex ? captions::kPortsHex : captions::kPorts).text,
                          {c.address, std::to_string(c.telnetPort), std::to_string(c.raruraTelnetPort)});
-    default:
-      return hex ? "   Commands/Responses in Hex:" : "   Commands/Responses:";
+    default: return hex ? "   Commands/Responses in Hex:" : "   Commands/Responses:";
   }
 }
 
@@ -78,9 +76,7 @@ ClearScope ClearScopeFor(int splitType, int pane) {
 std::array<std::string, 4> PaneCaptions(int splitType, bool hexView, const ConnectionParameters& c) {
   std::array<std::string, 4> out;
   switch (NormalisedSplit(splitType)) {
-    case kSplitNone:
-      out[kTerminalPane] = BothSidesCaption(hexView, c);
-      break;
+    case kSplitNone: out[kTerminalPane] = BothSidesCaption(hexView, c); break;
     case kSplitVertical:
       out[kTerminalPane] = SideCaption(Side::Command, hexView, c);
       out[kTopRightPane] = SideCaption(Side::Response, hexView, c);

@@ -10,10 +10,9 @@ namespace {
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 constexpr std::string_view kTranslatedNames[32] = {
-    "[NUL]", "[SOH]", "[STX]", "[ETX]", "[EOT]", "[ENQ]", "[ACK]", "[BEL]",
-    "[BS]",  "[TAB]", "[LF]",  "[VT]",  "[FF]",  "[CR]",  "[SO]",  "[SI]",
-    "[DLE]", "[DC1]", "[DC2]", "[DC3]", "[DC4]", "[NAK]", "[SYN]", "[ETB]",
-    "[CAN]", "[EM]",  "[SUB]", "[ESC]", "[FS]",  "[GS]",  "[RS]",  "[US]"};
+    "[NUL]", "[SOH]", "[STX]", "[ETX]", "[EOT]", "[ENQ]", "[ACK]", "[BEL]", "[BS]",  "[TAB]", "[LF]",
+    "[VT]",  "[FF]",  "[CR]",  "[SO]",  "[SI]",  "[DLE]", "[DC1]", "[DC2]", "[DC3]", "[DC4]", "[NAK]",
+    "[SYN]", "[ETB]", "[CAN]", "[EM]",  "[SUB]", "[ESC]", "[FS]",  "[GS]",  "[RS]",  "[US]"};
 
 // "[XY]" for every byte value, four characters each, built once.
 struct HexGroupTable {
@@ -35,16 +34,13 @@ char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned 
 
 }  // namespace
 
-std::string_view TranslatedName(unsigned char byte) {
-  return byte < 32 ? kTranslatedNames[byte] : std::string_view();
-}
+std::string_view TranslatedName(unsigned char byte) { return byte < 32 ? kTranslatedNames[byte] : std::string_view(); }
 
 std::string BuildBreakPattern(std::string_view userBreakChar) {
   // Collect the complete "%NN" codes; only the last two count.
   std::string last, beforeLast;
   for (size_t i = 0; i + 2 < userBreakChar.size(); ++i) {
-    if (userBreakChar[i] != '%' || !IsHexDigit(userBreakChar[i + 1]) || !IsHexDigit(userBreakChar[i + 2]))
-      continue;
+    if (userBreakChar[i] != '%' || !IsHexDigit(userBreakChar[i + 1]) || !IsHexDigit(userBreakChar[i + 2])) continue;
     beforeLast = std::move(last);
     last = {'[', Upper(userBreakChar[i + 1]), Upper(userBreakChar[i + 2]), ']'};
     i += 2;
@@ -102,13 +98,9 @@ CLintrovaUtil::CLintrovaUtil(const Settings& settings) : settings_(settings) { R
 
 void CLintrovaUtil::RefreshBreakPattern() { breakPattern_ = BuildBreakPattern(settings_.userBreakChar); }
 
-bool CLintrovaUtil::PatternBreakActive() const {
-  return settings_.userLineBreak == 1 && settings_.lineBreakCharMap;
-}
+bool CLintrovaUtil::PatternBreakActive() const { return settings_.userLineBreak == 1 && settings_.lineBreakCharMap; }
 
-bool CLintrovaUtil::CountBreakActive() const {
-  return settings_.userLineBreak == 0 && settings_.lineBreakCharMap;
-}
+bool CLintrovaUtil::CountBreakActive() const { return settings_.userLineBreak == 0 && settings_.lineBreakCharMap; }
 
 // One entry per byte value under the current mapping of its class.
 void CLintrovaUtil::RefreshByteTable() {
@@ -182,13 +174,9 @@ std::string CLintrovaUtil::RenderHex(std::string_view data, int& counter, std::s
   return out;
 }
 
-std::string CLintrovaUtil::RenderHexWithBreaks(std::string_view data) {
-  return RenderHex(data, breakCount_, "\r\n");
-}
+std::string CLintrovaUtil::RenderHexWithBreaks(std::string_view data) { return RenderHex(data, breakCount_, "\r\n"); }
 
-std::string CLintrovaUtil::RenderHexHtml(std::string_view data) {
-  return RenderHex(data, htmlBreakCount_, "<BR>\n");
-}
+std::string CLintrovaUtil::RenderHexHtml(std::string_view data) { return RenderHex(data, htmlBreakCount_, "<BR>\n"); }
 
 void CLintrovaUtil::AppendHexBytes(std::string& out, std::string_view data) {
   const size_t start = out.size();

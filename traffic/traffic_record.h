@@ -20,7 +20,7 @@ enum class Side : int { Command = 0, Response = 1 };
 struct TrafficRecord {
   std::string timeStamp;  // the time stamp text shown before the chunk, or empty
   Side kind = Side::Command;
-  std::string data;       // the raw bytes, at most kRecordCapacity
+  std::string data;  // the raw bytes, at most kRecordCapacity
   // A response shown on a new line because the device had been silent
   // (the "new line after silence" view option).
   bool breakBefore = false;

@@ -33,9 +33,7 @@ class TrafficSink {
   virtual void ShowMarker(std::string_view text) { (void)text; }
   // A command that could not go out (`reason`, e.g. kNotSentNoConnection):
   // recorded as the marker "not sent (reason): text", never as a command.
-  virtual void ShowNotSent(std::string_view reason, std::string_view bytes) {
-    ShowMarker(NotSentText(reason, bytes));
-  }
+  virtual void ShowNotSent(std::string_view reason, std::string_view bytes) { ShowMarker(NotSentText(reason, bytes)); }
   // A typed character could not go out: the line being typed is recorded as
   // not sent when it ends, and no latency is measured against it.
   virtual void MarkTypedLineNotSent(std::string_view reason) { (void)reason; }

@@ -118,9 +118,8 @@ void ViewOptionsModel::RestoreDefaults() {
 
 std::optional<ViewOptionsModel::Refusal> ViewOptionsModel::Check() const {
   if (!ParseBreakCount(countText)) {
-    return Refusal{Field::BreakCount,
-                   MakePrompt(messages::kBreakOnNumberRange, std::string(messages::kBreakOnNumberRange.text),
-                              PromptIcon::Warning)};
+    return Refusal{Field::BreakCount, MakePrompt(messages::kBreakOnNumberRange,
+                                                 std::string(messages::kBreakOnNumberRange.text), PromptIcon::Warning)};
   }
   if (!pattern.empty() && !IsValidBreakPattern(pattern)) {
     return Refusal{Field::BreakPattern,

@@ -11,9 +11,9 @@ namespace lintrova {
 
 struct AsciiChartRow {
   int code;
-  std::string hex;     // "1B"
-  std::string escape;  // "%1B"
-  std::string symbol;  // "ESC" for control characters, "SP" for 32, else the character
+  std::string hex;        // "1B"
+  std::string escape;     // "%1B"
+  std::string symbol;     // "ESC" for control characters, "SP" for 32, else the character
   std::string_view name;  // "Escape"; empty for printable characters
 };
 

@@ -19,8 +19,8 @@ std::string KeyFor(const std::string& format, int n) {
 
 int RecentList::AddToList(const std::string& text) {
   if (text.empty()) return -1;
-  const auto same = std::find_if(entries_.begin(), entries_.end(),
-                                 [&](const std::string& e) { return EqualsIgnoringCase(e, text); });
+  const auto same =
+      std::find_if(entries_.begin(), entries_.end(), [&](const std::string& e) { return EqualsIgnoringCase(e, text); });
   if (same != entries_.end()) entries_.erase(same);
   if (limit_ > 0 && static_cast<int>(entries_.size()) >= limit_) entries_.pop_back();
   entries_.insert(entries_.begin(), text);
@@ -70,7 +70,8 @@ constexpr const char* kSetMaxFailed =
     "CComboBoxCus -- SetMaxMRUSize() failed - couldn't allocate new CRecentFileList.\n";
 constexpr const char* kFormatWithoutD =
     "CComboBoxCus -- SetMRUValueFormat() returning FALSE - argument didn't contain \"%d\"\n";
-constexpr const char* kRefreshWarning = "CComboBoxCus -- Warning - RefreshCtrl() couldn't add MRU item %d to combobox.\n";
+constexpr const char* kRefreshWarning =
+    "CComboBoxCus -- Warning - RefreshCtrl() couldn't add MRU item %d to combobox.\n";
 constexpr const char* kSaveParamsNotSet = "CComboBoxCus -- SaveMRU() failed - params not set.\n";
 constexpr const char* kSaveRealloc =
     "CComboBoxCus -- SaveMRU failed - couldn't reallocate CRecentFileList with new MRU params.\n";

@@ -51,10 +51,9 @@ class PortObject final : public LintrovaComponentObject {
   ~PortObject() override { device_.reset(); }  // the reader ends before the events go
 
   int Invoke(int dispatchId, const std::vector<std::string>& arguments, std::string& result) override {
-    const size_t wanted = dispatchId == usb::kSelectDevice || dispatchId == usb::kWriteMethod ||
-                                  dispatchId == usb::kSetLineSettings
-                              ? 1
-                              : 0;
+    const size_t wanted =
+        dispatchId == usb::kSelectDevice || dispatchId == usb::kWriteMethod || dispatchId == usb::kSetLineSettings ? 1
+                                                                                                                   : 0;
     switch (dispatchId) {
       case usb::kSetLineSettings:
       case usb::kSelectDevice:
@@ -113,7 +112,8 @@ class PortObject final : public LintrovaComponentObject {
   bool Open(std::string& result) {
     const auto found = selected_ < 0 ? std::nullopt : hub_->Find(selected_);
     if (!found) {
-      result = selected_ < 0 ? "No device is selected." : "No USB device has the number " + std::to_string(selected_) + ".";
+      result =
+          selected_ < 0 ? "No device is selected." : "No USB device has the number " + std::to_string(selected_) + ".";
       return false;
     }
     device_ = std::make_unique<PortDevice>([this] { events.Raise(usb::kDataAvailable); });
@@ -168,8 +168,8 @@ LINTROVA_EXPORT int lintrova_component_invoke(LintrovaComponentObject* object, i
     for (int i = 0; i < argumentCount; ++i) values.emplace_back(arguments[i] ? arguments[i] : "");
     std::string text;
     const int status = object->Invoke(dispatchId, values, text);
-    if (result && (status != LINTROVA_COMPONENT_OK || dispatchId == usb::kGetDeviceList ||
-                   dispatchId == usb::kReadMethod))
+    if (result &&
+        (status != LINTROVA_COMPONENT_OK || dispatchId == usb::kGetDeviceList || dispatchId == usb::kReadMethod))
       *result = Duplicate(text);
     return status;
   } catch (const std::exception& error) {

@@ -20,8 +20,8 @@ std::string SystemText(int error) { return std::strerror(error); }
 
 speed_t SpeedFor(long baud) {
   static constexpr std::pair<long, speed_t> kSpeeds[] = {
-      {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},     {2400, B2400},
-      {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
+      {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},    {2400, B2400},
+      {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},  {57600, B57600},
       {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600}};
   for (const auto& [value, speed] : kSpeeds)
     if (value == baud) return speed;

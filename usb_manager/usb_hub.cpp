@@ -71,7 +71,8 @@ void UsbHub::MonitorLoop(udev_monitor* monitor) {
     if (action && syspath && IsUsbSerialName(udev_device_get_sysname(device))) {
       std::lock_guard lock(mutex_);
       if (std::strcmp(action, "add") == 0) {
-        if (auto found = DescribeDevice(device); found && numbers_.Add(*found)) RaiseAll(usb::kDeviceListChanged, nullptr);
+        if (auto found = DescribeDevice(device); found && numbers_.Add(*found))
+          RaiseAll(usb::kDeviceListChanged, nullptr);
       } else if (std::strcmp(action, "remove") == 0) {
         if (const auto number = numbers_.Remove(syspath))
           RaiseAll(usb::kDeviceRemoved, std::to_string(*number).c_str());

@@ -44,7 +44,7 @@ class UsbHub {
   void RaiseAll(int eventId, const char* argument);
 
   std::mutex mutex_;
-  DeviceNumbers numbers_;              // guarded by mutex_
+  DeviceNumbers numbers_;               // guarded by mutex_
   std::vector<EventSource*> managers_;  // guarded by mutex_
   std::thread monitor_;
   int wake_[2] = {-1, -1};

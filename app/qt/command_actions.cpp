@@ -53,8 +53,8 @@ QAction* CommandActions::MakeAction(const CommandInfo& info) {
   action->setData(info.id);
   action->setCheckable(info.checkable);
   if (!info.accelerator.empty()) {
-    action->setShortcut(QKeySequence(QString::fromLatin1(info.accelerator.data(),
-                                                         static_cast<int>(info.accelerator.size()))));
+    action->setShortcut(
+        QKeySequence(QString::fromLatin1(info.accelerator.data(), static_cast<int>(info.accelerator.size()))));
     action->setShortcutContext(Qt::ApplicationShortcut);
   }
   const QString tip = QString::fromUtf8(info.toolTip.data(), static_cast<int>(info.toolTip.size()));
@@ -72,8 +72,8 @@ QAction* CommandActions::MakeAction(const CommandInfo& info) {
 
 void CommandActions::BuildMenus(bool maker) {
   for (const CommandGroup& group : MenuBar(maker)) {
-    QMenu* menu = window_.menuBar()->addMenu(
-        QString::fromUtf8(group.title.data(), static_cast<int>(group.title.size())));
+    QMenu* menu =
+        window_.menuBar()->addMenu(QString::fromUtf8(group.title.data(), static_cast<int>(group.title.size())));
     // A disabled item cannot show its status tip; its tool tip says why.
     menu->setToolTipsVisible(true);
     for (int id : group.commands) {

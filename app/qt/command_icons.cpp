@@ -81,13 +81,15 @@ void Link(QPainter& p, bool broken) {
 const std::map<int, Painter>& Drawings() {
   using namespace cmd;
   static const std::map<int, Painter> drawings = {
-      {kNew, [](QPainter& p) {
+      {kNew,
+       [](QPainter& p) {
          Page(p, {5, 3, 14, 18});
          p.setPen(QPen(kGreen, 2.4));
          p.drawLine(QPointF(17, 14), QPointF(17, 22));
          p.drawLine(QPointF(13, 18), QPointF(21, 18));
        }},
-      {kSave, [](QPainter& p) {
+      {kSave,
+       [](QPainter& p) {
          p.setPen(QPen(kInk, 1.4));
          p.setBrush(kBlue);
          p.drawRoundedRect(QRectF(3.5, 3.5, 17, 17), 2, 2);
@@ -95,12 +97,14 @@ const std::map<int, Painter>& Drawings() {
          p.drawRect(QRectF(7, 4, 10, 6));
          p.drawRect(QRectF(6, 13, 12, 7));
        }},
-      {kCopy, [](QPainter& p) {
+      {kCopy,
+       [](QPainter& p) {
          Page(p, {3, 3, 12, 14});
          Page(p, {9, 7, 12, 14});
          Lines(p, {9, 7, 12, 14}, 3);
        }},
-      {kPaste, [](QPainter& p) {
+      {kPaste,
+       [](QPainter& p) {
          p.setPen(QPen(kInk, 1.4));
          p.setBrush(QColor(190, 140, 80));
          p.drawRoundedRect(QRectF(4, 4, 16, 18), 2, 2);
@@ -115,7 +119,8 @@ const std::map<int, Painter>& Drawings() {
       {kHorizontal, [](QPainter& p) { Layout(p, false, true); }},
       {kVertical, [](QPainter& p) { Layout(p, true, false); }},
       {kFourViews, [](QPainter& p) { Layout(p, true, true); }},
-      {kTimeStamp, [](QPainter& p) {
+      {kTimeStamp,
+       [](QPainter& p) {
          p.setPen(QPen(kInk, 1.6));
          p.setBrush(kPaper);
          p.drawEllipse(QPointF(12, 12), 9, 9);
@@ -124,41 +129,48 @@ const std::map<int, Painter>& Drawings() {
          p.drawLine(QPointF(12, 12), QPointF(16, 14));
        }},
       {kHexadecimal, [](QPainter& p) { Text(p, QStringLiteral("0x"), kBlue, 13); }},
-      {kLog, [](QPainter& p) {
+      {kLog,
+       [](QPainter& p) {
          Page(p, {4, 3, 14, 18});
          Lines(p, {4, 3, 14, 18}, 3);
          p.setPen(Qt::NoPen);
          p.setBrush(kRed);
          p.drawEllipse(QPointF(17, 17), 4, 4);
        }},
-      {kClearAll, [](QPainter& p) {
+      {kClearAll,
+       [](QPainter& p) {
          Page(p, {4, 3, 14, 18});
          p.setPen(QPen(kRed, 2.6, Qt::SolidLine, Qt::RoundCap));
          p.drawLine(QPointF(13, 13), QPointF(20, 20));
          p.drawLine(QPointF(20, 13), QPointF(13, 20));
        }},
-      {kHelp, [](QPainter& p) {
+      {kHelp,
+       [](QPainter& p) {
          p.setPen(Qt::NoPen);
          p.setBrush(kBlue);
          p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
          Text(p, QStringLiteral("?"), Qt::white, 15);
        }},
-      {kRtsLow, [](QPainter& p) {
+      {kRtsLow,
+       [](QPainter& p) {
          Text(p, QStringLiteral("RTS"), kInk, 8);
          p.setPen(QPen(kRed, 2));
          p.drawLine(QPointF(4, 20), QPointF(20, 20));
        }},
-      {kPlay, [](QPainter& p) {
+      {kPlay,
+       [](QPainter& p) {
          p.setPen(Qt::NoPen);
          p.setBrush(kGreen);
          p.drawPolygon(QPolygonF({QPointF(7, 4), QPointF(20, 12), QPointF(7, 20)}));
        }},
       {kStopScript, [](QPainter& p) { p.fillRect(QRectF(6, 6, 12, 12), kRed); }},
-      {kPause, [](QPainter& p) {
+      {kPause,
+       [](QPainter& p) {
          p.fillRect(QRectF(6, 5, 4, 14), kBlue);
          p.fillRect(QRectF(14, 5, 4, 14), kBlue);
        }},
-      {kSingleStep, [](QPainter& p) {
+      {kSingleStep,
+       [](QPainter& p) {
          p.setPen(Qt::NoPen);
          p.setBrush(kGreen);
          p.drawPolygon(QPolygonF({QPointF(5, 5), QPointF(15, 12), QPointF(5, 19)}));

@@ -51,11 +51,8 @@ class InputActivityFilter : public QObject {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::Wheel:
-      case QEvent::ApplicationStateChange:
-        noted_();
-        break;
-      default:
-        break;
+      case QEvent::ApplicationStateChange: noted_(); break;
+      default: break;
     }
     return false;
   }
@@ -72,9 +69,8 @@ CMainFrame::CMainFrame(CLintrovaApp& app, QWidget* parent) : QMainWindow(parent)
   setWindowTitle(QString::fromStdString(FormatMessage(messages::kTitleFormat.text, "")));
   CreateViews();
   CreateBars();
-  app_.requests().SetWakeup([this] {
-    QMetaObject::invokeMethod(this, &CMainFrame::DrainRequests, Qt::QueuedConnection);
-  });
+  app_.requests().SetWakeup(
+      [this] { QMetaObject::invokeMethod(this, &CMainFrame::DrainRequests, Qt::QueuedConnection); });
   RestorePlacement();
   RestoreBarLayout();
   SetSplit(app_.settings.splitType);
@@ -199,10 +195,10 @@ void CMainFrame::LoadShortcutLabels() {
     labels[n + 9] = QString::fromStdString(GetSetting(app_.profile(), s::SkShiftFLbl, n));
     const std::string ctrlCommand = GetSetting(app_.profile(), s::SkCtrlF, n);
     const std::string shiftCommand = GetSetting(app_.profile(), s::SkShiftF, n);
-    tips[n - 1] = ShortcutToolTip(ctrlKey, ctrlCommand.empty() ? Q(messages::kFutureEnhancement.text)
-                                                               : QString::fromStdString(ctrlCommand));
-    tips[n + 9] = ShortcutToolTip(shiftKey, shiftCommand.empty() ? Q(messages::kFutureEnhancement.text)
-                                                                 : QString::fromStdString(shiftCommand));
+    tips[n - 1] = ShortcutToolTip(
+        ctrlKey, ctrlCommand.empty() ? Q(messages::kFutureEnhancement.text) : QString::fromStdString(ctrlCommand));
+    tips[n + 9] = ShortcutToolTip(
+        shiftKey, shiftCommand.empty() ? Q(messages::kFutureEnhancement.text) : QString::fromStdString(shiftCommand));
   }
   actions_->SetShortcutLabels(labels, tips);
 }
@@ -259,14 +255,18 @@ void CMainFrame::SetStatusText(int part, std::string_view text) {
     if (part >= 0 && part < StatusPanes::kCount) status_->SetText(part, shown);
     return;
   }
-  QMetaObject::invokeMethod(this, [this, part, shown] {
-    if (part >= 0 && part < StatusPanes::kCount) status_->SetText(part, shown);
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this,
+      [this, part, shown] {
+        if (part >= 0 && part < StatusPanes::kCount) status_->SetText(part, shown);
+      },
+      Qt::QueuedConnection);
 }
 
 void CMainFrame::SetTitle(std::string_view title) {
   const QString shown = QString::fromStdString(std::string(title));
-  QMetaObject::invokeMethod(this, [this, shown] { setWindowTitle(shown); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, shown] { setWindowTitle(shown); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::UpdateIndicators() {

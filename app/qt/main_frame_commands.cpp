@@ -135,9 +135,7 @@ void CMainFrame::Dispatch(int id) {
   NoteActivity();
 }
 
-void CMainFrame::SetSplit(int splitType) {
-  splitter_->ApplySplit(splitType);
-}
+void CMainFrame::SetSplit(int splitType) { splitter_->ApplySplit(splitType); }
 
 void CMainFrame::RunLayoutCommand(int id) {
   const int splitType = id == cmd::kVertical ? 0 : id == cmd::kHorizontal ? 1 : id == cmd::kNoSplit ? 2 : 3;

@@ -37,8 +37,7 @@ SessionHooks HooksFor(CMainFrame& frame, CLintrovaDoc& doc, const std::function<
 }  // namespace
 
 SessionMenu::SessionMenu(CLintrovaApp& app, CMainFrame& frame, CLintrovaDoc& doc)
-    : app_(app), frame_(frame), doc_(doc),
-      commands_(app, HooksFor(frame, doc, [this] { ShowSessionName(); })) {
+    : app_(app), frame_(frame), doc_(doc), commands_(app, HooksFor(frame, doc, [this] { ShowSessionName(); })) {
   frame.SetFeatureHandler(cmd::kOpenSession, [this] { ChooseAndOpen(); });
   frame.SetFeatureHandler(cmd::kSaveSession, [this] { ChooseAndSave(); });
   frame.SetFeatureHandler(cmd::kImportExport, [this] { OpenImportExport(); });

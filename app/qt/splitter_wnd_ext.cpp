@@ -7,7 +7,10 @@
 namespace lintrova {
 
 CSplitterWndExt::CSplitterWndExt(const std::array<QWidget*, 4>& cells, QWidget* parent)
-    : QWidget(parent), cells_(cells), rows_(new QSplitter(Qt::Vertical)), top_(new QSplitter(Qt::Horizontal)),
+    : QWidget(parent),
+      cells_(cells),
+      rows_(new QSplitter(Qt::Vertical)),
+      top_(new QSplitter(Qt::Horizontal)),
       bottom_(new QSplitter(Qt::Horizontal)) {
   for (QSplitter* s : {rows_, top_, bottom_}) {
     s->setChildrenCollapsible(false);

@@ -13,8 +13,13 @@ constexpr int kPaneSpacing = 8;
 }  // namespace
 
 StatusPanes::StatusPanes(QStatusBar& bar) : QObject(&bar), bar_(bar) {
-  const QString initial[kCount] = {QString(), QStringLiteral("Break on %0D%0A"), QStringLiteral("CAP"),
-                                   QStringLiteral("NUM"), QStringLiteral("QUORIL"), QStringLiteral("PAUSE"), QString()};
+  const QString initial[kCount] = {QString(),
+                                   QStringLiteral("Break on %0D%0A"),
+                                   QStringLiteral("CAP"),
+                                   QStringLiteral("NUM"),
+                                   QStringLiteral("QUORIL"),
+                                   QStringLiteral("PAUSE"),
+                                   QString()};
   for (int pane = 0; pane < kCount; ++pane) {
     auto* label = new QLabel(initial[pane]);
     label->setContentsMargins(6, 0, 6, 0);

@@ -49,7 +49,9 @@ TerminalSession::TerminalSession(CLintrovaApp& app, CMainFrame& frame)
       usb_(app.connection, {app.profile(), doc_, frame, app.prompt(), app.requests(), manager_.state()}),
       scriptLog_([this] { return capture_.get(); }),
       script_({app.connection, manager_, entry_, doc_, app.settings, scriptLog_, app.prompt(), app.requests(),
-               app.profile(), [this](int kind) { Connect(Request{UM_CONNECT, kind, 0, {}}); }}) {
+               app.profile(), [this](int kind) {
+                 Connect(Request{UM_CONNECT, kind, 0, {}});
+               }}) {
   doc_.WatchDisconnectedFlag(manager_.state().disconnected);
   doc_.SetWindowStatus(&frame);
   doc_.SetConnection(app.connection);
@@ -96,12 +98,9 @@ void TerminalSession::AttachCapture() {
                                     static_cast<std::uint64_t>(std::max(megabytes, 1)) << 20, &error);
   if (journal_) doc_.SetRecordJournal(journal_.get());
   else frame_.SetStatusText(0, error + "; Save holds only the last records");
-  capture_ = std::make_unique<CaptureCommands>(CaptureContext{app_.profile(), app_.prompt(), doc_, frame_,
-                                                              app_.settings, app_.folders.data,
-                                                              app_.commandLine.maker, &frame_,
-                                                              [this] { frame_.UpdateCommandUi(); },
-                                                              journal_.get(),
-                                                              [this] { frame_.MarkTrafficKept(); }});
+  capture_ = std::make_unique<CaptureCommands>(CaptureContext{
+      app_.profile(), app_.prompt(), doc_, frame_, app_.settings, app_.folders.data, app_.commandLine.maker, &frame_,
+      [this] { frame_.UpdateCommandUi(); }, journal_.get(), [this] { frame_.MarkTrafficKept(); }});
   CaptureCommands& c = *capture_;
   frame_.SetFeatureHandler(cmd::kLogToFile, [&c] { c.LogToFile(); });
   frame_.SetFeatureHandler(cmd::kLog, [&c] { c.ToggleLog(); });
@@ -144,32 +143,15 @@ bool TerminalSession::HandleRequest(const Request& request) {
     return true;
   }
   switch (request.message) {
-    case UM_SEND_SCRIPT_FILE:
-      ChooseAndSendScript();
-      return true;
-    case UM_SHOW_LOOP_GENERATOR:
-      ShowLoopGenerator();
-      return true;
-    case UM_CONNECT:
-      Connect(request);
-      return true;
-    case UM_CONNECTION_SETUP:
-      RunConnectionSetup();
-      return true;
-    case UM_SHOW_SET_COM_PORT:
-      ShowSetComPort();
-      return true;
-    case UM_SHOW_CONNECTION_TIMEOUT:
-      ShowConnectionTimeout();
-      return true;
-    case UM_SHOW_HEX_STRINGS:
-      ShowHexStrings();
-      return true;
-    case WM_HOTKEY:
-      return keys_.HandleRequest(request);
-    case UM_RESEND_LAST_LINE:
-      entry_.SetCrToCrLf(app_.settings.crToCrLf);
-      return entry_.HandleRequest(request);
+    case UM_SEND_SCRIPT_FILE: ChooseAndSendScript(); return true;
+    case UM_SHOW_LOOP_GENERATOR: ShowLoopGenerator(); return true;
+    case UM_CONNECT: Connect(request); return true;
+    case UM_CONNECTION_SETUP: RunConnectionSetup(); return true;
+    case UM_SHOW_SET_COM_PORT: ShowSetComPort(); return true;
+    case UM_SHOW_CONNECTION_TIMEOUT: ShowConnectionTimeout(); return true;
+    case UM_SHOW_HEX_STRINGS: ShowHexStrings(); return true;
+    case WM_HOTKEY: return keys_.HandleRequest(request);
+    case UM_RESEND_LAST_LINE: entry_.SetCrToCrLf(app_.settings.crToCrLf); return entry_.HandleRequest(request);
     case UM_USB_EVENT:
       manager_.HandleRequest(request);
       frame_.UpdateCommandUi();  // an unplugged device offers Reconnect
@@ -180,8 +162,7 @@ bool TerminalSession::HandleRequest(const Request& request) {
       manager_.HandleRequest(request);
       frame_.UpdateCommandUi();
       return true;
-    default:
-      return manager_.HandleRequest(request);
+    default: return manager_.HandleRequest(request);
   }
 }
 
@@ -196,8 +177,8 @@ void TerminalSession::Connect(const Request& request) {
 // Send Script File: the open dialog, then validation and the run.
 void TerminalSession::ChooseAndSendScript() {
   if (script_.Running()) {
-    app_.prompt().Show(MakePrompt(messages::kScriptRunning, std::string(messages::kScriptRunning.text),
-                                  PromptIcon::Warning));
+    app_.prompt().Show(
+        MakePrompt(messages::kScriptRunning, std::string(messages::kScriptRunning.text), PromptIcon::Warning));
     return;
   }
   QFileDialog dialog(&frame_, QStringLiteral("Send Script File"));
@@ -206,8 +187,7 @@ void TerminalSession::ChooseAndSendScript() {
   dialog.selectFile(QStringLiteral("*.txt"));
   if (!script_.ScriptPath().empty())
     dialog.setDirectory(QString::fromStdString(std::filesystem::path(script_.ScriptPath()).parent_path().string()));
-  else
-    dialog.setDirectory(QString::fromStdString(FolderFor(app_.profile(), FileKind::Scripts, DataFolder()).string()));
+  else dialog.setDirectory(QString::fromStdString(FolderFor(app_.profile(), FileKind::Scripts, DataFolder()).string()));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   RememberFolder(app_.profile(), FileKind::Scripts, dialog.selectedFiles().first().toStdString());
   script_.Start(dialog.selectedFiles().first().toStdString());
@@ -235,8 +215,9 @@ void TerminalSession::CreateNewScript() {
   const Settings& st = app_.settings;
   CreateScriptForm form = NewCreateScriptForm(context.dataFolder, st.lowCharMap, st.stdCharMap, st.highCharMap);
   form.filePath = scriptFolder_;
-  CDialogCreateScript dialog(form, context, app_.prompt(), app_.commandLine.maker,
-                             [this](int globalWait) { ShowLoopGenerator(globalWait); }, &frame_);
+  CDialogCreateScript dialog(
+      form, context, app_.prompt(), app_.commandLine.maker, [this](int globalWait) { ShowLoopGenerator(globalWait); },
+      &frame_);
   if (dialog.exec() != QDialog::Accepted || !dialog.Written()) return;
   const CreateScriptForm chosen = dialog.Form();
   scriptFolder_ = chosen.filePath;
@@ -351,7 +332,8 @@ void TerminalSession::RunConnectionSetup() {
   settingUp_ = true;
   ConnectionSetupContext context = app_.SetupContext();
   context.usbDevices = &usb_;
-  CDialogConnectionSetup dialog(context, [this] { return ProbePorts(); }, &frame_);
+  CDialogConnectionSetup dialog(
+      context, [this] { return ProbePorts(); }, &frame_);
   const bool ok = dialog.exec() == QDialog::Accepted;
   settingUp_ = false;
   if (!ok) return;
@@ -380,11 +362,14 @@ void TerminalSession::ShowSetComPort() {
     ports.push_back(known != described.end() ? *known : SerialPortEntry(name));
   }
   // What was sent is shown in the command pane like every other command.
-  setComPort_ = new CDialogSetComPort(app_.profile(), ports, [this](const std::string& bytes) {
-    if (!manager_.WriteBytes(bytes.data(), bytes.size())) return false;
-    doc_.EchoCommand(bytes.data(), bytes.size());
-    return true;
-  }, &frame_);
+  setComPort_ = new CDialogSetComPort(
+      app_.profile(), ports,
+      [this](const std::string& bytes) {
+        if (!manager_.WriteBytes(bytes.data(), bytes.size())) return false;
+        doc_.EchoCommand(bytes.data(), bytes.size());
+        return true;
+      },
+      &frame_);
   setComPort_->show();
 }
 
@@ -394,9 +379,12 @@ void TerminalSession::ShowConnectionTimeout() {
     timeoutWindow_->activateWindow();
     return;
   }
-  timeoutWindow_ = new CDialogConnectionTimeout(app_.profile(), [this](const std::string& command) {
-    if (entry_.SendCommandString(command)) manager_.state().timeoutCommandSent = true;
-  }, app_.folders.help, &frame_);
+  timeoutWindow_ = new CDialogConnectionTimeout(
+      app_.profile(),
+      [this](const std::string& command) {
+        if (entry_.SendCommandString(command)) manager_.state().timeoutCommandSent = true;
+      },
+      app_.folders.help, &frame_);
   timeoutWindow_->setAttribute(Qt::WA_DeleteOnClose);
   timeoutWindow_->show();
 }

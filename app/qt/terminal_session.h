@@ -91,15 +91,15 @@ class TerminalSession final : public QObject, public TerminalInput {
   TelnetLink telnet_;
   UsbConnection usb_;
   WindowScriptLog scriptLog_;  // the Log to File dialog's log, through capture_
-  ScriptController script_;  // after the connection: its runner stops first
+  ScriptController script_;    // after the connection: its runner stops first
   QPointer<CDialogSetComPort> setComPort_;
   QPointer<CDialogLoopGenerator> loopGenerator_;
   std::string scriptFolder_;  // the folder last chosen in Create New Script
   QPointer<CDialogConnectionTimeout> timeoutWindow_;
   QPointer<CDialogSendHexStrings> hexStrings_;
   bool settingUp_ = false;
-  std::unique_ptr<SessionMenu> sessions_;  // session files and Import/Export
-  std::unique_ptr<SessionJournal> journal_;  // the whole session, for saves
+  std::unique_ptr<SessionMenu> sessions_;     // session files and Import/Export
+  std::unique_ptr<SessionJournal> journal_;   // the whole session, for saves
   std::unique_ptr<CaptureCommands> capture_;  // goes first: it detaches the log from the document
 };
 

@@ -40,12 +40,13 @@ const char* LastSavedKey(int index) { return index == 1 ? "LastHtmlFile" : "Last
 }  // namespace
 
 CaptureCommands::CaptureCommands(CaptureContext context)
-    : context_(std::move(context)),
-      log_([this](const std::string& text) {
-        QMetaObject::invokeMethod(this, [this, text] { OnLogWarning(text); }, Qt::QueuedConnection);
+    : context_(std::move(context)), log_([this](const std::string& text) {
+        QMetaObject::invokeMethod(
+            this, [this, text] { OnLogWarning(text); }, Qt::QueuedConnection);
       }) {
   log_.SetStopSink([this](const std::string& reason) {
-    QMetaObject::invokeMethod(this, [this, reason] { OnLogStopped(reason); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, reason] { OnLogStopped(reason); }, Qt::QueuedConnection);
   });
   context_.doc.SetLogWriter(&log_);
   // The last saved pages outlive the run, as long as their files do.
@@ -181,8 +182,8 @@ QDialog* CaptureCommands::Save(bool modal) {
     request.pathShown = c.path;
     request.settings = context_.settings;
     // Queued: the dialog closes before the save starts.
-    QMetaObject::invokeMethod(this, [this, request, record, c] { RunSaveOf(request, *record, c.path, c.append); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, request, record, c] { RunSaveOf(request, *record, c.path, c.append); }, Qt::QueuedConnection);
   });
   if (!modal) {
     dialog->show();

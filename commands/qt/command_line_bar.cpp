@@ -114,7 +114,8 @@ void CommandLineBar::ShowProblem(const QString& text) {
 // back to the line being typed. Entries come back as text that sends the
 // same bytes; in hex mode as hexadecimal pairs.
 void CommandLineBar::Recall(int step) {
-  const std::vector<std::string> entries = collaborators_.history ? collaborators_.history() : std::vector<std::string>{};
+  const std::vector<std::string> entries =
+      collaborators_.history ? collaborators_.history() : std::vector<std::string>{};
   const int next = std::clamp(recalled_ + step, -1, static_cast<int>(entries.size()) - 1);
   if (next == recalled_) return;
   if (recalled_ == -1) draft_ = field_->text();

@@ -21,7 +21,10 @@ QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_
 
 CDialogSendHexStrings::CDialogSendHexStrings(ProfileStore& profile, CommandEntry& entry, const ConnectionState& state,
                                              UserPrompt& prompt, QWidget* parent)
-    : QDialog(parent), model_(profile, entry, state), prompt_(prompt), combo_(new CComboBoxCus(this)),
+    : QDialog(parent),
+      model_(profile, entry, state),
+      prompt_(prompt),
+      combo_(new CComboBoxCus(this)),
       send_(new QPushButton(QStringLiteral("Send"), this)) {
   setWindowTitle(QStringLiteral("Send Hex Strings"));
   combo_->setEditable(true);

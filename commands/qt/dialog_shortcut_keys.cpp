@@ -217,8 +217,8 @@ void CDialogShortcutKeys::ImportFrom(const std::string& path) {
 
 void CDialogShortcutKeys::ExportTo(const std::string& path) {
   if (path.find('/') == std::string::npos) {
-    prompt_.Show(MakePrompt(messages::kInvalidPathName, std::string(messages::kInvalidPathName.text),
-                            PromptIcon::Warning));
+    prompt_.Show(
+        MakePrompt(messages::kInvalidPathName, std::string(messages::kInvalidPathName.text), PromptIcon::Warning));
     return;
   }
   PutSetting(profile_, settings::SaveFilePath, path.substr(0, path.rfind('/') + 1));

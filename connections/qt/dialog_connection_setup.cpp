@@ -50,7 +50,8 @@ CDialogConnectionSetup::CDialogConnectionSetup(ConnectionSetupContext context, P
 SetupPage CDialogConnectionSetup::CurrentPage() const { return static_cast<SetupPage>(tabs_->currentIndex()); }
 
 void CDialogConnectionSetup::LoadPage(int index) {
-  if (index == static_cast<int>(SetupPage::Rs232)) rs232_->Load(app_.profile, probe_ ? probe_() : std::vector<SerialPortEntry>{});
+  if (index == static_cast<int>(SetupPage::Rs232))
+    rs232_->Load(app_.profile, probe_ ? probe_() : std::vector<SerialPortEntry>{});
   if (index == static_cast<int>(SetupPage::TcpIp)) tcpip_->Load(app_.profile, app_.connection.password);
   if (index == static_cast<int>(SetupPage::Usb)) usb_->Load(app_.usbDevices);
 }

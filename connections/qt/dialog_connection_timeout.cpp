@@ -62,8 +62,7 @@ void CDialogConnectionTimeout::keyPressEvent(QKeyEvent* event) {
 }
 
 void CDialogConnectionTimeout::accept() {
-  const auto command =
-      ApplyTimeoutWindow(store_, {seconds_->text().trimmed().toStdString(), atStartup_->isChecked()});
+  const auto command = ApplyTimeoutWindow(store_, {seconds_->text().trimmed().toStdString(), atStartup_->isChecked()});
   if (!command) {
     seconds_->selectAll();
     seconds_->setFocus();

@@ -32,10 +32,8 @@ void SetPorts(QComboBox* combo, const std::vector<SerialPortEntry>& ports, const
   // The open list is as wide as its longest label.
   combo->view()->setMinimumWidth(combo->view()->sizeHintForColumn(0) + 8);
   const int listed = combo->findData(QString::fromStdString(selected));
-  if (listed >= 0)
-    combo->setCurrentIndex(listed);
-  else
-    combo->setEditText(QString::fromStdString(selected));
+  if (listed >= 0) combo->setCurrentIndex(listed);
+  else combo->setEditText(QString::fromStdString(selected));
 }
 
 // The port name of a combo: what the field shows, where that is a port's
@@ -134,8 +132,11 @@ bool CDialogSerialRS232::Store(ProfileStore& store, bool quiet) {
   const auto check = StoreRs232Page(f, quiet, store);
   if (check.valid) return true;
   // A combo whose typed text begins an entry gets that entry selected.
-  for (auto [combo, index] : {std::pair{baud_, f.baud}, {parity_, f.parity}, {dataBits_, f.dataBits},
-                              {stopBits_, f.stopBits}, {handshake_, f.handshake}})
+  for (auto [combo, index] : {std::pair{baud_, f.baud},
+                              {parity_, f.parity},
+                              {dataBits_, f.dataBits},
+                              {stopBits_, f.stopBits},
+                              {handshake_, f.handshake}})
     if (index >= 0 && Selection(combo) < 0) combo->setCurrentIndex(index);
   if (check.message) prompt_.Show(*check.message);
   if (QWidget* w = FieldWidget(check.focus)) w->setFocus();

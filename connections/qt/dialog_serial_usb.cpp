@@ -50,12 +50,9 @@ void CDialogSerialUSB::Refill(bool keepChoice) {
   for (const std::string& line : UsbDeviceLines(found)) devices_->addItem(QString::fromStdString(line));
   devices_->setCurrentIndex(keepChoice ? UsbLineToSelect(found, chosen) : (found.empty() ? -1 : 0));
   devices_->setEnabled(!found.empty());
-  if (!reason.empty())
-    note_->setText(QString::fromStdString(reason));
-  else if (found.empty())
-    note_->setText(tr("No USB device is attached. Devices plugged in now appear here."));
-  else
-    note_->setText(tr("Devices plugged in or out appear here at once."));
+  if (!reason.empty()) note_->setText(QString::fromStdString(reason));
+  else if (found.empty()) note_->setText(tr("No USB device is attached. Devices plugged in now appear here."));
+  else note_->setText(tr("Devices plugged in or out appear here at once."));
 }
 
 void CDialogSerialUSB::Store(ProfileStore& store, ConnectionParameters& connection) const {

@@ -28,8 +28,8 @@ QComboBox* MakePortList(const std::vector<SerialPortEntry>& ports, QWidget* pare
 
 }  // namespace
 
-CDialogSetComPort::CDialogSetComPort(const ProfileStore& store, std::vector<SerialPortEntry> ports,
-                                     WriteBytesFn write, QWidget* parent)
+CDialogSetComPort::CDialogSetComPort(const ProfileStore& store, std::vector<SerialPortEntry> ports, WriteBytesFn write,
+                                     QWidget* parent)
     : QDialog(parent),
       write_(std::move(write)),
       port_(MakePortList(ports, this)),

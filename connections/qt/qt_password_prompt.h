@@ -33,9 +33,9 @@ class QtPasswordPrompt final : public PasswordPrompt {
   struct Question {
     std::mutex mutex;
     std::condition_variable answered;
-    bool done = false;                             // guarded by mutex
-    std::optional<std::string> answer;             // guarded by mutex
-    QPointer<CDialogEnterPassword> window;         // window thread only
+    bool done = false;                      // guarded by mutex
+    std::optional<std::string> answer;      // guarded by mutex
+    QPointer<CDialogEnterPassword> window;  // window thread only
     void Answer(std::optional<std::string> value);
   };
 

@@ -25,8 +25,8 @@ CountedList::CountedList(const char* caption, int controlId, ListLayoutStore sto
 
 void CountedList::UpdateCount() { count_->setText(QString("Count %1").arg(list_->Count())); }
 
-CDialogSelectInterface::CDialogSelectInterface(const std::vector<DeviceRecord>& shown, int sortColumn,
-                                               bool ascending, ListLayoutStore store, QWidget* parent)
+CDialogSelectInterface::CDialogSelectInterface(const std::vector<DeviceRecord>& shown, int sortColumn, bool ascending,
+                                               ListLayoutStore store, QWidget* parent)
     : QDialog(parent),
       results_(new CountedList("Filtered Result(s):", kSelectInterfaceListId, std::move(store), this)) {
   setWindowTitle("Select Ovalis Interface");

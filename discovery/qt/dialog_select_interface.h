@@ -33,8 +33,8 @@ class CountedList : public QWidget {
 
 class CDialogSelectInterface : public QDialog {
  public:
-  CDialogSelectInterface(const std::vector<DeviceRecord>& shown, int sortColumn, bool ascending,
-                         ListLayoutStore store, QWidget* parent = nullptr);
+  CDialogSelectInterface(const std::vector<DeviceRecord>& shown, int sortColumn, bool ascending, ListLayoutStore store,
+                         QWidget* parent = nullptr);
 
   // The selected row (after OK) and the list's sort order.
   std::vector<DeviceKey> Chosen() const { return chosen_; }

@@ -8,8 +8,8 @@
 
 namespace lintrova::discovery {
 
-CDialogSelectInterfaces::CDialogSelectInterfaces(const std::vector<DeviceRecord>& shown, int sortColumn,
-                                                 bool ascending, ListLayoutStore store, QWidget* parent)
+CDialogSelectInterfaces::CDialogSelectInterfaces(const std::vector<DeviceRecord>& shown, int sortColumn, bool ascending,
+                                                 ListLayoutStore store, QWidget* parent)
     : QDialog(parent),
       left_(new CountedList("Filtered Result(s):", kFilteredResultsListId, store, this)),
       right_(new CountedList("Select Ovalis Interface(s):", kChosenInterfacesListId, store, this)),

@@ -15,8 +15,8 @@ namespace lintrova::discovery {
 
 class CDialogSelectInterfaces : public QDialog {
  public:
-  CDialogSelectInterfaces(const std::vector<DeviceRecord>& shown, int sortColumn, bool ascending,
-                          ListLayoutStore store, QWidget* parent = nullptr);
+  CDialogSelectInterfaces(const std::vector<DeviceRecord>& shown, int sortColumn, bool ascending, ListLayoutStore store,
+                          QWidget* parent = nullptr);
 
   std::vector<DeviceKey> Chosen() const { return Right()->Keys(); }
   CSortListCtrl* Left() const { return left_->List(); }

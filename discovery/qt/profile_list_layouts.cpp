@@ -10,10 +10,9 @@ namespace lintrova::discovery {
 
 ListLayoutStore ProfileListLayouts() {
   auto profile = std::make_shared<ProfileStore>(ProfileStore::DefaultPath());
-  return {[profile](const std::string& name) { return profile->Read(kListCtrlsSection, name); },
-          [profile](const std::string& name, const std::string& value) {
-            profile->Write(kListCtrlsSection, name, value);
-          }};
+  return {
+      [profile](const std::string& name) { return profile->Read(kListCtrlsSection, name); },
+      [profile](const std::string& name, const std::string& value) { profile->Write(kListCtrlsSection, name, value); }};
 }
 
 }  // namespace lintrova::discovery

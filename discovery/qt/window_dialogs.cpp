@@ -76,10 +76,9 @@ class WindowDialogPresenter : public DialogPresenter {
     settings = dialog.Settings();
     if (settings.subnetOn) manager.AddSubnet(settings.subnet);
     if (!listWasEmpty) manager.SetOverwrite(!dialog.Append());
-    return manager.GetIPListFiltered(settings.rangeOn ? settings.rangeFrom : std::string(),
-                                     settings.rangeOn ? settings.rangeTo : std::string(),
-                                     settings.locationOn ? settings.locations : std::string(),
-                                     settings.modelOn ? settings.models : std::string());
+    return manager.GetIPListFiltered(
+        settings.rangeOn ? settings.rangeFrom : std::string(), settings.rangeOn ? settings.rangeTo : std::string(),
+        settings.locationOn ? settings.locations : std::string(), settings.modelOn ? settings.models : std::string());
   }
 
   std::string SelectOvalisInterfaces(COvalisManagerImpl& manager) override {

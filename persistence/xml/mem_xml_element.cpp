@@ -18,8 +18,7 @@ bool IsValueBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   return true;
 }
 
@@ -97,9 +96,7 @@ std::string_view TrimXmlValue(std::string_view text) {
   return text;
 }
 
-CMemXMLAttribute::CMemXMLAttribute(std::string_view name, std::string_view value) : name_(name) {
-  SetValue(value);
-}
+CMemXMLAttribute::CMemXMLAttribute(std::string_view name, std::string_view value) : name_(name) { SetValue(value); }
 
 void CMemXMLAttribute::SetValue(std::string_view value) { value_ = TrimXmlValue(value); }
 
@@ -208,8 +205,7 @@ void CMemXMLElement::SetCompact(bool compact) {
   children_.SetCompact(compact);
 }
 
-CMemXMLAttribute* CMemXMLElement::Resolve(std::string_view path, bool create, bool createAll,
-                                          CMemXMLElement** owner) {
+CMemXMLAttribute* CMemXMLElement::Resolve(std::string_view path, bool create, bool createAll, CMemXMLElement** owner) {
   *owner = this;
   if (IsPlainName(path)) {
     const std::string_view name = TrimBlanks(path);
@@ -219,7 +215,8 @@ CMemXMLAttribute* CMemXMLElement::Resolve(std::string_view path, bool create, bo
   CMemXMLElement* current = this;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const PathStep& step = steps[i];
-    const PathStep* match = step.isMatch ? &step : (i + 1 < steps.size() && steps[i + 1].isMatch ? &steps[i + 1] : nullptr);
+    const PathStep* match =
+        step.isMatch ? &step : (i + 1 < steps.size() && steps[i + 1].isMatch ? &steps[i + 1] : nullptr);
     // A match clause standing alone selects among children of any name.
     const bool anyName = step.isMatch;
     std::size_t remaining = anyName ? 0 : step.index;
@@ -282,10 +279,8 @@ CMemXMLElement* CMemXMLElement::AddChild(std::unique_ptr<CMemXMLElement> child, 
 }
 
 void CMemXMLElement::SetAttributeTreeWide(std::string_view name, std::string_view value, bool create) {
-  if (CMemXMLAttribute* attribute = attributes_.Find(name))
-    attribute->SetValue(value);
-  else if (create)
-    attributes_.Append(std::make_unique<CMemXMLAttribute>(name, value));
+  if (CMemXMLAttribute* attribute = attributes_.Find(name)) attribute->SetValue(value);
+  else if (create) attributes_.Append(std::make_unique<CMemXMLAttribute>(name, value));
   for (const auto& child : children_) child->SetAttributeTreeWide(name, value, create);
 }
 

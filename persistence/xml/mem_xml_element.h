@@ -193,8 +193,7 @@ class CMemXMLElement : public CMemXMLAttribute {
 
  private:
   friend class CMemXMLItemList<CMemXMLElement>;
-  CMemXMLAttribute* Resolve(std::string_view path, bool create, bool createAll,
-                            CMemXMLElement** owner);
+  CMemXMLAttribute* Resolve(std::string_view path, bool create, bool createAll, CMemXMLElement** owner);
 
   CMemXMLAttrList attributes_;
   CMemXMLChildList children_;

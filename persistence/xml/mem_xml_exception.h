@@ -11,8 +11,7 @@ namespace lintrova::xml {
 
 class CMemXMLException : public std::runtime_error {
  public:
-  explicit CMemXMLException(const std::string& message, int code = 0)
-      : std::runtime_error(message), code_(code) {}
+  explicit CMemXMLException(const std::string& message, int code = 0) : std::runtime_error(message), code_(code) {}
   std::string Message() const { return what(); }
   int Code() const { return code_; }
 

@@ -24,8 +24,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   return true;
 }
 
@@ -325,7 +324,8 @@ bool CMemXMLElement::ParseBuffer(std::string_view text, std::string* reason) {
 
 bool CMemXMLElement::ParseBuffer(const char* text, long long length) {
   if (!text) return false;
-  const std::string_view view = length < 0 ? std::string_view(text) : std::string_view(text, static_cast<std::size_t>(length));
+  const std::string_view view =
+      length < 0 ? std::string_view(text) : std::string_view(text, static_cast<std::size_t>(length));
   return ParseBuffer(view);
 }
 
@@ -343,9 +343,8 @@ bool CMemXMLElement::ParseFile(const std::string& path, std::string* reason) {
   return false;
 }
 
-CMemXMLElement* CMemXMLElement::AddNewChild(std::string_view name, std::string_view value,
-                                            std::string_view parentPath, bool create,
-                                            std::string_view attributes) {
+CMemXMLElement* CMemXMLElement::AddNewChild(std::string_view name, std::string_view value, std::string_view parentPath,
+                                            bool create, std::string_view attributes) {
   auto child = std::make_unique<CMemXMLElement>(name, value);
   if (!attributes.empty()) {
     TagScanner scan(attributes);

@@ -68,8 +68,8 @@ PromptAnswer QtUserPrompt::ShowOnWindowThread(const PromptMessage& message, QWid
   // Over the window on top: a box parented to the main window while a modal
   // dialog is open would open underneath that dialog.
   if (QWidget* modal = QApplication::activeModalWidget()) parent = modal;
-  QMessageBox box(ToIcon(message.icon), QString::fromStdString(message.caption),
-                  QString::fromStdString(message.text), ToButtons(message.buttons), parent);
+  QMessageBox box(ToIcon(message.icon), QString::fromStdString(message.caption), QString::fromStdString(message.text),
+                  ToButtons(message.buttons), parent);
   box.setDefaultButton(ToButton(message.defaultAnswer));
   // Long lines (the command-line help) read better unbroken than wrapped at
   // a slash; widen the box to the longest line, within reason.

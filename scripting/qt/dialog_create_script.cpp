@@ -153,9 +153,9 @@ QWidget* CDialogCreateScript::MappingGroup() {
   mapping_ = new QWidget(box);
   auto* mapRows = new QVBoxLayout(mapping_);
   mapRows->setContentsMargins(20, 0, 0, 0);
-  mapRows->addWidget(RadioRow(tr("Low characters"), low_,
-                              {{tr("ASCII"), 0}, {tr("Hexadecimal"), 1}, {tr("Do Not Display"), 3}, {tr("Translated"), 2}},
-                              mapping_));
+  mapRows->addWidget(
+      RadioRow(tr("Low characters"), low_,
+               {{tr("ASCII"), 0}, {tr("Hexadecimal"), 1}, {tr("Do Not Display"), 3}, {tr("Translated"), 2}}, mapping_));
   mapRows->addWidget(RadioRow(tr("Standard characters"), standard_,
                               {{tr("ASCII"), 0}, {tr("Hexadecimal"), 1}, {tr("Do Not Display"), 3}}, mapping_));
   mapRows->addWidget(RadioRow(tr("High characters"), high_,
@@ -233,8 +233,8 @@ void CDialogCreateScript::UpdateEnabling() {
 }
 
 void CDialogCreateScript::BrowseScript() {
-  QString chosen = QFileDialog::getOpenFileName(this, tr("Browse"), filePath_->text(),
-                                                tr("Text (*.txt);;All Files (*)"));
+  QString chosen =
+      QFileDialog::getOpenFileName(this, tr("Browse"), filePath_->text(), tr("Text (*.txt);;All Files (*)"));
   if (chosen.isEmpty()) return;
   if (!chosen.contains(QStringLiteral(".txt"))) chosen += QStringLiteral(".txt");
   const std::filesystem::path p(S(chosen));
@@ -243,8 +243,8 @@ void CDialogCreateScript::BrowseScript() {
 }
 
 void CDialogCreateScript::BrowseLog() {
-  const QString chosen = QFileDialog::getOpenFileName(this, tr("Browse"), logPath_->text(),
-                                                      tr("Log File (*.log);;All Files (*)"));
+  const QString chosen =
+      QFileDialog::getOpenFileName(this, tr("Browse"), logPath_->text(), tr("Log File (*.log);;All Files (*)"));
   if (!chosen.isEmpty()) logPath_->setText(chosen);
 }
 

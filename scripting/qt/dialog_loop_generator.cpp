@@ -227,8 +227,8 @@ void CDialogLoopGenerator::reject() {
 }
 
 void CDialogLoopGenerator::BrowseFile() {
-  QString chosen = QFileDialog::getOpenFileName(this, tr("Save"), fileName_->currentText(),
-                                                tr("Text (*.txt);;All Files (*)"));
+  QString chosen =
+      QFileDialog::getOpenFileName(this, tr("Save"), fileName_->currentText(), tr("Text (*.txt);;All Files (*)"));
   if (chosen.isEmpty()) return;
   if (!chosen.contains(QStringLiteral(".txt"))) chosen += QStringLiteral(".txt");
   fileName_->AddToList(chosen);

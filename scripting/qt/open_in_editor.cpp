@@ -27,7 +27,8 @@ void OpenInEditor(const std::string& path, UserPrompt& prompt) {
   if (QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)))) return;
   if (OpenWithEditorVariable(path)) return;
   PromptMessage told;
-  told.text = "The script was written to\n\n" + path + "\n\nNo program was found to open it; please open it with a text editor.";
+  told.text = "The script was written to\n\n" + path +
+              "\n\nNo program was found to open it; please open it with a text editor.";
   told.icon = PromptIcon::Information;
   prompt.Show(told);
 }

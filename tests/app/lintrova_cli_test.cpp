@@ -100,8 +100,8 @@ TEST_F(LintrovaCli, HelpIsPrintedOnceInEachSpelling) {
 }
 
 TEST_F(LintrovaCli, PortsOutsideTheRangeAreRefusedWithTheLine) {
-  for (const char* line : {"/IP=127.0.0.1,0", "/IP=127.0.0.1,65536", "/IP=127.0.0.1,9999999",
-                           "/IP=127.0.0.1,2001 /RARURA=99999"}) {
+  for (const char* line :
+       {"/IP=127.0.0.1,0", "/IP=127.0.0.1,65536", "/IP=127.0.0.1,9999999", "/IP=127.0.0.1,2001 /RARURA=99999"}) {
     const auto run = Run({line});
     EXPECT_EQ(run.exitCode, 2) << line;
     EXPECT_EQ(run.err, "lintrova-cli: '" + std::string(line) +
@@ -169,18 +169,23 @@ TEST(LintrovaCliCommandLines, EachLineSelectsItsConnectionOrIsRefused) {
       {{"/IP=127.0.0.1,2001", "junk"}, 2, refused("junk")},
       {{"/dev/ttyUSB0,115200,N,8,1,N"}, 0, serial + "serial port: /dev/ttyUSB0\nline settings: 115200-N-8-1\n"},
       {{"/dev/ttyUSB0"}, 0, serial + "serial port: /dev/ttyUSB0\nline settings: 19200-E-7-1\n"},
-      {{"/dev/serial/by-id/usb-FTDI_FT232R_A1B2-if00-port0,9600,n,8,1,n"}, 0,
+      {{"/dev/serial/by-id/usb-FTDI_FT232R_A1B2-if00-port0,9600,n,8,1,n"},
+       0,
        serial + "serial port: /dev/serial/by-id/usb-FTDI_FT232R_A1B2-if00-port0\nline settings: 9600-N-8-1\n"},
-      {{"/COM/srv/av/Projector1,9600,N,8,1,N"}, 0, serial + "serial port: /srv/av/Projector1\nline settings: 9600-N-8-1\n"},
-      {{"--", "/IP=127.0.0.1,2001"}, 0,
+      {{"/COM/srv/av/Projector1,9600,N,8,1,N"},
+       0,
+       serial + "serial port: /srv/av/Projector1\nline settings: 9600-N-8-1\n"},
+      {{"--", "/IP=127.0.0.1,2001"},
+       0,
        "connection: TCP/IP (1)\nsource: command line\naddress: 127.0.0.1\ntelnet port: 2001\npassword: none\n"},
       {{"/NOPOPUP"}, 0, "connection: RS-232 (0)\nsource: settings\nserial port: COM7\nline settings: 19200-E-7-1\n"},
   };
   for (const Case& c : cases) {
     testing::TempDir dir;
     // A stored serial connection at 19200-E-7-1 (baud index 10, parity 2, data bits 2).
-    testing::WriteFile(dir / "Lintrova.conf",
-                       "[Settings]\nCommType=0\nComPortNumber=COM7\nComPortNum=COM7\nBaudrate=10\nParity=2\nDatabits=2\nStopbits=0\n");
+    testing::WriteFile(
+        dir / "Lintrova.conf",
+        "[Settings]\nCommType=0\nComPortNumber=COM7\nComPortNum=COM7\nBaudrate=10\nParity=2\nDatabits=2\nStopbits=0\n");
     std::vector<std::string> args{"--dry-run"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const auto run = testing::RunProgram(LINTROVA_CLI, args, dir / "Lintrova.conf");
@@ -208,9 +213,10 @@ TEST(LintrovaCliOutput, JsonIsStrictUtf8AndTextShowsControlBytes) {
   testing::WriteFile(dir / "out.json", json.out);
   // Strict: the bytes must decode as UTF-8, and no raw control character
   // may stand in a string.
-  const std::string check = "python3 -c \"import json,sys; v=json.loads(open(sys.argv[1],'rb').read().decode('utf-8'),"
-                            " strict=True); print(v['serialPorts'][0])\" " +
-                            (dir / "out.json").string() + " > " + (dir / "parsed.txt").string();
+  const std::string check =
+      "python3 -c \"import json,sys; v=json.loads(open(sys.argv[1],'rb').read().decode('utf-8'),"
+      " strict=True); print(v['serialPorts'][0])\" " +
+      (dir / "out.json").string() + " > " + (dir / "parsed.txt").string();
   ASSERT_EQ(std::system(check.c_str()), 0) << json.out;
   EXPECT_EQ(testing::ReadFile(dir / "parsed.txt"), "/tmp/av\xc3\xa9\xc3\xbf/\x1b]0;PWNED\x07\x1b[2J\n");
 

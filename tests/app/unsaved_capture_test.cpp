@@ -22,7 +22,9 @@ class TickingPrompt final : public UserPrompt {
   }
 };
 
-RecordPtr Record(const char* data) { return std::make_shared<const TrafficRecord>(TrafficRecord{"", Side::Response, data}); }
+RecordPtr Record(const char* data) {
+  return std::make_shared<const TrafficRecord>(TrafficRecord{"", Side::Response, data});
+}
 
 TEST(UnsavedCapture, AsksOnlyForTrafficNeitherLoggedNorSaved) {
   testing::TempDir dir;

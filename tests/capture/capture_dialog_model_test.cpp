@@ -90,7 +90,8 @@ TEST_F(CaptureDialogModelTest, AMissingFolderIsCreatedWhenTheUserSaysSo) {
   prompt_.QueueAnswer(PromptAnswer::Yes);
   EXPECT_TRUE(model.Ok(Both((folder / "a.log").string()), {}));
   EXPECT_TRUE(std::filesystem::is_directory(folder));
-  EXPECT_EQ(Texts()[0], "The folder:\n\n" + folder.string() + "\n\ndoes not exist. Do you want the folder to be created?");
+  EXPECT_EQ(Texts()[0],
+            "The folder:\n\n" + folder.string() + "\n\ndoes not exist. Do you want the folder to be created?");
 
   // A file where the folder should be.
   WriteFile(dir_ / "plain", "x");
@@ -103,7 +104,8 @@ TEST_F(CaptureDialogModelTest, AMissingFolderIsCreatedWhenTheUserSaysSo) {
 TEST_F(CaptureDialogModelTest, AFolderThatCannotBeCreatedSaysWhy) {
   testing::WithoutRootPowers asAUser;
   std::filesystem::create_directory(dir_ / "locked");
-  std::filesystem::permissions(dir_ / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(dir_ / "locked",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   auto model = Model(CaptureKind::Save);
   const auto folder = dir_ / "locked" / "new";
   EXPECT_FALSE(model.Ok(Both((folder / "a.txt").string()), {}));

@@ -85,8 +85,8 @@ TEST_F(LintrovaCliJournal, ASlowLogNeverHoldsTheConsoleOrTheEndOfTheSession) {
   EXPECT_EQ(cli.Wait(), 0) << cli.Err();
   EXPECT_TRUE(ended) << "the session waited for the log: " << cli.Err();
   EXPECT_GE(shownBeforeTheLogWasRead, kFlood) << "the flood reached the console before the log was read";
-  EXPECT_TRUE(WithoutHeader(log) == cli.Out()) << "the log holds every line the console showed ("
-                                               << log.size() << " and " << cli.Out().size() << " bytes)";
+  EXPECT_TRUE(WithoutHeader(log) == cli.Out())
+      << "the log holds every line the console showed (" << log.size() << " and " << cli.Out().size() << " bytes)";
 }
 
 // 3 MB of traffic is far more than the record lists hold (400 chunks): the
@@ -97,9 +97,9 @@ TEST_F(LintrovaCliJournal, TheSaveHoldsTheWholeSessionAsTheLogHasIt) {
   ASSERT_TRUE(sim.Ready());
   const std::string log = (dir_ / "job.log").string(), text = (dir_ / "job.txt").string(),
                     page = (dir_ / "job.html").string();
-  RunningCli cli({Ip(sim.Port("telnet")), "--for", "60", "--send", "?\\r", "--log", log, "--save", text,
-                  "--save-html", page},
-                 profile_);
+  RunningCli cli(
+      {Ip(sim.Port("telnet")), "--for", "60", "--send", "?\\r", "--log", log, "--save", text, "--save-html", page},
+      profile_);
   ASSERT_TRUE(cli.ErrorShows("Connected to 127.0.0.1")) << cli.Err();
   // The last bytes of the flood: ...FD FE FF, then 3'000'000 % 256 = 192 more.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -114,8 +114,8 @@ TEST_F(LintrovaCliJournal, TheSaveHoldsTheWholeSessionAsTheLogHasIt) {
   EXPECT_EQ(cli.Wait(), 0) << cli.Err();
   const std::string saved = ReadFile(text);
   EXPECT_GT(saved.size(), 3'000'000u);
-  EXPECT_TRUE(saved == WithoutHeader(ReadFile(log))) << "the save and the log differ (" << saved.size() << " and "
-                                                     << ReadFile(log).size() << " bytes)";
+  EXPECT_TRUE(saved == WithoutHeader(ReadFile(log)))
+      << "the save and the log differ (" << saved.size() << " and " << ReadFile(log).size() << " bytes)";
   EXPECT_NE(saved.find("Copyright"), std::string::npos) << "the login banner";
   EXPECT_NE(saved.find("\r\nCMD >> ?"), std::string::npos) << "the first command";
   const std::string html = ReadFile(page);

@@ -32,9 +32,9 @@ TEST_F(LintrovaCliSave, SigtermSavesTheRecordAsTextAndAsTheHtmlPage) {
   ASSERT_TRUE(sim.Ready());
   testing::WriteFile(profile_, "[Settings]\nSplitType=3\n");  // 4 Views
   const std::string text = (dir_ / "job.txt").string(), page = (dir_ / "job.html").string();
-  RunningCli cli({"/IP=127.0.0.1," + std::to_string(sim.Port("telnet")), "--for", "30", "--save", text,
-                  "--save-html", page},
-                 profile_);
+  RunningCli cli(
+      {"/IP=127.0.0.1," + std::to_string(sim.Port("telnet")), "--for", "30", "--save", text, "--save-html", page},
+      profile_);
   ASSERT_TRUE(cli.ErrorShows("Connected to 127.0.0.1")) << cli.Err();
   cli.Type("?\n");
   ASSERT_TRUE(cli.OutputShows("Ver1.00 Ovalis-Sim")) << cli.Err();
@@ -44,7 +44,9 @@ TEST_F(LintrovaCliSave, SigtermSavesTheRecordAsTextAndAsTheHtmlPage) {
   EXPECT_NE(saved.find("\r\nCMD >> ?"), std::string::npos) << saved;
   EXPECT_NE(saved.find("Ver1.00 Ovalis-Sim"), std::string::npos) << saved;
   const std::string html = ReadFile(page);
-  EXPECT_EQ(html.rfind("<!DOCTYPE html>\n<HTML>\n<HEAD>\n<META charset=\"UTF-8\">\n<TITLE>Quoril Lintrova</TITLE>", 0), 0u) << html;
+  EXPECT_EQ(html.rfind("<!DOCTYPE html>\n<HTML>\n<HEAD>\n<META charset=\"UTF-8\">\n<TITLE>Quoril Lintrova</TITLE>", 0),
+            0u)
+      << html;
   EXPECT_NE(html.find("<B>Responses in Hex:</B>"), std::string::npos) << "the 4 Views page";
   EXPECT_NE(html.find("Filename: " + page), std::string::npos);
 }
@@ -53,7 +55,8 @@ TEST_F(LintrovaCliSave, AFailedSaveIsReportedAndSetsTheExitCode) {
   const std::string target = (dir_ / "no-such-folder" / "job.txt").string();
   const auto run = testing::RunProgram(LINTROVA_CLI, {"--save", target}, profile_);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find("lintrova-cli: Cannot save " + target + ". The file was left as it was. The system says: No such "
+  EXPECT_NE(run.err.find("lintrova-cli: Cannot save " + target +
+                         ". The file was left as it was. The system says: No such "
                          "file or directory.\n"),
             std::string::npos)
       << run.err;
@@ -86,7 +89,8 @@ TEST_F(LintrovaCliSave, AFifoOrADeviceIsWrittenIntoAndNeverReplaced) {
   EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the FIFO was replaced";
 
   const std::string full = (dir_ / "full.txt").string(), null = (dir_ / "null.txt").string();
-  if (::mknod(full.c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0 || ::mknod(null.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+  if (::mknod(full.c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0 ||
+      ::mknod(null.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0)
     GTEST_SKIP() << "making device nodes needs root";
   // The page always has its frame, so its write meets the full device.
   const auto toFull = testing::RunProgram(LINTROVA_CLI, {"--save", null, "--save-html", full}, profile_);

@@ -80,8 +80,9 @@ TEST_F(LogFileTest, AFileThatCannotBeOpenedIsReported) {
   EXPECT_FALSE(Open(missing));
   EXPECT_FALSE(log_.IsOpen());
   ASSERT_EQ(prompt_.Messages().size(), 1u);
-  EXPECT_EQ(prompt_.Messages()[0].text, "Access denied.\n\nCannot open " + missing +
-                                            ".\n\nAnother process is using it.\n\nThe system says: No such file or directory.");
+  EXPECT_EQ(prompt_.Messages()[0].text,
+            "Access denied.\n\nCannot open " + missing +
+                ".\n\nAnother process is using it.\n\nThe system says: No such file or directory.");
   EXPECT_EQ(prompt_.Messages()[0].icon, PromptIcon::Error);
   const auto error = log_.LogOpen(missing);  // the value behind the text
   ASSERT_TRUE(error);

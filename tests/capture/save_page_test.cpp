@@ -68,7 +68,8 @@ std::string Json(std::u32string_view text) {
     else if (c == '\n') out += "\\n";
     else if (c == '\r') out += "\\r";
     else if (c == '\t') out += "\\t";
-    else if (c < 0x20 || c > 0x7E) (std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(c)), out += buffer);
+    else if (c < 0x20 || c > 0x7E)
+      (std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(c)), out += buffer);
     else out += static_cast<char>(c);
   }
   return out + "\"";
@@ -189,7 +190,8 @@ TEST_F(SavePageTest, EveryByteValueFromTheDeviceStaysInertText) {
   for (int b = 1; b < 256; ++b) {  // NUL is not shown, in the panes or here
     if (b == '\t') expected += static_cast<char32_t>(b);
     else if (b == '\n' || b == '\r') expected += U'\n';  // each a line break of its own
-    else if (b >= 0x80 && b < 0xA0) expected += Latin1(CLintrovaUtil::FormatHexBytes(std::string(1, static_cast<char>(b))));
+    else if (b >= 0x80 && b < 0xA0)
+      expected += Latin1(CLintrovaUtil::FormatHexBytes(std::string(1, static_cast<char>(b))));
     else if (b < 0x20) expected += static_cast<char32_t>(0x2400 + b);
     else if (b == 0x7F) expected += U'\u2421';
     else expected += static_cast<char32_t>(b);
@@ -257,16 +259,20 @@ TEST(SaveText, StreamsInChunksAndStopsWhenTheSinkRefuses) {
   const SaveRequest request = Request(SaveContent::Responses, 0, false);
   int pieces = 0;
   size_t lastDone = 0, lastTotal = 0;
-  EXPECT_TRUE(WriteSave(request, r, [&](std::string_view piece) {
-    EXPECT_LE(piece.size(), 70000u);
-    ++pieces;
-    return true;
-  }, [&](size_t done, size_t total) { lastDone = done, lastTotal = total; }, 65536));
+  EXPECT_TRUE(WriteSave(
+      request, r,
+      [&](std::string_view piece) {
+        EXPECT_LE(piece.size(), 70000u);
+        ++pieces;
+        return true;
+      },
+      [&](size_t done, size_t total) { lastDone = done, lastTotal = total; }, 65536));
   EXPECT_GE(pieces, 15);
   EXPECT_EQ(lastDone, 1000u);
   EXPECT_EQ(lastTotal, 1000u);
   pieces = 0;
-  EXPECT_FALSE(WriteSave(request, r, [&](std::string_view) { return ++pieces < 3; }, {}, 65536));
+  EXPECT_FALSE(WriteSave(
+      request, r, [&](std::string_view) { return ++pieces < 3; }, {}, 65536));
   EXPECT_EQ(pieces, 3);
 }
 

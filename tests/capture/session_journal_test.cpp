@@ -160,10 +160,12 @@ TEST(LogFileWriterThread, AStalledMediumNeverHoldsTheWriterAndTheLossIsToldOnce)
   ASSERT_GE(reader, 0);
   std::vector<std::string> warnings;
   std::mutex warningsMutex;
-  CFileUtil log([&](const std::string& w) {
-    std::lock_guard lock(warningsMutex);
-    warnings.push_back(w);
-  }, 256 << 10);
+  CFileUtil log(
+      [&](const std::string& w) {
+        std::lock_guard lock(warningsMutex);
+        warnings.push_back(w);
+      },
+      256 << 10);
   ASSERT_FALSE(log.LogOpen(fifo)) << "no error";
   const std::string line = "\r\nRES >> " + std::string(1000, 'y');
   auto writing = std::async(std::launch::async, [&] {

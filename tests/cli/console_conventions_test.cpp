@@ -41,7 +41,11 @@ TEST(ConsoleConventions, OptionsExitCodesAndStreams) {
       {LINTROVA_CLI, {"--version"}, 0, "lintrova-cli 1.", ""},
       {LINTROVA_CLI, {"/?"}, 0, "Lintrova Command Line Help Guide:", ""},
       {LINTROVA_CLI, {"/HELP"}, 0, "Lintrova Command Line Help Guide:", ""},
-      {LINTROVA_CLI, {"--frobnicate"}, 2, "", "lintrova-cli: unknown option --frobnicate (try 'lintrova-cli --help')\n"},
+      {LINTROVA_CLI,
+       {"--frobnicate"},
+       2,
+       "",
+       "lintrova-cli: unknown option --frobnicate (try 'lintrova-cli --help')\n"},
       {LINTROVA_CLI, {"-x"}, 2, "", "unknown option -x"},
       {LINTROVA_CLI, {"--for"}, 2, "", "lintrova-cli: --for needs a value (try 'lintrova-cli --help')\n"},
       {LINTROVA_CLI, {"--for", "soon"}, 2, "", "--for needs a number of seconds, not 'soon'"},
@@ -52,7 +56,9 @@ TEST(ConsoleConventions, OptionsExitCodesAndStreams) {
       {LINTROVA_CLI, {"--dry-run", "--", "/nopopup"}, 0, "connection: ", ""},
       {LINTROVA_CLI, {"--json"}, 2, "", "--json goes with --dry-run or --list-ports"},
       {LINTROVA_CLI, {"/IP=300.1.1.1"}, 2, "", "is not a valid IP Address"},
-      {LINTROVA_CLI, {"--dry-run", "--json", "/IP=127.0.0.1,2001,pw /RARURA=2002"}, 0,
+      {LINTROVA_CLI,
+       {"--dry-run", "--json", "/IP=127.0.0.1,2001,pw /RARURA=2002"},
+       0,
        "{\"connection\": \"Rarura TCP/IP\", \"type\": 3, \"source\": \"command line\", \"address\": \"127.0.0.1\", "
        "\"telnetPorts\": [2001, 2002], \"password\": true}\n",
        ""},
@@ -103,7 +109,8 @@ TEST(ConsoleConventions, ColourOnlyForATerminalAndNeverWithNoColor) {
     if (child == 0) {
       const int fd = ::open(terminal.SlavePath().c_str(), O_RDWR | O_NOCTTY);
       ::dup2(fd, STDERR_FILENO);
-      if (noColor) ::setenv("NO_COLOR", "1", 1); else ::unsetenv("NO_COLOR");
+      if (noColor) ::setenv("NO_COLOR", "1", 1);
+      else ::unsetenv("NO_COLOR");
       ::execl(LINTROVA_CLI, LINTROVA_CLI, "--frobnicate", static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -140,7 +147,8 @@ TEST(ConsoleConventions, ListPortsNamesTheAdapterAndItsStableName) {
   TempDir dir;
   testing::PseudoTerminal device;
   testing::FakeSerialSysfs sysfs(dir.path());
-  sysfs.AddUsbSerial(device.SlavePath(), "1-1", "FT232R USB UART", "A10K3", "usb-FTDI_FT232R_USB_UART_A10K3-if00-port0");
+  sysfs.AddUsbSerial(device.SlavePath(), "1-1", "FT232R USB UART", "A10K3",
+                     "usb-FTDI_FT232R_USB_UART_A10K3-if00-port0");
   const std::string byId = sysfs.ById("usb-FTDI_FT232R_USB_UART_A10K3-if00-port0");
   testing::WriteFile(dir / "Lintrova.conf", "[Ports]\nCOM7=" + device.SlavePath() + "\n");
   ::setenv("LINTROVA_SYSFS_ROOT", sysfs.Tree().sysRoot.c_str(), 1);

@@ -16,8 +16,8 @@
 namespace lintrova {
 namespace {
 
-using testing::ReadFile;
 using testing::PseudoTerminal;
+using testing::ReadFile;
 using testing::TempDir;
 
 struct ConsoleCase {
@@ -132,7 +132,8 @@ TEST_F(LintrovaCliTraffic, AcceptsTheTrafficOptions) {
   EXPECT_EQ(timing.exitCode, 0) << timing.err;
   const auto badSilence = Run({"--dry-run", "--silence-break", "3600001", "/IP=127.0.0.1,2001"});
   EXPECT_EQ(badSilence.exitCode, 2);
-  EXPECT_NE(badSilence.err.find("--silence-break takes milliseconds from 0 to 3600000, not '3600001'"), std::string::npos)
+  EXPECT_NE(badSilence.err.find("--silence-break takes milliseconds from 0 to 3600000, not '3600001'"),
+            std::string::npos)
       << badSilence.err;
 
   const auto missing = Run({"--log"});

@@ -59,8 +59,9 @@ TEST_F(LintrovaCliKeys, SendKeySendsStoredKeysInOrderOnceConnected) {
 TEST_F(LintrovaCliKeys, SendKeyRefusesUnknownNamesAndFailsOnAnEmptyKey) {
   RunningCli unknown({"/COM5,9600,N,8,1,N", "--send-key", "alt+f1"}, profilePath_);
   EXPECT_EQ(unknown.Wait(), 2);
-  EXPECT_NE(unknown.Err().find("--send-key needs a key from ctrl+f1 to ctrl+f10 or shift+f1 to shift+f10, not 'alt+f1'"),
-            std::string::npos)
+  EXPECT_NE(
+      unknown.Err().find("--send-key needs a key from ctrl+f1 to ctrl+f10 or shift+f1 to shift+f10, not 'alt+f1'"),
+      std::string::npos)
       << unknown.Err();
 
   RunningCli empty({"/COM5,9600,N,8,1,N", "--send-key", "ctrl+f2", "--send-key", "ctrl+f1"}, profilePath_);

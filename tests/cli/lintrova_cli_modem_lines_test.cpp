@@ -41,9 +41,12 @@ TEST(LintrovaCliModemLines, DtrRtsAndBreakReachThePort) {
                         Case{{"--dtr=on", "--rts=on"}, "TIOCMBIS", "TIOCMBIS", false}}) {
     const auto log = dir / "ioctl.log";
     // The leak checker of a sanitizer build cannot run under ptrace.
-    std::vector<std::string> args{"-f", "-qq", "-e", "trace=ioctl", "-o", log.string(),
-                                  "-E", "ASAN_OPTIONS=detect_leaks=0", LINTROVA_CLI,
-                                  "/COM5,9600,N,8,1,N", "--quiet-time", "0.1"};
+    std::vector<std::string> args{"-f",           "-qq",
+                                  "-e",           "trace=ioctl",
+                                  "-o",           log.string(),
+                                  "-E",           "ASAN_OPTIONS=detect_leaks=0",
+                                  LINTROVA_CLI,   "/COM5,9600,N,8,1,N",
+                                  "--quiet-time", "0.1"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const auto run = testing::RunProgram(kStrace, args, dir / "Lintrova.conf");
     const std::string calls = testing::ReadFile(log);

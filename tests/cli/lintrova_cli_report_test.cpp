@@ -68,19 +68,22 @@ class LintrovaCliReport : public ::testing::Test {
 // be escaped in XML; the device's answer is shown with its control bytes.
 TEST_F(LintrovaCliReport, JUnitWithFailures) {
   const auto report = dir_ / "report.xml";
-  const auto run = Cli(
-      "BEGIN\nQIRC=POWR1\\r\nEXPECT=Pwr1,5000\nQIRC=BOGUS\\r\nEXPECT=Mut,300\nEXPECT=a<b&\"c\",200\nEND\n", report);
+  const auto run =
+      Cli("BEGIN\nQIRC=POWR1\\r\nEXPECT=Pwr1,5000\nQIRC=BOGUS\\r\nEXPECT=Mut,300\nEXPECT=a<b&\"c\",200\nEND\n", report);
   EXPECT_EQ(run.exitCode, 1) << run.err;
   EXPECT_NE(run.err.find("1 of 3 checks passed"), std::string::npos) << run.err;
   const std::string port = std::to_string(sim_->Port("telnet"));
-  EXPECT_EQ(Python(kReadJUnit, report),
-            "testsuites 3 2 3\n"
-            "127.0.0.1:" + port + " 20\n"
-            "PASS line 3: EXPECT Pwr1\n"
-            "FAIL line 5: EXPECT Mut | expected \"Mut\" within 300 ms | line 5 / command: BOGUS\\r / expected: Mut / "
-            "got: E10\\r\\n\n"
-            "FAIL line 6: EXPECT a<b&\"c\" | expected \"a<b&\"c\"\" within 200 ms | line 6 / command: BOGUS\\r / "
-            "expected: a<b&\"c\" / got: E10\\r\\n\n")
+  EXPECT_EQ(
+      Python(kReadJUnit, report),
+      "testsuites 3 2 3\n"
+      "127.0.0.1:" +
+          port +
+          " 20\n"
+          "PASS line 3: EXPECT Pwr1\n"
+          "FAIL line 5: EXPECT Mut | expected \"Mut\" within 300 ms | line 5 / command: BOGUS\\r / expected: Mut / "
+          "got: E10\\r\\n\n"
+          "FAIL line 6: EXPECT a<b&\"c\" | expected \"a<b&\"c\"\" within 200 ms | line 6 / command: BOGUS\\r / "
+          "expected: a<b&\"c\" / got: E10\\r\\n\n")
       << ReadFile(report);
 }
 
@@ -91,9 +94,11 @@ TEST_F(LintrovaCliReport, JsonAllPassed) {
   const std::string port = std::to_string(sim_->Port("telnet"));
   EXPECT_EQ(Python(kReadJson, report),
             "2 2 0 2 of 2 checks passed\n"
-            "127.0.0.1:" + port + " completed 20\n"
-            "3 VOL=40\\r Vol40 True -\n"
-            "5 MUTE?\\r Mut True -\n")
+            "127.0.0.1:" +
+                port +
+                " completed 20\n"
+                "3 VOL=40\\r Vol40 True -\n"
+                "5 MUTE?\\r Mut True -\n")
       << ReadFile(report);
 }
 
@@ -110,9 +115,8 @@ TEST_F(LintrovaCliReport, ExampleCommissioningScripts) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
     const auto report = dir_ / "example.json";
-    const auto run = RunProgram(LINTROVA_CLI,
-                                {"--script", (examples / c.script).string(), "--report", report.string(), Ip()},
-                                profile_);
+    const auto run = RunProgram(
+        LINTROVA_CLI, {"--script", (examples / c.script).string(), "--report", report.string(), Ip()}, profile_);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::string read = Python(kReadJson, report);
     EXPECT_EQ(read.substr(0, read.find('\n') + 1), c.summary) << read;

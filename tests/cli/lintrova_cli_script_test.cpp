@@ -27,7 +27,7 @@ const std::filesystem::path kExamples = EXAMPLE_SCRIPTS;
 class LintrovaCliScript : public ::testing::Test {
  protected:
   void StartSim(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args{"--telnet-port", "0", "--no-rarura", "--quiet", "--record-commands",
+    std::vector<std::string> args{"--telnet-port",   "0", "--no-rarura", "--quiet", "--record-commands",
                                   arrivals_.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     sim_ = std::make_unique<SimProcess>(args);
@@ -107,8 +107,7 @@ TEST_F(LintrovaCliScript, ConnectionRefusedExitsWithOne) {
   StartSim();
   const int port = sim_->Port("telnet");
   sim_.reset();
-  EXPECT_EQ(Run({"--script", Script("BEGIN\nCONNECT:IP=127.0.0.1," + std::to_string(port) + "\nQIRC=a\\r\nEND\n")}),
-            1);
+  EXPECT_EQ(Run({"--script", Script("BEGIN\nCONNECT:IP=127.0.0.1," + std::to_string(port) + "\nQIRC=a\\r\nEND\n")}), 1);
   EXPECT_NE(cli_->Err().find("The TCP/IP connection was unsuccessful."), std::string::npos) << cli_->Err();
 }
 
@@ -123,8 +122,7 @@ TEST_F(LintrovaCliScript, ErrorMessageExitsWithOne) {
 TEST_F(LintrovaCliScript, SessionDroppedMidRunExitsWithOne) {
   StartSim({"--conn-timeout", "2"});
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(Run({"--script", Script("BEGIN\nQIRC=VOL?\\r\nWAIT=20000\nQIRC=MUTE?\\r\nEND\n"), Ip()}), 1)
-      << cli_->Err();
+  EXPECT_EQ(Run({"--script", Script("BEGIN\nQIRC=VOL?\\r\nWAIT=20000\nQIRC=MUTE?\\r\nEND\n"), Ip()}), 1) << cli_->Err();
   EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
   EXPECT_EQ(Arrived(), "VOL?");
   EXPECT_NE(cli_->Err().find("the connection has ended"), std::string::npos) << cli_->Err();

@@ -67,10 +67,8 @@ TEST_F(LintrovaCliSessionEnd, QuitKeyAndSigtermEndARunBlockedOnADeviceThatTakesN
     }));
     ::usleep(300'000);
     const auto asked = Clock::now();
-    if (bySignal)
-      cli.Signal(SIGTERM);
-    else
-      cli.Type("\x1d");
+    if (bySignal) cli.Signal(SIGTERM);
+    else cli.Type("\x1d");
     const int code = cli.WaitAtMost(std::chrono::seconds(30));
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
     RecordProperty(bySignal ? "sigterm_exit_ms" : "quit_key_exit_ms", static_cast<int>(took));
@@ -122,8 +120,7 @@ TEST(LintrovaCliScriptInput, StandardInputHasTheScriptLimitAndSignalsEndTheReadi
     ASSERT_TRUE(testing::WaitFor([&] { return cli.Catches(sig); }));
     cli.Signal(sig);
     EXPECT_EQ(cli.WaitAtMost(std::chrono::seconds(30)), sig == SIGINT ? 130 : 1);
-    EXPECT_NE(cli.Err().find("reading the script from standard input was interrupted"), std::string::npos)
-        << cli.Err();
+    EXPECT_NE(cli.Err().find("reading the script from standard input was interrupted"), std::string::npos) << cli.Err();
   }
 }
 

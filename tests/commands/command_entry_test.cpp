@@ -31,12 +31,26 @@ TEST_F(CommandEntryTest, CommandStringEscapesBecomeBytes) {
   struct Case {
     std::string text, bytes;
   } cases[] = {
-      {"%0D%0A", "\r\n"},        {"%41BC", "ABC"},          {"%%41", "%A"},        {"50%", "50%"},
-      {"%4", "%4"},              {"x%4", "x%4"},            {"%ZZ", std::string(1, '\0')},
-      {"%1G", "\x01"},           {"%G1", std::string(1, '\0')}, {"%ff%FF", "\xff\xff"},
-      {"%2", "%2"},              {"% 41", "% 41"},          {"a\\nb", "a\r\nb"},   {"\\R", "\r"},
-      {"\\r\\N", "\r\r\n"},      {"\\x", "\\x"},            {"\\", "\\"},          {"end\\", "end\\"},
-      {"%25", "%"},              {"plain text", "plain text"},
+      {"%0D%0A", "\r\n"},
+      {"%41BC", "ABC"},
+      {"%%41", "%A"},
+      {"50%", "50%"},
+      {"%4", "%4"},
+      {"x%4", "x%4"},
+      {"%ZZ", std::string(1, '\0')},
+      {"%1G", "\x01"},
+      {"%G1", std::string(1, '\0')},
+      {"%ff%FF", "\xff\xff"},
+      {"%2", "%2"},
+      {"% 41", "% 41"},
+      {"a\\nb", "a\r\nb"},
+      {"\\R", "\r"},
+      {"\\r\\N", "\r\r\n"},
+      {"\\x", "\\x"},
+      {"\\", "\\"},
+      {"end\\", "end\\"},
+      {"%25", "%"},
+      {"plain text", "plain text"},
   };
   ConnectRs232();
   entry_.SetCrToCrLf(true);  // applies to typed characters only
@@ -90,8 +104,9 @@ TEST_F(CommandEntryTest, NothingIsSentWhileDisconnectedOrForEmptyText) {
   PumpPending();
   EXPECT_FALSE(entry_.SendCommandString("PWR?\\r"));
   EXPECT_TRUE(traffic_.Calls().empty());
-  EXPECT_EQ(traffic_.Markers(), (std::vector<std::string>{"not sent (no connection): PWR?", "Connected to COM5 @9600-N-8-1",
-                                                         "Disconnected", "not sent (no connection): PWR?"}));
+  EXPECT_EQ(traffic_.Markers(),
+            (std::vector<std::string>{"not sent (no connection): PWR?", "Connected to COM5 @9600-N-8-1", "Disconnected",
+                                      "not sent (no connection): PWR?"}));
 }
 
 TEST_F(CommandEntryTest, TypedCharactersGoOutAtOnceAndUpArrowRepeatsTheLine) {
@@ -102,9 +117,9 @@ TEST_F(CommandEntryTest, TypedCharactersGoOutAtOnceAndUpArrowRepeatsTheLine) {
   TypeText("b\r");
   EXPECT_EQ(device1_->Receive(3), "b\r\n");
   EXPECT_EQ(entry_.LastLine(), "ab\r\n");
-  EXPECT_EQ(traffic_.Calls(), (std::vector<TrafficCall>{{TrafficCall::TypedChar, "a"},
-                                                        {TrafficCall::TypedChar, "b"},
-                                                        {TrafficCall::TypedChar, "\r"}}));
+  EXPECT_EQ(traffic_.Calls(),
+            (std::vector<TrafficCall>{
+                {TrafficCall::TypedChar, "a"}, {TrafficCall::TypedChar, "b"}, {TrafficCall::TypedChar, "\r"}}));
   traffic_.Clear();
   requests_.Post(UM_RESEND_LAST_LINE);
   PumpPending();

@@ -22,19 +22,21 @@ TEST(CommandLineTextTest, LineEndsAndHexMode) {
       {"VOL?", LineEnd::Cr, false, "VOL?\r"},
       {"VOL?", LineEnd::Lf, false, "VOL?\n"},
       {"VOL?", LineEnd::CrLf, false, "VOL?\r\n"},
-      {"%1B0*18TC", LineEnd::Cr, false, "\x1b" "0*18TC\r"},  // escapes in the text
+      {"%1B0*18TC", LineEnd::Cr, false,
+       "\x1b"
+       "0*18TC\r"},  // escapes in the text
       {"a\\nb", LineEnd::None, false, "a\r\nb"},
-      {"50%", LineEnd::Cr, false, "50%\r"},         // a trailing percent sign stays itself
-      {"%4", LineEnd::Lf, false, "%4\n"},           // so does an unfinished escape
-      {"c:\\", LineEnd::Cr, false, "c:\\\r"},       // and a trailing backslash
-      {"", LineEnd::Cr, false, "\r"},               // Enter on an empty line sends the line end
+      {"50%", LineEnd::Cr, false, "50%\r"},    // a trailing percent sign stays itself
+      {"%4", LineEnd::Lf, false, "%4\n"},      // so does an unfinished escape
+      {"c:\\", LineEnd::Cr, false, "c:\\\r"},  // and a trailing backslash
+      {"", LineEnd::Cr, false, "\r"},          // Enter on an empty line sends the line end
       {"02 50 57 52 03", LineEnd::None, true, "\x02PWR\x03"},
       {"02 50 57 52 03", LineEnd::CrLf, true, "\x02PWR\x03\r\n"},
       {"0250575203", LineEnd::None, true, "\x02PWR\x03"},
       {"02,50:57-52\t03", LineEnd::None, true, "\x02PWR\x03"},
-      {"2 a 0d", LineEnd::None, true, "\x02\x0a\x0d"},   // a lone digit is a byte
+      {"2 a 0d", LineEnd::None, true, "\x02\x0a\x0d"},  // a lone digit is a byte
       {"25 5C 00", LineEnd::Lf, true, std::string("%\\\0\n", 4)},
-      {"", LineEnd::Cr, true, ""},                  // nothing to send in hex mode
+      {"", LineEnd::Cr, true, ""},  // nothing to send in hex mode
   };
   for (const Case& c : cases) {
     const CommandLineText text = BuildCommandText(c.typed, c.end, c.hex);

@@ -23,9 +23,9 @@ TEST(ShortcutKeyRules, CodesAndNamesOfTheTwentyKeys) {
     int code;
     const char* name;
   } cases[] = {
-      {{ShortcutBar::Ctrl, 1}, 1, "Ctrl+F1"},     {{ShortcutBar::Ctrl, 3}, 5, "Ctrl+F3"},
-      {{ShortcutBar::Ctrl, 10}, 19, "Ctrl+F10"},  {{ShortcutBar::Shift, 1}, 21, "Shift+F1"},
-      {{ShortcutBar::Shift, 7}, 33, "Shift+F7"},  {{ShortcutBar::Shift, 10}, 39, "Shift+F10"},
+      {{ShortcutBar::Ctrl, 1}, 1, "Ctrl+F1"},    {{ShortcutBar::Ctrl, 3}, 5, "Ctrl+F3"},
+      {{ShortcutBar::Ctrl, 10}, 19, "Ctrl+F10"}, {{ShortcutBar::Shift, 1}, 21, "Shift+F1"},
+      {{ShortcutBar::Shift, 7}, 33, "Shift+F7"}, {{ShortcutBar::Shift, 10}, 39, "Shift+F10"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -44,16 +44,17 @@ TEST(ShortcutKeyRules, KeyNamesOnTheCommandLine) {
     const char* name;
     std::optional<int> code;
   } cases[] = {
-      {"ctrl+f1", 1},  {"Shift+F7", 33}, {"CTRL+F10", 19}, {"shift-f10", 39}, {"Ctrl-F9", 17},
-      {"ctrl+f11", {}}, {"ctrl+f0", {}}, {"alt+f1", {}},    {"ctrl+1", {}},    {"ctrlf1", {}},
-      {"", {}},        {"shift+f", {}},  {"ctrl+f1 ", {}},  {"ctrl+f01", {}},
+      {"ctrl+f1", 1},   {"Shift+F7", 33}, {"CTRL+F10", 19}, {"shift-f10", 39}, {"Ctrl-F9", 17},
+      {"ctrl+f11", {}}, {"ctrl+f0", {}},  {"alt+f1", {}},   {"ctrl+1", {}},    {"ctrlf1", {}},
+      {"", {}},         {"shift+f", {}},  {"ctrl+f1 ", {}}, {"ctrl+f01", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseShortcutKeyName(c.name), c.code) << c.name;
 }
 
 TEST(ShortcutKeyRules, LabelsAndRestrictedCharacters) {
   for (const char* valid : {"Ctrl+F1", "PWR ON", "", "abc123 +"}) EXPECT_TRUE(IsValidShortcutLabel(valid)) << valid;
-  for (const char* invalid : {"PWR-ON", "a:b", "x_y", "tab\t", "%0D"}) EXPECT_FALSE(IsValidShortcutLabel(invalid)) << invalid;
+  for (const char* invalid : {"PWR-ON", "a:b", "x_y", "tab\t", "%0D"})
+    EXPECT_FALSE(IsValidShortcutLabel(invalid)) << invalid;
 
   struct Case {
     const char* text;
@@ -101,28 +102,26 @@ TEST(ShortcutKeyRules, ConsoleFunctionKeySequences) {
     std::string typed;
     std::vector<int> codes;
   } cases[] = {
-      {"\x1b[1;5P", "", {1}},                     // xterm Ctrl+F1
-      {"\x1b[1;2S", "", {27}},                    // xterm Shift+F4
-      {"\x1b[18;2~", "", {33}},                   // xterm Shift+F7
-      {"\x1b[15;5~", "", {9}},                    // Ctrl+F5
-      {"\x1b[21;6~", "", {19, 39}},               // Ctrl+Shift+F10 gives both
-      {"\x1b[20;6~", "", {37}},                   // Ctrl+Shift+F9: Shift wins
-      {"\x1bO5Q", "", {3}},                       // Ctrl+F2, SS3 form
-      {"\x1b[11^", "", {1}},                      // rxvt Ctrl+F1
-      {"\x1b[31$", "", {33}},                     // rxvt Shift+F7
-      {"a\x1b[1;5Pb", "ab", {1}},
-      {"\x1b[1;3P", "\x1b[1;3P", {}},             // Alt+F1 is typed as it came
-      {"\x1b[15~", "\x1b[15~", {}},               // plain F5
-      {"\x1b[A", "\x1b[A", {}},                   // an arrow key
-      {"\x1b[1;5", "\x1b[1;5", {}},               // cut short: typed at once
-      {"\x1b", "\x1b", {}},
-      {"\x1b[99999999999;5~", "\x1b[99999999999;5~", {}},
+      {"\x1b[1;5P", "", {1}},                                        // xterm Ctrl+F1
+      {"\x1b[1;2S", "", {27}},                                       // xterm Shift+F4
+      {"\x1b[18;2~", "", {33}},                                      // xterm Shift+F7
+      {"\x1b[15;5~", "", {9}},                                       // Ctrl+F5
+      {"\x1b[21;6~", "", {19, 39}},                                  // Ctrl+Shift+F10 gives both
+      {"\x1b[20;6~", "", {37}},                                      // Ctrl+Shift+F9: Shift wins
+      {"\x1bO5Q", "", {3}},                                          // Ctrl+F2, SS3 form
+      {"\x1b[11^", "", {1}},                                         // rxvt Ctrl+F1
+      {"\x1b[31$", "", {33}},                                        // rxvt Shift+F7
+      {"a\x1b[1;5Pb", "ab", {1}},   {"\x1b[1;3P", "\x1b[1;3P", {}},  // Alt+F1 is typed as it came
+      {"\x1b[15~", "\x1b[15~", {}},                                  // plain F5
+      {"\x1b[A", "\x1b[A", {}},                                      // an arrow key
+      {"\x1b[1;5", "\x1b[1;5", {}},                                  // cut short: typed at once
+      {"\x1b", "\x1b", {}},         {"\x1b[99999999999;5~", "\x1b[99999999999;5~", {}},
   };
   for (const Case& c : cases) {
     std::string typed;
     std::vector<int> codes;
-    DecodeConsoleKeys(c.input.data(), c.input.size(), [&](char ch) { typed += ch; },
-                      [&](int code) { codes.push_back(code); });
+    DecodeConsoleKeys(
+        c.input.data(), c.input.size(), [&](char ch) { typed += ch; }, [&](int code) { codes.push_back(code); });
     EXPECT_EQ(typed, c.typed) << ::testing::PrintToString(c.input);
     EXPECT_EQ(codes, c.codes) << ::testing::PrintToString(c.input);
   }

@@ -54,13 +54,48 @@ TEST_F(ConnectionManagerTest, ConnectFailuresShowTheirMessageAndAskForTheSetupDi
     std::string message;
     std::string reason;  // the system's reason follows the message
   } cases[] = {
-      {"no such port", 0, "COM7", "COM6", {}, "Unable to open COM7.", (dir_ / "gone: No such file or directory.").string()},
-      {"bad baud index", 0, "COM5", "COM6", {30, 0, 3, 0, 0}, "Unable to set up configuration on COM5.", "invalid mode or value"},
-      {"bad data bits index", 0, "COM5", "COM6", {8, 0, 9, 0, 0}, "Unable to set up configuration on COM5.", "invalid mode or value"},
-      {"bad handshake index", 0, "COM5", "COM6", {8, 0, 3, 0, 5}, "Unable to set flow control/handshake on COM5.", "invalid mode or value"},
-      {"second port missing", 2, "COM5", "COM8", {}, "Unable to open COM8.", (dir_ / "gone-too: No such file or directory.").string()},
-      {"second port bad handshake", 2, "COM5", "COM6", {8, 0, 3, 0, 7},
-       "Unable to set flow control/handshake on COM5.", "invalid mode or value"},
+      {"no such port",
+       0,
+       "COM7",
+       "COM6",
+       {},
+       "Unable to open COM7.",
+       (dir_ / "gone: No such file or directory.").string()},
+      {"bad baud index",
+       0,
+       "COM5",
+       "COM6",
+       {30, 0, 3, 0, 0},
+       "Unable to set up configuration on COM5.",
+       "invalid mode or value"},
+      {"bad data bits index",
+       0,
+       "COM5",
+       "COM6",
+       {8, 0, 9, 0, 0},
+       "Unable to set up configuration on COM5.",
+       "invalid mode or value"},
+      {"bad handshake index",
+       0,
+       "COM5",
+       "COM6",
+       {8, 0, 3, 0, 5},
+       "Unable to set flow control/handshake on COM5.",
+       "invalid mode or value"},
+      {"second port missing",
+       2,
+       "COM5",
+       "COM8",
+       {},
+       "Unable to open COM8.",
+       (dir_ / "gone-too: No such file or directory.").string()},
+      {"second port bad handshake",
+       2,
+       "COM5",
+       "COM6",
+       {8, 0, 3, 0, 7},
+       "Unable to set flow control/handshake on COM5.",
+       "invalid mode or value"},
   };
   profile_.Write("Ports", "COM7", (dir_ / "gone").string());
   profile_.Write("Ports", "COM8", (dir_ / "gone-too").string());
@@ -91,7 +126,8 @@ TEST_F(ConnectionManagerTest, APortHeldByAnotherProgramCannotBeOpened) {
   testing::PortHolder otherProgram(device1_->SlavePath());
   manager_->Connect(0);
   ASSERT_EQ(prompt_.Messages().size(), 1u);
-  EXPECT_EQ(prompt_.Messages()[0].text.rfind("Unable to open COM5.\n\n" + device1_->SlavePath() + " is in use by ", 0), 0u)
+  EXPECT_EQ(prompt_.Messages()[0].text.rfind("Unable to open COM5.\n\n" + device1_->SlavePath() + " is in use by ", 0),
+            0u)
       << prompt_.Messages()[0].text;
 }
 
@@ -101,8 +137,9 @@ TEST_F(ConnectionManagerTest, APortThatAnotherProgramMerelyHasOpenIsRefusedAndTh
   manager_->Connect(0);
   EXPECT_FALSE(manager_->state().connectionMade);
   ASSERT_EQ(prompt_.Messages().size(), 1u);
-  EXPECT_EQ(prompt_.Messages()[0].text, "Unable to open COM5.\n\n" + device1_->SlavePath() + " is in use by sleep (process " +
-                                            std::to_string(otherProgram.Pid()) + ").");
+  EXPECT_EQ(prompt_.Messages()[0].text, "Unable to open COM5.\n\n" + device1_->SlavePath() +
+                                            " is in use by sleep (process " + std::to_string(otherProgram.Pid()) +
+                                            ").");
   EXPECT_EQ(CSerial::CheckPort("COM5", &profile_), 2);
 }
 
@@ -351,7 +388,9 @@ TEST_F(ConnectionManagerTest, ADeviceThatTakesNoDataIsReportedOnceAndLaterWrites
   CommandEntry entry(*manager_, traffic_, prompt_, lastCommands);
   EXPECT_TRUE(entry.SendCommandString(std::string(600, 'a')));
   ASSERT_EQ(prompt_.Messages().size(), 1u);
-  EXPECT_EQ(prompt_.Messages()[0].text.rfind("254 of 254 bytes could not be written to COM5: the device takes no data.", 0), 0u)
+  EXPECT_EQ(
+      prompt_.Messages()[0].text.rfind("254 of 254 bytes could not be written to COM5: the device takes no data.", 0),
+      0u)
       << prompt_.Messages()[0].text;
   EXPECT_EQ(traffic_.Joined(TrafficCall::Command), std::string(254, 'a')) << "the chunk is recorded before it goes";
   EXPECT_EQ(traffic_.Markers().back(), "not sent (write failed): " + std::string(200, 'a') + "... (600 bytes)");

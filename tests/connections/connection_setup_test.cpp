@@ -88,9 +88,10 @@ TEST_F(SetupPages, Rs232TakesATypedRateOutsideTheListAsACustomRate) {
     int baudIndex;   // stored "Baudrate": the nearest list rate at or below
     int customBaud;  // stored "CustomBaudrate"
   } cases[] = {
-      {"921600", true, 17, 921600}, {" 250000 ", true, 16, 250000}, {"10000", true, 8, 10000},
-      {"4000000", true, 17, 4000000}, {"50", true, 0, 50},
-      {"4000001", false, 0, 0}, {"49", false, 0, 0},
+      {"921600", true, 17, 921600}, {" 250000 ", true, 16, 250000},
+      {"10000", true, 8, 10000},    {"4000000", true, 17, 4000000},
+      {"50", true, 0, 50},          {"4000001", false, 0, 0},
+      {"49", false, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -104,7 +105,8 @@ TEST_F(SetupPages, Rs232TakesATypedRateOutsideTheListAsACustomRate) {
     if (!c.valid) {
       EXPECT_EQ(check.focus, Rs232Field::Baud);
       ASSERT_TRUE(check.message);
-      EXPECT_EQ(check.message->text.rfind("The Baud Rate must be one of the list or a number from 50 to 4000000.", 0), 0u);
+      EXPECT_EQ(check.message->text.rfind("The Baud Rate must be one of the list or a number from 50 to 4000000.", 0),
+                0u);
       EXPECT_FALSE(store.Read("Settings", "Baudrate")) << "nothing is stored";
       continue;
     }
@@ -148,9 +150,12 @@ TEST_F(SetupPages, Rs232ReconnectsAutomaticallyUnlessTurnedOffAndKeepsATypedPath
 
 TEST_F(SetupPages, TcpipAddressRules) {
   const AddressCase cases[] = {
-      {"0127.000.000.009", true, "127.0.0.9"}, {"projector.av.example", true, "projector.av.example"},
-      {"9lives", true, "9lives"},            {"1.2.3", false, ""},
-      {"300.1.1.1", false, ""},              {"-host", false, ""},
+      {"0127.000.000.009", true, "127.0.0.9"},
+      {"projector.av.example", true, "projector.av.example"},
+      {"9lives", true, "9lives"},
+      {"1.2.3", false, ""},
+      {"300.1.1.1", false, ""},
+      {"-host", false, ""},
       {"", false, ""},
   };
   for (const auto& c : cases) {
@@ -242,8 +247,7 @@ TEST_F(SetupPages, TcpipHistoryStartsWithTheStoredDefault) {
   // Storing another address puts it on top of the default.
   fresh.address = "127.0.0.7";
   ASSERT_TRUE(StoreTcpipPage(fresh, false, store_).check.valid);
-  EXPECT_EQ(LoadTcpipPage(store_, "").history.Entries(),
-            (std::vector<std::string>{"127.0.0.7", "192.168.254.254"}));
+  EXPECT_EQ(LoadTcpipPage(store_, "").history.Entries(), (std::vector<std::string>{"127.0.0.7", "192.168.254.254"}));
 }
 
 TEST_F(SetupPages, OkReloadsTheParametersAndClearsTheLabel) {
@@ -270,8 +274,7 @@ TEST(SetComPort, BuildsTheRemoteCommand) {
   EXPECT_EQ(BuildSetComPortCommand({"COM2", "9600", "None", "8", "1"}), "w2*9600,N,8,1cp\r");
   const auto ports = ProbeComPorts(14, [](const std::string& n) { return n == "COM3" ? 2 : n == "COM5" ? 0 : 1; });
   EXPECT_EQ(ports, (std::vector<std::string>{"COM3", "COM5"}));
-  EXPECT_EQ(ProbeComPorts(3, [](const std::string&) { return 1; }),
-            (std::vector<std::string>{"COM1", "COM2", "COM3"}))
+  EXPECT_EQ(ProbeComPorts(3, [](const std::string&) { return 1; }), (std::vector<std::string>{"COM1", "COM2", "COM3"}))
       << "a machine without serial ports still offers the interface's ports";
   // Over telnet the interface's ports are offered; this machine's are never probed.
   int probed = 0;

@@ -12,11 +12,21 @@ TEST(ConnectionTimeout, CommandCountsInTensOfSecondsRoundedDown) {
     int seconds;
     std::string bytes;
   } cases[] = {
-      {1800, "\x1b" "0*180TC\r"},
-      {10, "\x1b" "0*1TC\r"},
-      {19, "\x1b" "0*1TC\r"},
-      {25, "\x1b" "0*2TC\r"},
-      {650000, "\x1b" "0*65000TC\r"},
+      {1800,
+       "\x1b"
+       "0*180TC\r"},
+      {10,
+       "\x1b"
+       "0*1TC\r"},
+      {19,
+       "\x1b"
+       "0*1TC\r"},
+      {25,
+       "\x1b"
+       "0*2TC\r"},
+      {650000,
+       "\x1b"
+       "0*65000TC\r"},
   };
   for (const auto& c : cases) EXPECT_EQ(TimeoutCommand(c.seconds), c.bytes) << c.seconds;
 }
@@ -27,10 +37,16 @@ TEST(ConnectionTimeout, StartupPlanFollowsTheTwoSettings) {
     std::optional<std::string> command;
     bool clearStartup;
   } cases[] = {
-      {1800, 1, "\x1b" "0*180TC\r", false},
-      {15, 1, std::nullopt, true},   // fewer than two tens: nothing, and the setting goes off
+      {1800, 1,
+       "\x1b"
+       "0*180TC\r",
+       false},
+      {15, 1, std::nullopt, true},  // fewer than two tens: nothing, and the setting goes off
       {19, 1, std::nullopt, true},
-      {20, 1, "\x1b" "0*2TC\r", false},
+      {20, 1,
+       "\x1b"
+       "0*2TC\r",
+       false},
       {1800, 0, std::nullopt, false},  // not at startup: nothing
       {15, 0, std::nullopt, false},
   };
@@ -54,14 +70,28 @@ TEST(ConnectionTimeout, InterfaceReadsOnlyWellFormedCommands) {
     std::optional<int> tens;
   } cases[] = {
       {TimeoutCommand(1800), 180},
-      {"\x1b" "0*180TC", 180},
-      {"\x1b" "0*0TC\r", 0},
-      {"\x1b" "0*TC\r", std::nullopt},
-      {"\x1b" "0*-5TC\r", std::nullopt},
-      {"\x1b" "0*12aTC\r", std::nullopt},
+      {"\x1b"
+       "0*180TC",
+       180},
+      {"\x1b"
+       "0*0TC\r",
+       0},
+      {"\x1b"
+       "0*TC\r",
+       std::nullopt},
+      {"\x1b"
+       "0*-5TC\r",
+       std::nullopt},
+      {"\x1b"
+       "0*12aTC\r",
+       std::nullopt},
       {"0*180TC\r", std::nullopt},
-      {"\x1b" "0*180T\r", std::nullopt},
-      {"\x1b" "0*9999999999TC\r", std::nullopt},
+      {"\x1b"
+       "0*180T\r",
+       std::nullopt},
+      {"\x1b"
+       "0*9999999999TC\r",
+       std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseTimeoutCommand(c.line), c.tens);
 }

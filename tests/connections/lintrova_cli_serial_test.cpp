@@ -39,7 +39,8 @@ std::vector<std::string> MarkerLines(const std::string& out, std::string* rest =
 class LintrovaCliSerial : public ::testing::Test {
  protected:
   LintrovaCliSerial() {
-    testing::WriteFile(profilePath_, "[Ports]\nCOM5=" + device_.SlavePath() + "\nCOM7=" + (dir_ / "none").string() + "\n");
+    testing::WriteFile(profilePath_,
+                       "[Ports]\nCOM5=" + device_.SlavePath() + "\nCOM7=" + (dir_ / "none").string() + "\n");
   }
   // The device's side: waits for `count` bytes (the slave may not be open yet).
   std::string DeviceReceives(size_t count) {
@@ -92,8 +93,8 @@ TEST_F(LintrovaCliSerial, APortThatCannotBeOpenedEndsTheRunWithItsMessage) {
   cli.CloseInput();
   EXPECT_EQ(cli.Wait(), 1);
   // One line, the cause only: no "Disconnected" before it.
-  EXPECT_EQ(cli.Err(), "lintrova-cli: Unable to open COM7. " + (dir_ / "none").string() +
-                          ": No such file or directory.\n");
+  EXPECT_EQ(cli.Err(),
+            "lintrova-cli: Unable to open COM7. " + (dir_ / "none").string() + ": No such file or directory.\n");
 }
 
 TEST_F(LintrovaCliSerial, APortHeldByAnotherProgramIsRefused) {
@@ -140,8 +141,8 @@ TEST_F(LintrovaCliSerial, ADeviceThatTakesNoDataNeitherHangsTheRunNorGetsBytesEc
   EXPECT_LT(received.size(), command.size());
   EXPECT_EQ(command.rfind(received, 0), 0u) << "a prefix of the command went out, with no gap";
   const std::string rest = command.substr(received.size());
-  const std::string notSent = "not sent (write failed): " + rest.substr(0, 200) + "... (" +
-                              std::to_string(rest.size()) + " bytes) ---";
+  const std::string notSent =
+      "not sent (write failed): " + rest.substr(0, 200) + "... (" + std::to_string(rest.size()) + " bytes) ---";
   EXPECT_NE(cli.Out().find(notSent), std::string::npos) << notSent;
 }
 
@@ -171,10 +172,12 @@ TEST_F(LintrovaCliSerial, EveryByteThatReachedThePortIsShownAfterSigterm) {
     device_.Send(flood);  // returns once the port has taken the last byte
     sent = true;
   });
-  testing::WaitFor([&] {
-    cli.ReadOutput();
-    return sent.load();
-  }, std::chrono::seconds(30));
+  testing::WaitFor(
+      [&] {
+        cli.ReadOutput();
+        return sent.load();
+      },
+      std::chrono::seconds(30));
   device.join();
   cli.Signal(SIGTERM);
   EXPECT_EQ(cli.Wait(), 0);
@@ -184,7 +187,8 @@ TEST_F(LintrovaCliSerial, EveryByteThatReachedThePortIsShownAfterSigterm) {
   EXPECT_EQ(MarkerLines(cli.Out(), &shown),
             (std::vector<std::string>{"Connected to COM5 @115200-N-8-1", "Disconnected"}));
   const std::string marker = "\r\nRES >> ";
-  for (auto at = shown.find(marker); at != std::string::npos; at = shown.find(marker, at)) shown.erase(at, marker.size());
+  for (auto at = shown.find(marker); at != std::string::npos; at = shown.find(marker, at))
+    shown.erase(at, marker.size());
   EXPECT_EQ(shown.size(), flood.size());
   EXPECT_TRUE(shown == flood);
 }

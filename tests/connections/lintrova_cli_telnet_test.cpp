@@ -53,8 +53,7 @@ TEST_F(LintrovaCliTelnet, ThePasswordOfTheSwitchLogsIn) {
   EXPECT_TRUE(cli.OutputShows("Ver1.00 Ovalis-Sim"));
   cli.Signal(SIGTERM);
   EXPECT_EQ(cli.Wait(), 0);
-  EXPECT_NE(cli.Err().find("Connected to 127.0.0.1 on Port " + std::to_string(sim.Port("telnet"))),
-            std::string::npos);
+  EXPECT_NE(cli.Err().find("Connected to 127.0.0.1 on Port " + std::to_string(sim.Port("telnet"))), std::string::npos);
   ExpectPasswordNowhere(cli);
 }
 
@@ -133,10 +132,10 @@ TEST_F(LintrovaCliTelnet, ConnectionEventsAreLoggedAndAClosedSessionEndsWithZero
   for (auto it = std::sregex_iterator(logged.begin(), logged.end(), marker); it != std::sregex_iterator(); ++it)
     markers.push_back((*it)[1]);
   const std::string connected = "Connected to 127.0.0.1 on Port " + port;
-  EXPECT_EQ(markers, (std::vector<std::string>{connected,
-                                               "The interface at 127.0.0.1 reset the session on Port " + port +
-                                                   "; reconnecting ...",
-                                               connected, closed, "Disconnected"}))
+  EXPECT_EQ(markers,
+            (std::vector<std::string>{
+                connected, "The interface at 127.0.0.1 reset the session on Port " + port + "; reconnecting ...",
+                connected, closed, "Disconnected"}))
       << logged;
   EXPECT_EQ(logged.find("CMD >> ---"), std::string::npos);
   EXPECT_EQ(logged.find("RES >> ---"), std::string::npos);
@@ -162,7 +161,8 @@ TEST_F(LintrovaCliTelnet, EveryCommandIsPrintedBeforeItsAnswer) {
   const auto commands = positions("CMD >> POWR?"), answers = positions("Pwr");
   ASSERT_EQ(commands.size(), 25u) << out;
   ASSERT_EQ(answers.size(), 25u) << out;
-  for (size_t k = 0; k < 25; ++k) EXPECT_LT(commands[k], answers[k]) << "answer " << k << " before its command:\n" << out;
+  for (size_t k = 0; k < 25; ++k)
+    EXPECT_LT(commands[k], answers[k]) << "answer " << k << " before its command:\n" << out;
 }
 
 TEST_F(LintrovaCliTelnet, ThePasswordOfTheSwitchLogsInAgainAfterAReset) {
@@ -176,7 +176,8 @@ TEST_F(LintrovaCliTelnet, ThePasswordOfTheSwitchLogsInAgainAfterAReset) {
     const std::string& out = cli.Out();
     const auto first = out.find("Login Administrator");
     return first != std::string::npos && out.find("Login Administrator", first + 1) != std::string::npos;
-  })) << cli.Out() << cli.Err();
+  })) << cli.Out()
+      << cli.Err();
   cli.Type("?\n");
   EXPECT_TRUE(cli.OutputShows("Ver1.00 Ovalis-Sim"));
   cli.Signal(SIGTERM);
@@ -188,8 +189,7 @@ TEST_F(LintrovaCliTelnet, ThePasswordOfTheSwitchLogsInAgainAfterAReset) {
 TEST_F(LintrovaCliTelnet, RaruraShowsBothPorts) {
   SimProcess sim(Sim({"--rarura-interval", "50"}));
   ASSERT_TRUE(sim.Ready());
-  RunningCli cli({Ip(sim.Port("rarura port 1")), "/RARURA=" + std::to_string(sim.Port("rarura port 2")), "--for",
-                  "30"},
+  RunningCli cli({Ip(sim.Port("rarura port 1")), "/RARURA=" + std::to_string(sim.Port("rarura port 2")), "--for", "30"},
                  profile_);
   EXPECT_TRUE(cli.OutputShows("CMD >> POWR1"));
   EXPECT_TRUE(cli.OutputShows("RES >> Pwr1"));

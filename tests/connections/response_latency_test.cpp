@@ -60,15 +60,16 @@ class ResponseLatencyTest : public ::testing::Test {
   RecordingPrompt prompt_;
   RequestQueue requests_;
   testing::RecordingPasswordPrompt passwords_;
-  ConnectionManager manager_{parameters_, ConnectionManager::Collaborators{profile_, doc_, status_, prompt_, requests_}};
+  ConnectionManager manager_{parameters_,
+                             ConnectionManager::Collaborators{profile_, doc_, status_, prompt_, requests_}};
   TelnetLink link_{parameters_, TelnetLink::Collaborators{profile_, doc_, status_, prompt_, passwords_, requests_,
                                                           manager_.state()}};
   CommandEntry entry_;
 };
 
 TEST_F(ResponseLatencyTest, RecordedLatencyMatchesTheDevicesReplyDelay) {
-  SimProcess sim({"--address", "127.0.0.1", "--telnet-port", "0", "--no-rarura", "--reply-delay",
-                  std::to_string(kReplyDelayMs)});
+  SimProcess sim(
+      {"--address", "127.0.0.1", "--telnet-port", "0", "--no-rarura", "--reply-delay", std::to_string(kReplyDelayMs)});
   ASSERT_TRUE(sim.Ready()) << sim.Announced();
   settings_.chunkTiming = true;
   doc_.WatchDisconnectedFlag(manager_.state().disconnected);

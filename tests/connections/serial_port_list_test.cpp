@@ -20,7 +20,8 @@ class SerialPortListTest : public ::testing::Test {
     profile_.Write("Ports", "COM6", acm_.SlavePath());
     profile_.Write("Ports", "COM7", plain_.SlavePath());
     // The machine's own serial ports (a console, perhaps) stay untouched.
-    for (const char* unused : {"COM1", "COM2", "COM3", "COM4", "COM8"}) profile_.Write("Ports", unused, "/nonexistent/tty");
+    for (const char* unused : {"COM1", "COM2", "COM3", "COM4", "COM8"})
+      profile_.Write("Ports", unused, "/nonexistent/tty");
     sysfs_.AddUsbSerial(ftdi_.SlavePath(), "1-1", "FT232R USB UART", "A10K3",
                         "usb-FTDI_FT232R_USB_UART_A10K3-if00-port0");
     sysfs_.AddUsbSerial(acm_.SlavePath(), "1-2", "Projector Control", "");

@@ -46,10 +46,9 @@ TEST(SerialDeviceName, FollowsTheNameRules) {
     const ProfileStore* ports;
     const char* path;
   } cases[] = {
-      {"/dev/pts/7", &profile, "/dev/pts/7"},   {"COM3", &profile, "/dev/ttyUSB0"},
-      {"com3", &profile, "/dev/ttyUSB0"},       {"COM4", &profile, "/dev/ttyS3"},
-      {"COM1", nullptr, "/dev/ttyS0"},          {"COM12", nullptr, "/dev/ttyS11"},
-      {"ttyACM0", &profile, "/dev/ttyACM0"},    {"COMX", nullptr, "/dev/COMX"},
+      {"/dev/pts/7", &profile, "/dev/pts/7"}, {"COM3", &profile, "/dev/ttyUSB0"}, {"com3", &profile, "/dev/ttyUSB0"},
+      {"COM4", &profile, "/dev/ttyS3"},       {"COM1", nullptr, "/dev/ttyS0"},    {"COM12", nullptr, "/dev/ttyS11"},
+      {"ttyACM0", &profile, "/dev/ttyACM0"},  {"COMX", nullptr, "/dev/COMX"},
   };
   for (const Case& c : cases) EXPECT_EQ(SerialDevicePath(c.name, c.ports), c.path) << c.name;
 }
@@ -102,7 +101,8 @@ TEST_F(SerialPortTest, APortThisUserMayNotOpenIsListedWithTheFix) {
   const std::string reason = "Permission denied: " + device_.SlavePath() +
                              " may be used only by members of the group 'dialout'.\nAdd your user to it (sudo usermod "
                              "-a -G dialout $USER), then log out and log in again so that the membership takes effect.";
-  EXPECT_EQ(report, "listed: " + reason + "\nas: COM5 " + device_.SlavePath() + " - permission denied\nopen: " + reason);
+  EXPECT_EQ(report,
+            "listed: " + reason + "\nas: COM5 " + device_.SlavePath() + " - permission denied\nopen: " + reason);
 }
 
 TEST_F(SerialPortTest, AnOpenPortIsInUseForEveryoneElse) {
@@ -151,8 +151,8 @@ TEST_F(SerialPortTest, OpenSetsTheDefaultMaskAndEventCharacter) {
 TEST_F(SerialPortTest, SetupReachesTheTty) {
   struct Case {
     int baud, dataBits, parity, stopBits;
-  } cases[] = {{9600, 8, 0, 0}, {19200, 7, 2, 2}, {300, 5, 1, 1}, {14400, 6, 3, 0},
-               {256000, 8, 4, 0}, {115200, 8, 0, 2}};
+  } cases[] = {{9600, 8, 0, 0},  {19200, 7, 2, 2},  {300, 5, 1, 1},
+               {14400, 6, 3, 0}, {256000, 8, 4, 0}, {115200, 8, 0, 2}};
   CSerial port(&profile_);
   ASSERT_EQ(port.Open("COM5"), kSuccess);
   for (const Case& c : cases) {

@@ -96,9 +96,7 @@ class TelnetLinkTest : public ::testing::Test {
       return false;
     });
   }
-  std::string Connected(int port) {
-    return FormatAddressMessage(messages::kConnectedOnPort.text, kAddress, {port});
-  }
+  std::string Connected(int port) { return FormatAddressMessage(messages::kConnectedOnPort.text, kAddress, {port}); }
 
   testing::TempDir dir_;
   ProfileStore profile_;
@@ -222,8 +220,7 @@ TEST_F(TelnetLinkTest, ACancelledPasswordWindowEndsTheConnectionAndARunningScrip
     EXPECT_EQ(status_.Status(), "Disconnected");
     EXPECT_FALSE(manager_->state().reader1Running);
     EXPECT_FALSE(link_->FirstSocketValid());
-    const std::string terminated =
-        FormatAddressMessage(messages::kScriptTerminatedConnection.text, kAddress);
+    const std::string terminated = FormatAddressMessage(messages::kScriptTerminatedConnection.text, kAddress);
     EXPECT_EQ(Posted(UM_VIEW_NOTIFY) && prompt_.Messages().size() == 1 && prompt_.Messages()[0].text == terminated,
               scriptRunning);
     manager_->state().scriptRunning = false;
@@ -328,8 +325,8 @@ TEST_F(TelnetLinkTest, RaruraLosesNoneOfTheFirstPortsFirstBytes) {
       RecordingWindowStatus::SetStatusText(part, text);
     }
   } slowStatus;
-  TelnetLink link(parameters_, TelnetLink::Collaborators{profile_, traffic_, slowStatus, prompt_, passwords_,
-                                                         requests_, manager_->state()});
+  TelnetLink link(parameters_, TelnetLink::Collaborators{profile_, traffic_, slowStatus, prompt_, passwords_, requests_,
+                                                         manager_->state()});
   manager_->SetSocketLink(&link);
   Connect(CommType::RaruraTcpIp, sim.Port("rarura port 1"), sim.Port("rarura port 2"));
   ASSERT_TRUE(manager_->state().connectionMade);
@@ -408,10 +405,9 @@ TEST_F(TelnetLinkTest, AResetLeadsToAReconnect) {
   EXPECT_EQ(status_.Status(), Connected(sim.Port("telnet")));
   // The user learns of it: a marker in the panes and the status line (which
   // lintrova-cli prints on standard error) say so before the reconnect.
-  const std::string reset =
-      FormatAddressMessage(messages::kSessionReset.text, kAddress, {sim.Port("telnet")});
-  EXPECT_EQ(traffic_.Markers(), (std::vector<std::string>{Connected(sim.Port("telnet")), reset,
-                                                          Connected(sim.Port("telnet"))}));
+  const std::string reset = FormatAddressMessage(messages::kSessionReset.text, kAddress, {sim.Port("telnet")});
+  EXPECT_EQ(traffic_.Markers(),
+            (std::vector<std::string>{Connected(sim.Port("telnet")), reset, Connected(sim.Port("telnet"))}));
   const auto history = status_.History();
   EXPECT_NE(std::find(history.begin(), history.end(), reset), history.end());
   EXPECT_TRUE(manager_->state().connectionMade);
@@ -438,7 +434,8 @@ TEST_F(TelnetLinkTest, ARaruraPortThatReconnectsKeepsBothPortsInTheTitle) {
   EXPECT_EQ(status_.Status(), both);
   EXPECT_EQ(status_.Title(), "Lintrova - " + both);
   // The panes say which port came back.
-  EXPECT_EQ(traffic_.Markers().back(), FormatAddressMessage(messages::kConnectedOnPort.text, kAddress, {second.Port()}));
+  EXPECT_EQ(traffic_.Markers().back(),
+            FormatAddressMessage(messages::kConnectedOnPort.text, kAddress, {second.Port()}));
 }
 
 TEST_F(TelnetLinkTest, AResetWhoseReconnectFailsEndsTheConnection) {
@@ -482,8 +479,7 @@ TEST_F(TelnetLinkTest, ASessionTheInterfaceClosesIsNamedAsClosedNotTimedOut) {
     }
     // The message is shown by the window thread after the teardown.
     ASSERT_TRUE(PumpUntil([&] { return manager_->state().disconnected.load(); }));
-    const std::string closed =
-        FormatAddressMessage(messages::kSessionClosedBy.text, kAddress, {sim.Port("telnet")});
+    const std::string closed = FormatAddressMessage(messages::kSessionClosedBy.text, kAddress, {sim.Port("telnet")});
     EXPECT_EQ(closed, "127.0.0.1 closed the session on Port " + std::to_string(sim.Port("telnet")));
     EXPECT_TRUE(PromptShows(closed));
     for (const auto& m : prompt_.Messages()) EXPECT_EQ(m.text.find("Timeout"), std::string::npos) << m.text;

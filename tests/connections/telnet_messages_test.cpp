@@ -17,7 +17,9 @@ TEST(TelnetMessages, AddressAndPortsFillThePlaceholdersInOrder) {
       {messages::kConnectingTo.text, "127.0.0.1", {}, "Connecting to 127.0.0.1 ..."},
       {messages::kConnectedOnPort.text, "dev", {23}, "Connected to dev on Port 23"},
       {messages::kConnectedOnPorts.text, "127.0.0.2", {2001, 2002}, "Connected to 127.0.0.2 on Ports 2001 and 2002"},
-      {messages::kConnectionTimeoutFrom.text, "127.0.0.1", {2323},
+      {messages::kConnectionTimeoutFrom.text,
+       "127.0.0.1",
+       {2323},
        "Connection Timeout from 127.0.0.1 on Port 2323\n\n"},
       {messages::kFailedToConnect.text, "no-such-host", {}, "Failed to connect to no-such-host"},
       // An address is never read as a placeholder.

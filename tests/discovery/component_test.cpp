@@ -12,8 +12,8 @@ namespace {
 
 class DiscoveryComponent : public testing::Test {
  protected:
-  std::filesystem::path dir_ = std::filesystem::temp_directory_path() /
-                               ("discovery_component_" + std::to_string(::getpid()));
+  std::filesystem::path dir_ =
+      std::filesystem::temp_directory_path() / ("discovery_component_" + std::to_string(::getpid()));
   void SetUp() override {
     std::filesystem::create_directories(dir_);
     // No request may leave loopback, and none is expected to be answered.

@@ -20,7 +20,11 @@ TEST(DiscoveryDatagram, RequestIsTheFixed35Bytes) {
   EXPECT_EQ(request.substr(0, 4), "UDPC");
   EXPECT_EQ(request.substr(4, 4), "\xFF\xFF\xFF\xFF");
   EXPECT_EQ(request.substr(8, 13), std::string(13, ' '));
-  EXPECT_EQ(request.substr(21), "\x1B" "BC\r\x1B" "CA\r\x1B" "MT\r1I");
+  EXPECT_EQ(request.substr(21),
+            "\x1B"
+            "BC\r\x1B"
+            "CA\r\x1B"
+            "MT\r1I");
 }
 
 TEST(DiscoveryDatagram, IdentityWithAllLines) {
@@ -41,13 +45,27 @@ TEST(DiscoveryDatagram, IdentityVariants) {
     std::string mac;
     std::optional<std::string> password, port, model;
   } cases[] = {
-      {Identity(""), "02-4F-56-00-01-02", {}, {}, {}},                        // ends after the MAC
+      {Identity(""), "02-4F-56-00-01-02", {}, {}, {}},                         // ends after the MAC
       {Identity("****xx0023\r\nM\r"), "02-4F-56-00-01-02", "yes", "23", "M"},  // "0023" -> "23"
-      {Identity("E24xy0000\r\n"), "02-4F-56-00-01-02", "yes", "0", {}},       // all zeros -> "0"
-      {Identity("\r\n23\r\n5"), "02-4F-56-00-01-02", "no", "23", {}},         // digit after the port: end
-      {Identity("\r\n23"), "02-4F-56-00-01-02", "no", {}, {}},                // port without CR LF
-      {"60-1\0" "v\0" "n\0" "\x00\x11\x22\x00\x01\x02\r\n23\r\n"s, "", {}, {}, {}},  // wrong prefix
-      {"60-1\0" "v\0" "n\0" "\x02\x4F\x56\x01"s, "", {}, {}, {}},                    // short MAC block
+      {Identity("E24xy0000\r\n"), "02-4F-56-00-01-02", "yes", "0", {}},        // all zeros -> "0"
+      {Identity("\r\n23\r\n5"), "02-4F-56-00-01-02", "no", "23", {}},          // digit after the port: end
+      {Identity("\r\n23"), "02-4F-56-00-01-02", "no", {}, {}},                 // port without CR LF
+      {"60-1\0"
+       "v\0"
+       "n\0"
+       "\x00\x11\x22\x00\x01\x02\r\n23\r\n"s,
+       "",
+       {},
+       {},
+       {}},  // wrong prefix
+      {"60-1\0"
+       "v\0"
+       "n\0"
+       "\x02\x4F\x56\x01"s,
+       "",
+       {},
+       {},
+       {}},  // short MAC block
       {"60-no terminator"s, "", {}, {}, {}},
   };
   for (const auto& c : cases) {
@@ -67,12 +85,8 @@ TEST(DiscoveryDatagram, SingleLineForms) {
     bool valid;
     std::optional<std::string> password, port, model;
   } cases[] = {
-      {"\r\n", true, "no", {}, {}},
-      {"E24ab\r\n", true, "yes", {}, {}},
-      {"****ab\r\n", true, "yes", {}, {}},
-      {"0023\r\n", true, {}, "23", {}},
-      {"OV-2000\r\n", true, {}, {}, "OV-2000"},
-      {"OV-2000", false, {}, {}, {}},
+      {"\r\n", true, "no", {}, {}},     {"E24ab\r\n", true, "yes", {}, {}},       {"****ab\r\n", true, "yes", {}, {}},
+      {"0023\r\n", true, {}, "23", {}}, {"OV-2000\r\n", true, {}, {}, "OV-2000"}, {"OV-2000", false, {}, {}, {}},
       {"", false, {}, {}, {}},
   };
   for (const auto& c : cases) {
@@ -126,7 +140,8 @@ TEST(DiscoveryMerge, ControlBytesInAnAnswerNeverCostTheOtherDevices) {
   // One device with a NUL in its model line, an escape in its name and a
   // stray byte in its port line; one ordinary device beside it.
   std::string odd = "60-1234-01\0"s + "1.04\0"s + "Rack\x1B B\0"s + "\x02\x4F\x56\x00\x01\x09"s +
-                    "\r\n0\x01" "23\r\nOV\0-2000\r"s;
+                    "\r\n0\x01"
+                    "23\r\nOV\0-2000\r"s;
   auto answer = ParseAnswer(odd);
   EXPECT_EQ(answer.name, "Rack B");
   EXPECT_EQ(answer.telnetPort, "23");

@@ -24,7 +24,9 @@ struct LoopbackRun {
   DiscoveryOptions options;
   sim::DiscoveryResponderOptions device;
   std::vector<std::string> errors;
-  ErrorSink sink = [this](const std::string& caption, const std::string& text) { errors.push_back(caption + ": " + text); };
+  ErrorSink sink = [this](const std::string& caption, const std::string& text) {
+    errors.push_back(caption + ": " + text);
+  };
 
   LoopbackRun() {
     options.broadcastAddresses = std::vector<std::string>{"127.255.255.255"};
@@ -119,7 +121,8 @@ TEST(DiscoveryRun, CancelFromAnotherThreadKeepsWhatWasFound) {
   COvalisManagerImpl manager;
   manager.SetOptions(run.options);
   std::vector<std::thread::id> errorThreads;
-  manager.SetErrorSink([&](const std::string&, const std::string&) { errorThreads.push_back(std::this_thread::get_id()); });
+  manager.SetErrorSink(
+      [&](const std::string&, const std::string&) { errorThreads.push_back(std::this_thread::get_id()); });
   std::atomic<bool> workerEnded{false};
   manager.SetBackgroundRunner([&](const std::function<void(const std::atomic<bool>&)>& work) {
     std::atomic<bool> cancel{false};
@@ -264,7 +267,8 @@ namespace lintrova::discovery {
 namespace {
 
 TEST(DiscoveryCli, RegistersTheControlInTheProfile) {
-  auto profile = std::filesystem::temp_directory_path() / ("discovery_register_" + std::to_string(::getpid()) + ".conf");
+  auto profile =
+      std::filesystem::temp_directory_path() / ("discovery_register_" + std::to_string(::getpid()) + ".conf");
   setenv("LINTROVA_PROFILE", profile.c_str(), 1);
   int status = -1;
   RunCli(std::string("--register-component ") + OVALIS_MANAGER_LIBRARY, &status);

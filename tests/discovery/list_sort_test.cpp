@@ -13,11 +13,15 @@ TEST(DiscoveryListSort, ComparesNumbersDatesAddressesAndText) {
     const char* b;
     int order;
   } cases[] = {
-      {"9", "10", -1},           {"", "3", -1},
-      {"00023", "23", 0},        {"12/31/2023", "01/01/2024", -1},
+      {"9", "10", -1},
+      {"", "3", -1},
+      {"00023", "23", 0},
+      {"12/31/2023", "01/01/2024", -1},
       {"05/06/2024", "06/05/2024", 1},  // year, then the middle pair, then the first
-      {"10.0.0.2", "10.0.0.10", -1},    {"192.168.1.1", "10.0.0.1", 1},
-      {"Alpha", "Beta", -1},     {"Beta", "Beta", 0},
+      {"10.0.0.2", "10.0.0.10", -1},
+      {"192.168.1.1", "10.0.0.1", 1},
+      {"Alpha", "Beta", -1},
+      {"Beta", "Beta", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " vs " + c.b);

@@ -25,12 +25,17 @@ RecordPtr Record(Side side, std::string data, std::string timeStamp = {}) {
 }
 
 TEST(HexFile, RecordBytes) {
-  EXPECT_EQ(EncodeHexRecord(HexRecordType::Command, std::string(31, 'x')),
-            std::string("O2\x14\x01\x15" "1F\0\0", 9) + std::string(31, 'x'));
-  EXPECT_EQ(EncodeHexRecord(HexRecordType::Response, std::string(4096, 'y')).substr(0, 9),
-            std::string("O2\x14\x02\x16" "1000", 9));
-  EXPECT_EQ(EncodeHexRecord(HexRecordType::TimeStamp, "12:00:01.5 "),
-            std::string("O2\x14\x03\x17" "B\0\0\0", 9) + "12:00:01.5 ");
+  EXPECT_EQ(EncodeHexRecord(HexRecordType::Command, std::string(31, 'x')), std::string("O2\x14\x01\x15"
+                                                                                       "1F\0\0",
+                                                                                       9) +
+                                                                               std::string(31, 'x'));
+  EXPECT_EQ(EncodeHexRecord(HexRecordType::Response, std::string(4096, 'y')).substr(0, 9), std::string("O2\x14\x02\x16"
+                                                                                                       "1000",
+                                                                                                       9));
+  EXPECT_EQ(EncodeHexRecord(HexRecordType::TimeStamp, "12:00:01.5 "), std::string("O2\x14\x03\x17"
+                                                                                  "B\0\0\0",
+                                                                                  9) +
+                                                                          "12:00:01.5 ");
   EXPECT_EQ(EncodeHexFile({}), "");
 }
 
@@ -61,8 +66,16 @@ TEST(HexFile, DamagedAndForeignFiles) {
   const DecodeCase cases[] = {
       {"another program's file", "PK\x03\x04 and more bytes", 0, HexImport::Problem::BadHeader},
       {"good record, then garbage", good + "garbage!!!", 1, HexImport::Problem::BadHeader},
-      {"unknown record type", std::string("O2\x14\x07\x1B" "1\0\0\0x", 10), 0, HexImport::Problem::BadHeader},
-      {"length that is not hexadecimal", std::string("O2\x14\x01\x15" "1G\0\0xx", 11), 0, HexImport::Problem::BadHeader},
+      {"unknown record type",
+       std::string("O2\x14\x07\x1B"
+                   "1\0\0\0x",
+                   10),
+       0, HexImport::Problem::BadHeader},
+      {"length that is not hexadecimal",
+       std::string("O2\x14\x01\x15"
+                   "1G\0\0xx",
+                   11),
+       0, HexImport::Problem::BadHeader},
       {"payload cut short", good + good.substr(0, 10), 1, HexImport::Problem::Truncated},
       {"tag cut short", good + "O2\x14", 1, HexImport::Problem::Truncated},
       {"time stamp then response", EncodeHexRecord(HexRecordType::TimeStamp, "T ") + good, 1, HexImport::Problem::None},
@@ -78,8 +91,8 @@ TEST(HexFile, DamagedAndForeignFiles) {
 TEST(HexFile, LongRecordIsSplitIntoRecordsTheDocumentHolds) {
   std::string payload;
   for (int i = 0; i < 10000; ++i) payload += static_cast<char>('a' + i % 26);
-  const HexImport result = DecodeHexFile(EncodeHexRecord(HexRecordType::TimeStamp, "T ") +
-                                         EncodeHexRecord(HexRecordType::Command, payload));
+  const HexImport result =
+      DecodeHexFile(EncodeHexRecord(HexRecordType::TimeStamp, "T ") + EncodeHexRecord(HexRecordType::Command, payload));
   ASSERT_EQ(result.records.size(), 3u);
   EXPECT_EQ(result.records[0].data.size(), 4096u);
   EXPECT_EQ(result.records[2].data.size(), 10000u - 8192u);
@@ -194,7 +207,8 @@ TEST_F(ImportExportTest, DefaultsAndBrowseChecks) {
   EXPECT_TRUE(choice.exportHex);
   EXPECT_TRUE(choice.exportSettings);
   EXPECT_FALSE(CheckBrowsedPath(BrowseKind::HexFile, "/a/x.bin"));
-  EXPECT_EQ(CheckBrowsedPath(BrowseKind::HexFile, "/a/x.txt")->text, "/a/x.txt\n\n is not a correct binary file for Lintrova");
+  EXPECT_EQ(CheckBrowsedPath(BrowseKind::HexFile, "/a/x.txt")->text,
+            "/a/x.txt\n\n is not a correct binary file for Lintrova");
   EXPECT_EQ(CheckBrowsedPath(BrowseKind::SettingsImport, "/a/x.bin")->text,
             "/a/x.bin\n\n is not a correct settings file for Lintrova binary file import");
 }

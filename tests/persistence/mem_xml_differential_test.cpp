@@ -66,8 +66,9 @@ class TreeMaker {
   }
   // Attribute values hold no line ends or tabs: XML readers normalise those.
   std::string Value(bool text) {
-    static const std::vector<std::string> pieces = {"a", "Z", "0", " ", "<", ">", "&", "'", "\"", "%0D%0A",
-                                                    "&amp;", "\xC3\xA9", "\xE2\x82\xAC", ";", "=", "/", "]]"};
+    static const std::vector<std::string> pieces = {
+        "a", "Z", "0", " ", "<", ">", "&", "'", "\"", "%0D%0A", "&amp;", "\xC3\xA9", "\xE2\x82\xAC",
+        ";", "=", "/", "]]"};
     std::string value;
     const int length = Pick(12);
     for (int i = 0; i < length; ++i) {

@@ -43,8 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"text on its own line", "<a x=\"1\">  hello \n</a>", "<a x=\"1\">\nhello\n</a>"},
         ReadCase{"children then text", "<a>t1<b/>t2</a>", "<a>\n<b/>t1t2\n</a>"},
         ReadCase{"blanks around the equals sign", "<a x = \"1\"\ty\n=\n'2'/>", "<a x=\"1\" y=\"2\"/>"},
-        ReadCase{"unquoted value fails", "<a x=1/>", "FAIL"},
-        ReadCase{"missing equals fails", "<a x \"1\"/>", "FAIL"},
+        ReadCase{"unquoted value fails", "<a x=1/>", "FAIL"}, ReadCase{"missing equals fails", "<a x \"1\"/>", "FAIL"},
         ReadCase{"missing closing quote fails", "<a x=\"1/>", "FAIL"},
         ReadCase{"text right after a closing quote fails", "<a x=\"1\"y=\"2\"/>", "FAIL"},
         ReadCase{"only blanks may follow the self-closing slash", "<a / x=\"1\">", "FAIL"},
@@ -52,8 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"closing tag with another name fails", "<a>t</b>", "FAIL"},
         ReadCase{"closing tag as the first tag fails", "</a>", "FAIL"},
         ReadCase{"end inside an element fails", "<a><b>text</b>", "FAIL"},
-        ReadCase{"end inside a tag fails", "<a><b x=\"1\"", "FAIL"},
-        ReadCase{"no root fails", "just text", "FAIL"},
+        ReadCase{"end inside a tag fails", "<a><b x=\"1\"", "FAIL"}, ReadCase{"no root fails", "just text", "FAIL"},
         ReadCase{"empty input fails", "", "FAIL"},
         ReadCase{"a comment ends at its first >", "<a><!-- x > y -->z</a>", "<a>\ny --&gt;z\n</a>"},
         ReadCase{"a > inside quotes does not end a tag", "<a x=\"1>2\"/>", "<a x=\"1&gt;2\"/>"},
@@ -63,8 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "<a>\n&amp;nbsp; &amp;#x41; &amp;#; &amp;#300;\n</a>"},
         ReadCase{"decimal references", "<a x=\"&#65;&#066;\">&#67;</a>", "<a x=\"AB\">\nC\n</a>"},
         ReadCase{"a repeated attribute replaces the earlier value", "<a x=\"1\" X=\"2\"/>", "<a x=\"2\"/>"},
-        ReadCase{"a DOCTYPE inside an element is kept as text", "<a><!DOCTYPE q></a>",
-                 "<a>\n&lt;!DOCTYPE q&gt;\n</a>"},
+        ReadCase{"a DOCTYPE inside an element is kept as text", "<a><!DOCTYPE q></a>", "<a>\n&lt;!DOCTYPE q&gt;\n</a>"},
         ReadCase{"processing instructions inside are skipped", "<a><?pi x?><% y %>t</a>", "<a>\nt\n</a>"},
         ReadCase{"bytes above 0x7F are kept", "<a n=\"Caf\xC3\xA9\">\xE9</a>", "<a n=\"Caf\xC3\xA9\">\n\xE9\n</a>"},
         ReadCase{"the reference 233 gives the byte 0xE9", "<a>&#233;</a>", "<a>\n\xE9\n</a>"},
@@ -216,14 +213,14 @@ TEST(XmlWrite, SaveFileReplacesAtomicallyAndReportsFailures) {
 class XmlPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(root.ParseBuffer(
-        "<r Name=\"attr\">"
-        "<Name>child</Name>"
-        "<dev id=\"1\"><model>A</model></dev>"
-        "<dev id=\"2\"><model>B</model><port>2001</port></dev>"
-        "<dev id=\"3\"><model>B</model></dev>"
-        "<other model=\"B\"/>"
-        "</r>"));
+    ASSERT_TRUE(
+        root.ParseBuffer("<r Name=\"attr\">"
+                         "<Name>child</Name>"
+                         "<dev id=\"1\"><model>A</model></dev>"
+                         "<dev id=\"2\"><model>B</model><port>2001</port></dev>"
+                         "<dev id=\"3\"><model>B</model></dev>"
+                         "<other model=\"B\"/>"
+                         "</r>"));
   }
   CMemXMLElement root;
 };

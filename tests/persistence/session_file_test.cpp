@@ -67,11 +67,13 @@ TEST(SessionFile, WritesTheSchemaExactly) {
   for (int n = 1; n <= 10; ++n)
     shift += "<ShiftKey Id=\"F" + std::to_string(n) + "\" Name=\"Shift+F" + std::to_string(n) + "\" Command=\"\"/>\n";
   const Version v = ProgramVersion();
-  const std::string version = std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
-                              std::to_string(v.patch) + "." + std::to_string(v.build);
+  const std::string version = std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch) +
+                              "." + std::to_string(v.build);
   const std::string expected =
       "<?xml version=\"1.0\"?>\n"
-      "<SessionSettings Guid=\"G\" Version=\"" + version + "\">\n"
+      "<SessionSettings Guid=\"G\" Version=\"" +
+      version +
+      "\">\n"
       "<Options ConnectOnStartup=\"false\" Timestamp=\"false\" HexMode=\"false\" RcvDataColor=\"16711680\" "
       "XmtDataColor=\"255\" CrToCrlf=\"false\" BreakOnCharacter=\"%0D%0A\" BreakOnByte=\"8\" LineBreakType=\"1\" "
       "TimeOutValue=\"1800\" SetTimeOut=\"false\" TimestampAllResponse=\"false\"/>\n"
@@ -81,14 +83,16 @@ TEST(SessionFile, WritesTheSchemaExactly) {
       "SetLineBreak=\"false\"/>\n"
       "<Device ConnectionType=\"TCP/IP\" Name=\"\" Description=\"\" Model=\"\" Address=\"127.0.0.9\" "
       "TelnetPort=\"23\" Password=\"\" Rarura=\"2002\"/>\n"
-      "<ShortcutKeyList>\n<ControlKeyList>\n" + keys + "</ControlKeyList>\n<ShiftKeyList>\n" + shift +
+      "<ShortcutKeyList>\n<ControlKeyList>\n" +
+      keys + "</ControlKeyList>\n<ShiftKeyList>\n" + shift +
       "</ShiftKeyList>\n</ShortcutKeyList>\n"
       "<HexStringList>\n<HexString Command=\"%01%02\"/>\n<HexString Command=\"\"/>\n<HexString Command=\"\"/>\n"
       "<HexString Command=\"\"/>\n<HexString Command=\"\"/>\n</HexStringList>\n"
       "</SessionSettings>";
   EXPECT_EQ(WithoutGuid(text), expected);
   EXPECT_EQ(text.find("secret"), std::string::npos);
-  EXPECT_TRUE(std::regex_search(text, std::regex("Guid=\"[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\"")));
+  EXPECT_TRUE(
+      std::regex_search(text, std::regex("Guid=\"[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\"")));
 }
 
 TEST(SessionFile, TimingViewOptionsAreExtraAttributesThatOlderFilesLack) {
@@ -125,9 +129,11 @@ struct DeviceCase {
 
 TEST(SessionFile, RoundTripForEveryConnectionType) {
   const DeviceCase cases[] = {
-      {CommType::Rs232, {"SerialPort", "SerialSpeed", "SerialBits", "SerialStopBits", "SerialParity", "SerialFlowCtrl", "Rarura"}},
+      {CommType::Rs232,
+       {"SerialPort", "SerialSpeed", "SerialBits", "SerialStopBits", "SerialParity", "SerialFlowCtrl", "Rarura"}},
       {CommType::TcpIp, {"Address", "TelnetPort", "Password", "Rarura"}},
-      {CommType::RaruraRs232, {"SerialPort", "SerialSpeed", "SerialBits", "SerialStopBits", "SerialParity", "SerialFlowCtrl", "Rarura"}},
+      {CommType::RaruraRs232,
+       {"SerialPort", "SerialSpeed", "SerialBits", "SerialStopBits", "SerialParity", "SerialFlowCtrl", "Rarura"}},
       {CommType::RaruraTcpIp, {"Address", "TelnetPort", "Password", "Rarura"}},
       {CommType::Usb, {}}};
   for (const DeviceCase& c : cases) {
@@ -156,10 +162,12 @@ TEST(SessionFile, RoundTripForEveryConnectionType) {
     ASSERT_TRUE(a.Save(path));
 
     const std::string text = ReadFile(path);
-    const auto device = text.substr(text.find("<Device "), text.find("/>", text.find("<Device ")) - text.find("<Device "));
-    std::string expectedDevice = std::string("<Device ConnectionType=\"") + CommTypeName(c.type) +
-                                 "\" Name=\"\" Description=\"\" Model=\"\"";
-    for (const auto& attribute : c.attributes) EXPECT_NE(device.find(" " + attribute + "=\""), std::string::npos) << attribute;
+    const auto device =
+        text.substr(text.find("<Device "), text.find("/>", text.find("<Device ")) - text.find("<Device "));
+    std::string expectedDevice =
+        std::string("<Device ConnectionType=\"") + CommTypeName(c.type) + "\" Name=\"\" Description=\"\" Model=\"\"";
+    for (const auto& attribute : c.attributes)
+      EXPECT_NE(device.find(" " + attribute + "=\""), std::string::npos) << attribute;
     EXPECT_EQ(device.substr(0, expectedDevice.size()), expectedDevice);
     if (c.type == CommType::Usb) {
       EXPECT_EQ(device, expectedDevice);
@@ -259,7 +267,8 @@ TEST(SessionFile, UnknownTextsKeepTheStoredValue) {
   TempDir dir;
   WriteFile(dir / "u.qts",
             "<Other><Options/><Device ConnectionType='Carrier pigeon' SerialSpeed='12345' SerialParity='ODDISH'"
-            " SerialPort='../../etc/passwd' Rarura='/home/u/file'/><CharacterMapping StandardCharacter='TRANSLATED'/></Other>");
+            " SerialPort='../../etc/passwd' Rarura='/home/u/file'/><CharacterMapping "
+            "StandardCharacter='TRANSLATED'/></Other>");
   Program p(dir / "p.conf");
   p.connection.line.baudIndex = 4;
   p.connection.line.parityIndex = 2;
@@ -284,7 +293,9 @@ TEST(SessionFile, DamagedFilesChangeNothingAndSayWhy) {
   const std::string full = ReadFile(dir / "full.qts");
   WriteFile(dir / "cut.qts", full.substr(0, full.size() / 2));
   WriteFile(dir / "empty.qts", "");
-  WriteFile(dir / "binary.qts", std::string("\x7F" "ELF\0\0\x01", 7));
+  WriteFile(dir / "binary.qts", std::string("\x7F"
+                                            "ELF\0\0\x01",
+                                            7));
 
   for (const char* name : {"cut.qts", "empty.qts", "binary.qts", "missing.qts"}) {
     Program p(dir / "p.conf");
@@ -300,8 +311,9 @@ TEST(SessionFile, DamagedFilesChangeNothingAndSayWhy) {
 
 TEST(SessionFile, PasswordNeverTravels) {
   TempDir dir;
-  WriteFile(dir / "pw.qts", "<SessionSettings><Device ConnectionType='TCP/IP' Address='127.0.0.5' Password='stolen'/>"
-                            "</SessionSettings>");
+  WriteFile(dir / "pw.qts",
+            "<SessionSettings><Device ConnectionType='TCP/IP' Address='127.0.0.5' Password='stolen'/>"
+            "</SessionSettings>");
   Program p(dir / "p.conf");
   p.connection.password = "mine";
   ASSERT_TRUE(p.Open((dir / "pw.qts").string()));
@@ -331,7 +343,8 @@ TEST(SessionFile, ColoursOutsideTheColourRangeAreIgnored) {
   TempDir dir;
   for (const char* value : {"-1", "4294967296", "16777216"}) {
     SCOPED_TRACE(value);
-    WriteFile(dir / "c.qts", std::string("<S><Options RcvDataColor='") + value + "' XmtDataColor='" + value + "'/></S>");
+    WriteFile(dir / "c.qts",
+              std::string("<S><Options RcvDataColor='") + value + "' XmtDataColor='" + value + "'/></S>");
     Program p(dir / "p.conf");
     p.settings.recvColor = 0x112233;
     p.settings.sendColor = 0x445566;

@@ -71,11 +71,13 @@ TEST_F(KeyFileTest, ExportWritesTheSessionFamilysKeySectionAndImportReadsItBack)
   ASSERT_FALSE(ExportShortcutKeyFile(path, keys));
   const std::string text = ReadFile(path);
   EXPECT_EQ(text.rfind("<?xml version=\"1.0\"?>\n<SessionSettings Guid=\"", 0), 0u) << text;
-  const auto list = text.find("\n<ShortcutKeyList>\n<ControlKeyList>\n<ControlKey Id=\"F1\" Name=\"Power\" Command=\"PWR%0D\"/>\n");
+  const auto list =
+      text.find("\n<ShortcutKeyList>\n<ControlKeyList>\n<ControlKey Id=\"F1\" Name=\"Power\" Command=\"PWR%0D\"/>\n");
   EXPECT_NE(list, std::string::npos) << text;
-  EXPECT_NE(text.find("<ShiftKey Id=\"F10\" Name=\"Mute &lt;&amp;&gt;\" Command=\"MUTE&quot;1&quot;\"/>\n</ShiftKeyList>\n"
-                      "</ShortcutKeyList>\n</SessionSettings>"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find("<ShiftKey Id=\"F10\" Name=\"Mute &lt;&amp;&gt;\" Command=\"MUTE&quot;1&quot;\"/>\n</ShiftKeyList>\n"
+                "</ShortcutKeyList>\n</SessionSettings>"),
+      std::string::npos)
       << text;
   EXPECT_EQ(text.find("Options"), std::string::npos);  // nothing but the keys
 
@@ -98,10 +100,13 @@ TEST_F(KeyFileTest, ExportWritesTheSessionFamilysKeySectionAndImportReadsItBack)
 
 TEST_F(KeyFileTest, XmlListsAreTakenByPositionTenAtMost) {
   std::string ctrl;
-  for (int i = 1; i <= 12; ++i) ctrl += "<ControlKey Id='F" + std::to_string(13 - i) + "' Name='k" + std::to_string(i) + "' Command='c" + std::to_string(i) + "'/>";
-  const auto keys = Import("many.lk", "<?xml version=\"1.0\"?>\n<SessionSettings><ShortcutKeyList><ControlKeyList>" + ctrl +
-                                          "</ControlKeyList><ShiftKeyList><ShiftKey Command='a;b'/>"
-                                          "<ShiftKey Name='Two'/></ShiftKeyList></ShortcutKeyList></SessionSettings>");
+  for (int i = 1; i <= 12; ++i)
+    ctrl += "<ControlKey Id='F" + std::to_string(13 - i) + "' Name='k" + std::to_string(i) + "' Command='c" +
+            std::to_string(i) + "'/>";
+  const auto keys =
+      Import("many.lk", "<?xml version=\"1.0\"?>\n<SessionSettings><ShortcutKeyList><ControlKeyList>" + ctrl +
+                            "</ControlKeyList><ShiftKeyList><ShiftKey Command='a;b'/>"
+                            "<ShiftKey Name='Two'/></ShiftKeyList></ShortcutKeyList></SessionSettings>");
   ASSERT_TRUE(keys);
   EXPECT_EQ(keys->ctrl[0].label, "k1");
   EXPECT_EQ(keys->ctrl[9].command, "c10");
@@ -110,9 +115,10 @@ TEST_F(KeyFileTest, XmlListsAreTakenByPositionTenAtMost) {
   EXPECT_EQ(keys->shift[1].command, "");
   // Keys the file lacks come in empty, not with a "Shift+Fn" label.
   for (size_t i = 2; i < keys->shift.size(); ++i) EXPECT_EQ(keys->shift[i], ShortcutKey{}) << i;
-  const auto shiftless = Import("ctrl-only.lk", "<?xml version=\"1.0\"?>\n<SessionSettings><ShortcutKeyList>"
-                                                "<ControlKeyList><ControlKey Name='A' Command='a'/></ControlKeyList>"
-                                                "</ShortcutKeyList></SessionSettings>");
+  const auto shiftless = Import("ctrl-only.lk",
+                                "<?xml version=\"1.0\"?>\n<SessionSettings><ShortcutKeyList>"
+                                "<ControlKeyList><ControlKey Name='A' Command='a'/></ControlKeyList>"
+                                "</ShortcutKeyList></SessionSettings>");
   ASSERT_TRUE(shiftless);
   EXPECT_EQ(shiftless->ctrl[0], (ShortcutKey{"A", "a"}));
   EXPECT_EQ(shiftless->ctrl[1], ShortcutKey{});
@@ -196,9 +202,11 @@ TEST_F(KeyFileTest, BadTextFormsAreRefusedAndLeaveTheFileAsItWas) {
       {"line without colon", TextForm([](auto& l) { l[13] = "no colon here"; }), notFormat},
       {"command of 256", TextForm([](auto& l) { l[19] = "L:" + std::string(256, 'c'); }),
        "The command strings of command set 20 in the file being imported exceeds the maximum limit of 255"},
-      {"invalid label", TextForm([](auto& l) { l[10] = "a_b:x"; }), "Command set 11 in the file being imported contains"},
+      {"invalid label", TextForm([](auto& l) { l[10] = "a_b:x"; }),
+       "Command set 11 in the file being imported contains"},
       // The last colon separates: a colon in a command leaves one in the label.
-      {"two colons", TextForm([](auto& l) { l[1] = "Time:T=12:30"; }), "Command set 2 in the file being imported contains"},
+      {"two colons", TextForm([](auto& l) { l[1] = "Time:T=12:30"; }),
+       "Command set 2 in the file being imported contains"},
       {"nineteen lines", TextForm([](auto& l) { l.pop_back(); }), notFormat},
       {"line over 300 bytes", TextForm([](auto& l) { l[0] = "L:" + std::string(400, 'c'); }), notFormat},
       {"empty file", "", notFormat},

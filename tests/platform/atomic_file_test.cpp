@@ -56,8 +56,10 @@ void Expect(bool holds, const std::string& what, std::ostream& failures) {
 
 void ExpectContent(const fs::path& path, const std::string& bytes, std::ostream& failures) {
   const std::string got = ReadFile(path);
-  Expect(got == bytes, path.filename().string() + " holds " + std::to_string(got.size()) + " bytes, not the " +
-                           std::to_string(bytes.size()) + " expected", failures);
+  Expect(got == bytes,
+         path.filename().string() + " holds " + std::to_string(got.size()) + " bytes, not the " +
+             std::to_string(bytes.size()) + " expected",
+         failures);
 }
 
 void ExpectOnly(const fs::path& dir, std::set<std::string> names, std::ostream& failures) {
@@ -85,8 +87,7 @@ std::optional<std::string> RunCase(const Case& c, const fs::path& dir) {
     } else {
       ::umask(022);
       c.before(dir);
-      if (c.folder == Folder::ReadOnly &&
-          ::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+      if (c.folder == Folder::ReadOnly && ::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
         failures << "cannot remount read-only: " << std::strerror(errno) << "; ";
       const std::string path = (dir / c.written).string();
       const auto error = WriteFileAtomically(path, c.bytes);
@@ -163,8 +164,8 @@ TEST(AtomicWriterTest, EachKindOfTargetGetsItsOutcome) {
          ExpectContent(dir / "kept.txt", kOld, f);
          ExpectOnly(dir, {"kept.txt"}, f);
        }},
-      {"full disk: refused, the old file byte for byte, no temporary file", Folder::Writable, OldFile, "kept.txt",
-       big, ENOSPC,
+      {"full disk: refused, the old file byte for byte, no temporary file", Folder::Writable, OldFile, "kept.txt", big,
+       ENOSPC,
        [](const fs::path& dir, std::ostream& f) {
          ExpectContent(dir / "kept.txt", kOld, f);
          ExpectOnly(dir, {"kept.txt"}, f);
@@ -198,8 +199,7 @@ TEST(AtomicWriterTest, EachKindOfTargetGetsItsOutcome) {
          ExpectOnly(dir, {"null.txt"}, f);
        }},
       {"character device 1,7 (full): its error, still a device", Folder::Writable,
-       [](const fs::path& dir) { ::mknod((dir / "full").c_str(), S_IFCHR | 0600, makedev(1, 7)); }, "full", "x",
-       ENOSPC,
+       [](const fs::path& dir) { ::mknod((dir / "full").c_str(), S_IFCHR | 0600, makedev(1, 7)); }, "full", "x", ENOSPC,
        [](const fs::path& dir, std::ostream& f) {
          Expect(S_ISCHR(ModeOf(dir / "full")), "the device was replaced", f);
          ExpectOnly(dir, {"full"}, f);

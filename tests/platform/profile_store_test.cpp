@@ -122,8 +122,8 @@ TEST(ProfileStore, AWriteThatRunsOutOfSpaceLeavesThePreviousFileWhole) {
   EXPECT_EQ(ReadFile(file), previous);
   EXPECT_EQ(store.GetProfileString("Settings", "LastSession", "none"), "none") << "memory follows the file";
   EXPECT_FALSE(warnings.lines.empty());
-  const auto entries = std::distance(std::filesystem::directory_iterator(dir.path()),
-                                     std::filesystem::directory_iterator());
+  const auto entries =
+      std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator());
   EXPECT_EQ(entries, 1) << "no temporary file is left behind";
 }
 
@@ -226,8 +226,7 @@ TEST(ProfileStore, ASymbolicLinkIsWrittenThroughToItsTarget) {
   ASSERT_TRUE(store.WriteProfileInt("Settings", "CommType", 3));
   EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link stays a link";
   EXPECT_EQ(ReadFile(target), "[Settings]\nCommType=3\n");
-  EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
-            std::filesystem::perms(0644))
+  EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all, std::filesystem::perms(0644))
       << "the file keeps its permissions";
 }
 

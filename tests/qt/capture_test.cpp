@@ -102,7 +102,8 @@ class CaptureTest : public QObject {
     const auto messages = fixture_->prompt().Messages();
     QCOMPARE(messages.size(), size_t{1});
     QVERIFY2(messages[0].text.find("No space left on device") != std::string::npos, messages[0].text.c_str());
-    QVERIFY(StatusText().startsWith(QStringLiteral("Logging stopped: cannot write the log file ") + QString::fromStdString(full)));
+    QVERIFY(StatusText().startsWith(QStringLiteral("Logging stopped: cannot write the log file ") +
+                                    QString::fromStdString(full)));
     frame().UpdateCommandUi();
     QVERIFY(!frame().action(cmd::kLog)->isChecked());
   }

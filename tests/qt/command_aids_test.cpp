@@ -65,10 +65,12 @@ struct SerialWindow {
 // (keys reach the terminal session as queued requests).
 std::string Received(testing::PseudoTerminal& device, size_t count) {
   std::string got;
-  (void)QTest::qWaitFor([&] {
-    got += device.ReceiveAvailable();
-    return got.size() >= count;
-  }, 5000);
+  (void)QTest::qWaitFor(
+      [&] {
+        got += device.ReceiveAvailable();
+        return got.size() >= count;
+      },
+      5000);
   return got;
 }
 

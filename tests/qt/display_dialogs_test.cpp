@@ -53,15 +53,18 @@ class DisplayDialogsTest : public QObject {
     auto dialog = std::make_unique<CDialogViewOptions>(model, *store_, prompt_);
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-    for (auto [field, text] : {std::pair{dialog->pattern, "%0D%0A"}, {dialog->count, "512"}, {dialog->fontSize, "72"}}) {
+    for (auto [field, text] :
+         {std::pair{dialog->pattern, "%0D%0A"}, {dialog->count, "512"}, {dialog->fontSize, "72"}}) {
       field->setEnabled(true);
       field->setText(QString::fromLatin1(text));
       field->setCursorPosition(field->text().size());
       field->grab();  // lays the text out as it is painted
       // Scrolled to its end, the field still shows the text's first character.
       const QPoint start(field->contentsRect().left() + 4, field->height() / 2);
-      QVERIFY2(field->cursorPositionAt(start) == 0,
-               qPrintable(QStringLiteral("a field %1 px wide cuts \"%2\"").arg(QString::number(field->width()), field->text())));
+      QVERIFY2(
+          field->cursorPositionAt(start) == 0,
+          qPrintable(
+              QStringLiteral("a field %1 px wide cuts \"%2\"").arg(QString::number(field->width()), field->text())));
     }
     dialog.reset();
     QApplication::setFont(desktop);
@@ -101,10 +104,14 @@ class DisplayDialogsTest : public QObject {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<int>("message");
     QTest::addColumn<bool>("focusOnCount");
-    QTest::newRow("0D0A") << "8" << "0D0A" << 61458 << false;
-    QTest::newRow("%123") << "8" << "%123" << 61458 << false;
-    QTest::newRow("0") << "0" << "%0D%0A" << 61457 << true;
-    QTest::newRow("513") << "513" << "%0D%0A" << 61457 << true;
+    QTest::newRow("0D0A") << "8"
+                          << "0D0A" << 61458 << false;
+    QTest::newRow("%123") << "8"
+                          << "%123" << 61458 << false;
+    QTest::newRow("0") << "0"
+                       << "%0D%0A" << 61457 << true;
+    QTest::newRow("513") << "513"
+                         << "%0D%0A" << 61457 << true;
   }
   void viewOptionsRefusesWithFocus() {
     QFETCH(QString, count);

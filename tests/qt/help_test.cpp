@@ -71,11 +71,12 @@ class HelpTest : public QObject {
   void everyContextAndTopicHasAPage_data() {
     QTest::addColumn<QString>("page");
     // The context numbers the dialogs open, the contents and its topics.
-    for (const char* page : {"index.html", "7.html", "15.html", "16.html", "17.html", "67.html", "82.html",
-                             "escapes.html", "layouts.html", "rarura.html", "connections.html", "simulator.html",
-                             "menus.html", "scripts.html", "shortcut-keys.html", "hex-strings.html", "logging.html",
-                             "saving.html", "sessions.html", "import-export.html", "editing.html", "view.html",
-                             "discovery.html", "usb.html", "interfaces.html"})
+    for (const char* page :
+         {"index.html",       "7.html",         "15.html",        "16.html",       "17.html",
+          "67.html",          "82.html",        "escapes.html",   "layouts.html",  "rarura.html",
+          "connections.html", "simulator.html", "menus.html",     "scripts.html",  "shortcut-keys.html",
+          "hex-strings.html", "logging.html",   "saving.html",    "sessions.html", "import-export.html",
+          "editing.html",     "view.html",      "discovery.html", "usb.html",      "interfaces.html"})
       QTest::newRow(page) << QString::fromLatin1(page);
   }
   void everyContextAndTopicHasAPage() {
@@ -91,8 +92,7 @@ class HelpTest : public QObject {
   // the menu page, and the page that row leads to explains the command by
   // its menu text.
   void everyMenuCommandHasItsPage() {
-    static const QRegularExpression row(
-        QStringLiteral("<tr><td>[^<]*</td><td>([^<]*)</td><td><a href=\"([^\"#]+)\""));
+    static const QRegularExpression row(QStringLiteral("<tr><td>[^<]*</td><td>([^<]*)</td><td><a href=\"([^\"#]+)\""));
     QHash<QString, QString> pageOf;
     for (auto it = row.globalMatch(PageText(kHelp / "menus.html")); it.hasNext();) {
       const auto match = it.next();
@@ -113,8 +113,7 @@ class HelpTest : public QObject {
         QVERIFY2(!html.isEmpty(), qPrintable("the command \"" + text + "\" leads to the missing page " + page));
         QString name = text;
         if (name.endsWith(QStringLiteral("..."))) name.chop(3);
-        QVERIFY2(PlainText(html).contains(name),
-                 qPrintable(page + " does not explain the command \"" + name + "\""));
+        QVERIFY2(PlainText(html).contains(name), qPrintable(page + " does not explain the command \"" + name + "\""));
         ++commands;
       }
     }
@@ -213,7 +212,8 @@ class HelpTest : public QObject {
       const auto saved = folder->path() / "capture.html";
       testing::WriteFile(saved, "<html><body><h1>Saved capture</h1></body></html>");
       bool fellBack = false;
-      OpenWithDesktop(saved, [&] { fellBack = true; }, DesktopBrowser());
+      OpenWithDesktop(
+          saved, [&] { fellBack = true; }, DesktopBrowser());
       QVERIFY2(!fellBack, "the verdict comes from the event loop, after the call");
       QTRY_VERIFY_WITH_TIMEOUT(fellBack, 15000);
     }
@@ -223,7 +223,8 @@ class HelpTest : public QObject {
   void missingPagesAreExplained() {
     testing::TempDir empty;
     QWidget parent;
-    QDialog* window = OpenHelpContext(empty.path() / "help", 82, &parent, [](const QUrl&, const std::function<void()>&) { return true; });
+    QDialog* window = OpenHelpContext(empty.path() / "help", 82, &parent,
+                                      [](const QUrl&, const std::function<void()>&) { return true; });
     QVERIFY(window != nullptr);
     QVERIFY(static_cast<CHelpWindow*>(window)->browser()->toPlainText().contains(QStringLiteral("not found")));
   }

@@ -197,9 +197,13 @@ class PanesTest : public QObject {
   }
 
   void controlCharactersAreShownReadably() {
-    output_->InsertText(0, "\x1b" "A\x02PON\x03\tx\x7f\r\n", 255);
+    output_->InsertText(0,
+                        "\x1b"
+                        "A\x02PON\x03\tx\x7f\r\n",
+                        255);
     output_->Flush();
-    QCOMPARE(edit(0)->toPlainText(), QString::fromUtf8("\u241b" "A\u2402PON\u2403\tx\u2421\n"));
+    QCOMPARE(edit(0)->toPlainText(), QString::fromUtf8("\u241b"
+                                                       "A\u2402PON\u2403\tx\u2421\n"));
   }
 
   void ctrlInsertCopiesTheSelection_data() {
@@ -339,8 +343,7 @@ class PanesTest : public QObject {
     QVERIFY(trims <= 4500 / slack + 1);
 
     const int first = next - doc->blockCount();
-    for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next())
-      QCOMPARE(b.text(), Line(first + b.blockNumber()));
+    for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next()) QCOMPARE(b.text(), Line(first + b.blockNumber()));
     QTextCursor cursor(doc->firstBlock());
     cursor.movePosition(QTextCursor::NextCharacter);
     QCOMPARE(cursor.charFormat().foreground().color(), QColor(Qt::black));

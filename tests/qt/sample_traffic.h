@@ -25,8 +25,8 @@ inline std::string HexGroups(const std::string& bytes) {
 inline void FeedSampleTraffic(PaneOutput& panes, int splitType, bool hex, int rounds = 6) {
   constexpr int kBlack = 0, kRed = 255, kBlue = 16711680;
   const char* commands[] = {"PWR ON\r", "INPUT 3\r", "VOL?\r", "MUTE OFF\r", "LAMP?\r", "STATUS?\r"};
-  const char* responses[] = {"PWR=ON\r\n", "INPUT=3\r\n", "VOL=042\r\n", "MUTE=OFF\r\n", "LAMP=01234H\r\n",
-                             "STATUS=OK\r\n"};
+  const char* responses[] = {"PWR=ON\r\n",   "INPUT=3\r\n",     "VOL=042\r\n",
+                             "MUTE=OFF\r\n", "LAMP=01234H\r\n", "STATUS=OK\r\n"};
   const int commandPane = 0;
   const int responsePane = splitType == 2 ? 0 : splitType == 1 ? 2 : 1;
   for (int i = 0; i < rounds; ++i) {

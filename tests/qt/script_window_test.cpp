@@ -72,8 +72,14 @@ class ScriptWindowTest : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return session.connection().state().connectionMade.load(); }, 10000));
 
     const auto arrived = [&] { return testing::Commands(testing::ReadArrivals(arrivals)); };
-    const auto enabled = [&](int id) { frame.UpdateCommandUi(); return frame.action(id)->isEnabled(); };
-    const auto ticked = [&](int id) { frame.UpdateCommandUi(); return frame.action(id)->isChecked(); };
+    const auto enabled = [&](int id) {
+      frame.UpdateCommandUi();
+      return frame.action(id)->isEnabled();
+    };
+    const auto ticked = [&](int id) {
+      frame.UpdateCommandUi();
+      return frame.action(id)->isChecked();
+    };
 
     // Idle.
     QVERIFY(enabled(cmd::kPlay) && enabled(cmd::kSendScriptFile));

@@ -76,8 +76,7 @@ class SessionMenuTest : public QObject {
     QVERIFY(dialog->exportRadio->isChecked());
     QVERIFY(dialog->exportSettings->isChecked());
     QVERIFY(!dialog->importHexPath->isEnabled());
-    QCOMPARE(dialog->exportHexPath->text(),
-             QString::fromStdString((dir / "192.168.254.254_HEX.BIN").string()));
+    QCOMPARE(dialog->exportHexPath->text(), QString::fromStdString((dir / "192.168.254.254_HEX.BIN").string()));
     dialog->TakeBrowsedPath(dialog->exportHexPath, BrowseKind::HexFile, "/tmp/x.txt");
     QCOMPARE(prompt.Messages().size(), size_t(1));
     QCOMPARE(dialog->exportHexPath->text(), QString::fromStdString((dir / "192.168.254.254_HEX.BIN").string()));

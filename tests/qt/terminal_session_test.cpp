@@ -117,8 +117,8 @@ class TerminalSessionTest : public QObject {
     QtUserPrompt prompt;  // real message boxes
     RequestQueue requests;
     CLintrovaApp app(store, prompt, requests);
-    QVERIFY(app.InitInstance("/IP=127.0.0.1," + std::to_string(sim->Port("rarura port 1")) + " /RARURA=" +
-                             std::to_string(sim->Port("rarura port 2"))));
+    QVERIFY(app.InitInstance("/IP=127.0.0.1," + std::to_string(sim->Port("rarura port 1")) +
+                             " /RARURA=" + std::to_string(sim->Port("rarura port 2"))));
     CMainFrame frame(app);
     TerminalSession session(app, frame);
     prompt.SetParent(&frame);
@@ -160,7 +160,7 @@ class TerminalSessionTest : public QObject {
     QVERIFY(PaneText(frame, 0).contains("POWR1"));  // the traffic on screen is kept
     QVERIFY(PaneText(frame, 1).contains("Pwr1"));
     QVERIFY(PaneText(frame, 1).contains("Disconnected ---"));  // and the end is marked
-    QVERIFY(!frame.action(32807)->isEnabled());  // Disconnect
+    QVERIFY(!frame.action(32807)->isEnabled());                // Disconnect
   }
 
   // The password typed on the TCP/IP page answers the device's prompt; the
@@ -262,7 +262,8 @@ class TerminalSessionTest : public QObject {
     frame.DrainRequests();
     auto* window = frame.findChild<CDialogSetComPort*>();
     QVERIFY(window != nullptr);
-    window->portCombo()->setCurrentIndex(window->portCombo()->findText("COM2") >= 0 ? window->portCombo()->findText("COM2") : 0);
+    window->portCombo()->setCurrentIndex(
+        window->portCombo()->findText("COM2") >= 0 ? window->portCombo()->findText("COM2") : 0);
     window->baudCombo()->setCurrentText("9600");
     std::string command = window->Command();
     command.pop_back();  // the carriage return

@@ -148,8 +148,8 @@ class ViewToolsTest : public QObject {
     CMainFrame frame(app);
     TerminalSession session(app, frame);
     frame.show();
-    QVERIFY(QTest::qWaitFor([&] { return frame.view(1)->edit()->toPlainText().contains("Login Administrator"); },
-                            15000));
+    QVERIFY(
+        QTest::qWaitFor([&] { return frame.view(1)->edit()->toPlainText().contains("Login Administrator"); }, 15000));
 
     CommandLineBar* line = frame.commandLine();
     QVERIFY(!line->isVisible());

@@ -165,7 +165,8 @@ bool ShootPortList(const QString& folder) {
   profile.Write("Settings", "ComPortNum", "COM5");
   // The other COM names lead nowhere, so that the machine's own serial
   // ports (a console, perhaps) are never opened for a picture.
-  for (const char* unused : {"COM1", "COM2", "COM3", "COM4", "COM8"}) profile.Write("Ports", unused, "/nonexistent/tty");
+  for (const char* unused : {"COM1", "COM2", "COM3", "COM4", "COM8"})
+    profile.Write("Ports", unused, "/nonexistent/tty");
   testing::PortHolder otherProgram(held.SlavePath());
   CDialogConnectionSetup dialog(fixture.app().SetupContext(),
                                 [&] { return ProbeSerialPorts(&profile, 8, sysfs.Tree()); });
@@ -241,17 +242,15 @@ bool ShootViewTools(const QString& folder) {
     int afterMs;
     bool command;
     const char* bytes;
-  } traffic[] = {{0, true, "POWR1\r"},      {212, false, "Pwr1\r\n"},   {1480, true, "VOL=40\r"},
-                 {38, false, "Vol"},         {11, false, "40\r\n"},     {2305, true, "ROUT?\r"},
-                 {57, false, "Out1 In1 "},   {9, false, "Out2 In2\r\n"}, {950, true, "\x02PWR?\x03"},
-                 {124, false, "\x02PWR1\x03"}, {3000, true, "MUTE?\r"},  {19, false, "Mut0\r\n"}};
+  } traffic[] = {{0, true, "POWR1\r"},         {212, false, "Pwr1\r\n"},   {1480, true, "VOL=40\r"},
+                 {38, false, "Vol"},           {11, false, "40\r\n"},      {2305, true, "ROUT?\r"},
+                 {57, false, "Out1 In1 "},     {9, false, "Out2 In2\r\n"}, {950, true, "\x02PWR?\x03"},
+                 {124, false, "\x02PWR1\x03"}, {3000, true, "MUTE?\r"},    {19, false, "Mut0\r\n"}};
   for (const auto& t : traffic) {
     now += std::chrono::milliseconds(t.afterMs);
     const std::string bytes = t.bytes;
-    if (t.command)
-      doc.EchoCommand(bytes.data(), bytes.size());
-    else
-      doc.ShowResponse(bytes.data(), bytes.size());
+    if (t.command) doc.EchoCommand(bytes.data(), bytes.size());
+    else doc.ShowResponse(bytes.data(), bytes.size());
   }
   frame.paneOutput().Flush();
   QApplication::processEvents();
@@ -289,7 +288,7 @@ int main(int argc, char** argv) {
   const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
   QDir().mkpath(folder);
   const bool ok = lintrova::ShootLayouts(folder) && lintrova::ShootDialogs(folder) && lintrova::ShootFlood(folder) &&
-                  lintrova::ShootDarkPalette(folder) && lintrova::ShootHelp(folder) && lintrova::ShootPortList(folder) &&
-                  lintrova::ShootViewTools(folder);
+                  lintrova::ShootDarkPalette(folder) && lintrova::ShootHelp(folder) &&
+                  lintrova::ShootPortList(folder) && lintrova::ShootViewTools(folder);
   return ok ? 0 : 1;
 }

@@ -549,7 +549,8 @@ class WindowTest : public QObject {
       return message->contentsRect().width() >= message->fontMetrics().horizontalAdvance(message->text());
     };
     QTRY_VERIFY2(whole(), qPrintable(QStringLiteral("%1 px for the message in a window %2 px wide")
-                                         .arg(message->contentsRect().width()).arg(w.width())));
+                                         .arg(message->contentsRect().width())
+                                         .arg(w.width())));
     QCOMPARE(message->toolTip(), message->text());
     // A lit indicator is never given up.
     status.SetLit(StatusPanes::kCaps, true);

@@ -105,8 +105,10 @@ Created Create(const TempDir& dir, CreateScriptForm form, CreateScriptContext co
 }
 
 CreateScriptContext Context(const TempDir& dir) {
-  return {std::filesystem::path(TEMPLATE_DIR).parent_path().string(), dir.path().string() + "/",
-          {"POWR?\r", "VOL=40\r"}, false};
+  return {std::filesystem::path(TEMPLATE_DIR).parent_path().string(),
+          dir.path().string() + "/",
+          {"POWR?\r", "VOL=40\r"},
+          false};
 }
 
 TEST(CreateScript, WholeFileWithEveryBodyOption) {
@@ -138,17 +140,35 @@ TEST(CreateScript, Checks) {
   };
   WriteFile(dir / "Exists_X1.txt", "keep me");
   const std::vector<Row> rows = {
-      {"global wait 0", [](auto& f, auto&) { f.globalWait = "0"; }, {}, kGlobalWaitRangeMessage,
+      {"global wait 0",
+       [](auto& f, auto&) { f.globalWait = "0"; },
+       {},
+       kGlobalWaitRangeMessage,
        CreateScriptFocus::GlobalWait},
-      {"global wait 40000", [](auto& f, auto&) { f.globalWait = "40000"; }, {}, kGlobalWaitRangeMessage,
+      {"global wait 40000",
+       [](auto& f, auto&) { f.globalWait = "40000"; },
+       {},
+       kGlobalWaitRangeMessage,
        CreateScriptFocus::GlobalWait},
-      {"no file name", [](auto& f, auto&) { f.fileName.clear(); }, {}, "No file name is specified.\n\nPlease try again",
+      {"no file name",
+       [](auto& f, auto&) { f.fileName.clear(); },
+       {},
+       "No file name is specified.\n\nPlease try again",
        CreateScriptFocus::FileName},
-      {"existing file kept", [](auto& f, auto&) { f.fileName = "Exists_X1.txt"; }, {PromptAnswer::No},
+      {"existing file kept",
+       [](auto& f, auto&) { f.fileName = "Exists_X1.txt"; },
+       {PromptAnswer::No},
        "File " + (dir / "Exists_X1.txt").string() + " already exists.  Do you want to replace it?"},
-      {"no template", [](auto& f, auto& c) { f.useTemplate = true; c.installFolder = "/nonexistent"; }, {},
+      {"no template",
+       [](auto& f, auto& c) {
+         f.useTemplate = true;
+         c.installFolder = "/nonexistent";
+       },
+       {},
        "The Lintrova script template is not found at\n\n/nonexistent/Template\n\n(No such file or directory)"},
-      {"no loop syntax", [](auto& f, auto&) { f.useLoopGenerator = true; }, {PromptAnswer::No},
+      {"no loop syntax",
+       [](auto& f, auto&) { f.useLoopGenerator = true; },
+       {PromptAnswer::No},
        "No loop syntax has been generated.\n\nWould you like to continue?"},
       {"folder not writable", [](auto& f, auto&) { f.fileName = "missing/folder/Acme_X1.txt"; }, {}, ""},
   };
@@ -165,11 +185,14 @@ TEST(CreateScript, Checks) {
     EXPECT_EQ(c.result.focus, row.focus) << row.what;
   }
   EXPECT_EQ(ReadFile(dir / "Exists_X1.txt"), "keep me");
-  const Created unwritable = Create(dir, [] {
-    CreateScriptForm f = AcmeForm();
-    f.fileName = "missing/folder/Acme_X1.txt";
-    return f;
-  }(), Context(dir));
+  const Created unwritable = Create(
+      dir,
+      [] {
+        CreateScriptForm f = AcmeForm();
+        f.fileName = "missing/folder/Acme_X1.txt";
+        return f;
+      }(),
+      Context(dir));
   EXPECT_NE(unwritable.messages[0].text.find("can NOT be created.  Please try again.\n\n(No such file or directory)"),
             std::string::npos)
       << unwritable.messages[0].text;
@@ -252,11 +275,19 @@ TEST(LoopGenerator, ValidationMessages) {
        LoopField::Step1},
       {"from equals to", [](auto& f) { f.to1 = "0"; },
        "For 'var1', the FROM value and TO value cannot be the same value.  Please try again.", LoopField::Step1},
-      {"down with a positive step", [](auto& f) { f.from1 = "10"; f.to1 = "0"; },
+      {"down with a positive step",
+       [](auto& f) {
+         f.from1 = "10";
+         f.to1 = "0";
+       },
        "For 'var1', the FROM value is greater than TO value.  The Step value must be a negative number.  Please try "
        "again.",
        LoopField::Step1},
-      {"up with a negative step", [](auto& f) { f.to1 = "10"; f.step1 = "-1"; },
+      {"up with a negative step",
+       [](auto& f) {
+         f.to1 = "10";
+         f.step1 = "-1";
+       },
        "For 'var1', the FROM value is less than TO value.  The Step value must be a positive number.  Please try "
        "again.",
        LoopField::Step1},
@@ -269,7 +300,12 @@ TEST(LoopGenerator, ValidationMessages) {
        "These ranges give 2000000001 commands in one pass; at most 100000 are allowed.  Please narrow the ranges or "
        "take larger steps and try again.",
        LoopField::Step1},
-      {"too many with two variables", [](auto& f) { f.loopType = 1; f.to1 = "999"; f.to2 = "999"; },
+      {"too many with two variables",
+       [](auto& f) {
+         f.loopType = 1;
+         f.to1 = "999";
+         f.to2 = "999";
+       },
        "These ranges give 1000000 commands in one pass; at most 100000 are allowed.  Please narrow the ranges or "
        "take larger steps and try again.",
        LoopField::Step1},

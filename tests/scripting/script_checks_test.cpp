@@ -19,7 +19,7 @@ using testing::SimProcess;
 class ScriptChecksTest : public ::testing::Test {
  protected:
   void StartSim(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args{"--telnet-port", "0", "--no-rarura", "--quiet", "--record-commands",
+    std::vector<std::string> args{"--telnet-port",   "0", "--no-rarura", "--quiet", "--record-commands",
                                   arrivals_.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     sim_ = std::make_unique<SimProcess>(args);
@@ -65,8 +65,8 @@ TEST_F(ScriptChecksTest, RightAndWrongAnswersWithContinue) {
 // ONFAIL=STOP: the first failed check ends the run; nothing after it is sent.
 TEST_F(ScriptChecksTest, WrongAnswerWithStopEndsTheRun) {
   StartSim();
-  ASSERT_TRUE(bench_.Start("ONFAIL=STOP\nBEGIN\n" + Connect() +
-                           "\nQIRC=BOGUS\\r\nEXPECT=Pwr,500\nQIRC=POWR1\\r\nEND\n"));
+  ASSERT_TRUE(
+      bench_.Start("ONFAIL=STOP\nBEGIN\n" + Connect() + "\nQIRC=BOGUS\\r\nEXPECT=Pwr,500\nQIRC=POWR1\\r\nEND\n"));
   ASSERT_EQ(bench_.RunToEnd(), ScriptOutcome::Failed);
   EXPECT_EQ(Arrived(), "BOGUS");
   ASSERT_EQ(Checks().size(), 1u);

@@ -26,7 +26,7 @@ using testing::SimProcess;
 class ScriptRunnerTest : public ::testing::Test {
  protected:
   void StartSim(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args{"--telnet-port", "0", "--no-rarura", "--quiet", "--record-commands",
+    std::vector<std::string> args{"--telnet-port",   "0", "--no-rarura", "--quiet", "--record-commands",
                                   arrivals_.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     sim_ = std::make_unique<SimProcess>(args);
@@ -89,8 +89,8 @@ TEST_F(ScriptRunnerTest, LoopOfOneEndsTheRunWithItsMessage) {
   StartSim();
   ASSERT_TRUE(bench_.Start("BEGIN\n" + Connect() + "\nLOOP=1\nQIRC=a\\r\nNEXT\nEND\n"));
   ASSERT_EQ(bench_.RunToEnd(), ScriptOutcome::Failed);
-  EXPECT_EQ(bench_.Messages(),
-            std::vector<std::string>{"LOOP count must be greater than 2.\n\nPlease edit the script file and try again"});
+  EXPECT_EQ(bench_.Messages(), std::vector<std::string>{
+                                   "LOOP count must be greater than 2.\n\nPlease edit the script file and try again"});
   EXPECT_EQ(Commands(Arrived()), "");
 }
 
@@ -208,8 +208,7 @@ TEST_F(ScriptRunnerTest, ConnectComOnAPseudoTerminal) {
   // A second connect is echoed on the connection still up.
   ASSERT_TRUE(bench_.Start("BEGIN\nCONNECT:COM7,19200,E,7,2,N\nQIRC=?\\r\nEND\n", "again.txt"));
   ASSERT_EQ(bench_.RunToEnd(), ScriptOutcome::Completed) << ::testing::PrintToString(bench_.Messages());
-  EXPECT_NE(bench_.Echoes().find("\r\nConnecting COM7 @19200-E-7-2...\r\n"), std::string::npos)
-      << bench_.Echoes();
+  EXPECT_NE(bench_.Echoes().find("\r\nConnecting COM7 @19200-E-7-2...\r\n"), std::string::npos) << bench_.Echoes();
   EXPECT_EQ(Commands(Arrived()), "VOL=40 VOL? ?");
 }
 

@@ -20,8 +20,8 @@ using testing::WriteFile;
 
 struct Case {
   const char* name;
-  const char* script;                            // main.txt
-  std::map<std::string, std::string> others{};   // further files in the folder
+  const char* script;                           // main.txt
+  std::map<std::string, std::string> others{};  // further files in the folder
   // Either the lines stored, joined by "|" ...
   const char* lines = nullptr;
   // ... or the message; {P} is the primary path, {S} the secondary one.
@@ -49,87 +49,170 @@ const char* const kMoreThanOne =
     "statement per script file.\n\nPlease edit the script and try again.";
 
 const Case kCases[] = {
-    {"plain script", "GLOBALWAIT=3000\nTIMESTAMP\nBEGIN\nQIRC=POWR1\\r\nWAIT=50\nQIRC=POWR?\\r\nEND\n",
-     {}, "GLOBALWAIT=3000|TIMESTAMP|BEGIN|QIRC=POWR1\\r|WAIT=50|QIRC=POWR?\\r|END"},
+    {"plain script",
+     "GLOBALWAIT=3000\nTIMESTAMP\nBEGIN\nQIRC=POWR1\\r\nWAIT=50\nQIRC=POWR?\\r\nEND\n",
+     {},
+     "GLOBALWAIT=3000|TIMESTAMP|BEGIN|QIRC=POWR1\\r|WAIT=50|QIRC=POWR?\\r|END"},
     {"CR LF line ends", "BEGIN\r\nQIRC=a\r\n\r\nEND\r\n", {}, "BEGIN|QIRC=a|END"},
     {"lower-case keywords, lines kept as written", "begin\nqirc=Vol?\nend", {}, "begin|qirc=Vol?|end"},
     {"empty file", "", {}, ""},
-    {"comments", "// a note\nBEGIN\n/* block\nQIRC=skipped\n*/ closes it\nQIRC=kept//not a comment\nEND\n", {},
+    {"comments",
+     "// a note\nBEGIN\n/* block\nQIRC=skipped\n*/ closes it\nQIRC=kept//not a comment\nEND\n",
+     {},
      "BEGIN|QIRC=kept//not a comment|END"},
-    {"GLOBALWAIT and TIMESTAMP after BEGIN", "BEGIN\nGLOBALWAIT=3000\nTIMESTAMP\nEND", {},
+    {"GLOBALWAIT and TIMESTAMP after BEGIN",
+     "BEGIN\nGLOBALWAIT=3000\nTIMESTAMP\nEND",
+     {},
      "BEGIN|GLOBALWAIT=3000|TIMESTAMP|END"},
     {"HEX before BEGIN", "HEX\nBEGIN\nEND", {}, "HEX|BEGIN|END"},
-    {"leading blank", " BEGIN\nEND", {}, nullptr,
+    {"leading blank",
+     " BEGIN\nEND",
+     {},
+     nullptr,
      " BEGIN\n\ncontains invalid script command.  Please edit the script and try again."},
-    {"unknown keyword", "BEGIN\nSEND=1\nEND", {}, nullptr,
+    {"unknown keyword",
+     "BEGIN\nSEND=1\nEND",
+     {},
+     nullptr,
      "SEND=1\n\ncontains invalid script command.  Please edit the script and try again."},
-    {"HEX after BEGIN", "BEGIN\nHEX\nEND", {}, nullptr,
+    {"HEX after BEGIN",
+     "BEGIN\nHEX\nEND",
+     {},
+     nullptr,
      "HEX must be placed prior to BEGIN-END statement.\n\nPlease edit the script file and try again."},
     {"two BEGIN", "BEGIN\nEND\nBEGIN\nEND", {}, nullptr, kMoreThanOne},
     {"BEGIN without END", "BEGIN\nQIRC=a", {}, nullptr, kNoMatchingBeginEnd},
-    {"CONNECT before BEGIN", "CONNECT:IP=127.0.0.1,23\nBEGIN\nEND", {}, nullptr,
+    {"CONNECT before BEGIN",
+     "CONNECT:IP=127.0.0.1,23\nBEGIN\nEND",
+     {},
+     nullptr,
      "'CONNECT:IP=127.0.0.1,23'\n\nmust be placed within BEGIN-END statement.\n\nPlease edit the script file and try "
      "again."},
     {"CONNECT after BEGIN", "BEGIN\nCONNECT:IP=127.0.0.1,23\nEND", {}, "BEGIN|CONNECT:IP=127.0.0.1,23|END"},
-    {"LOGFILE without extension", "LOGFILE=/tmp/log\nBEGIN\nEND", {}, nullptr,
+    {"LOGFILE without extension",
+     "LOGFILE=/tmp/log\nBEGIN\nEND",
+     {},
+     nullptr,
      "'LOGFILE=/tmp/log'\n\nis incomplete.\n\nIf you are trying to print \"%\", it must be represented in "
      "hexadecimal format.\n\nPlease edit the script file and try again."},
-    {"LOGFILE then LOGBFILE", "LOGFILE=/tmp/a.log\nLOGBFILE=/tmp/b.log\nBEGIN\nEND", {}, nullptr,
+    {"LOGFILE then LOGBFILE",
+     "LOGFILE=/tmp/a.log\nLOGBFILE=/tmp/b.log\nBEGIN\nEND",
+     {},
+     nullptr,
      "There can only be one LOGFILE per script file.\n\nPlease edit the script and try again."},
-    {"LOGFILE without =", "LOGFILE\nBEGIN\nEND", {}, nullptr,
+    {"LOGFILE without =",
+     "LOGFILE\nBEGIN\nEND",
+     {},
+     nullptr,
      "'LOGFILE'\n\nis incomplete command in\n\n{P}.\n\nPlease edit the script file and try again."},
-    {"LOOP NEXT LOOP NEXT", "BEGIN\nLOOP=2\nQIRC=a\nNEXT\nLOOP=3\nQIRC=b\nNEXT\nEND", {},
+    {"LOOP NEXT LOOP NEXT",
+     "BEGIN\nLOOP=2\nQIRC=a\nNEXT\nLOOP=3\nQIRC=b\nNEXT\nEND",
+     {},
      "BEGIN|LOOP=2|QIRC=a|NEXT|LOOP=3|QIRC=b|NEXT|END"},
-    {"nested LOOP", "BEGIN\nLOOP=2\nLOOP=3\nNEXT\nNEXT\nEND", {}, nullptr,
-     "Nested loop is currently not supported in this build", PromptIcon::Information},
-    {"NEXT first", "BEGIN\nNEXT\nEND", {}, nullptr,
+    {"nested LOOP",
+     "BEGIN\nLOOP=2\nLOOP=3\nNEXT\nNEXT\nEND",
+     {},
+     nullptr,
+     "Nested loop is currently not supported in this build",
+     PromptIcon::Information},
+    {"NEXT first",
+     "BEGIN\nNEXT\nEND",
+     {},
+     nullptr,
      "No matching LOOP-NEXT statement found in \n\n{P}\n\nPlease edit the script file and try again."},
-    {"upper-case extension", "BEGIN\nEND", {}, nullptr,
+    {"upper-case extension",
+     "BEGIN\nEND",
+     {},
+     nullptr,
      "{P}\n\ndoes not have the correct type of file extension.\n\nPlease edit the file and try again.",
-     PromptIcon::Error, "NAME.TXT"},
-    {"READFILE inlines the body", "BEGIN\nQIRC=first\nREADFILE=part.txt\nQIRC=last\nEND",
+     PromptIcon::Error,
+     "NAME.TXT"},
+    {"READFILE inlines the body",
+     "BEGIN\nQIRC=first\nREADFILE=part.txt\nQIRC=last\nEND",
      {{"part.txt", "// part\r\nBEGIN\r\nQIRC=inner\r\nWAIT=20\r\nEND\r\nQIRC=after end\r\n"}},
      "BEGIN|QIRC=first|READFILE=part.txt|QIRC=inner|WAIT=20|EREAD=part.txt|QIRC=last|END"},
-    {"READFILE before BEGIN", "READFILE=part.txt\nBEGIN\nEND", {{"part.txt", "BEGIN\nEND"}}, nullptr,
+    {"READFILE before BEGIN",
+     "READFILE=part.txt\nBEGIN\nEND",
+     {{"part.txt", "BEGIN\nEND"}},
+     nullptr,
      "'READFILE=part.txt'\n\nmust be placed within BEGIN-END statement.\n\nPlease edit the script file and try "
      "again."},
-    {"READFILE of the primary", "BEGIN\nREADFILE=main.txt\nEND", {}, nullptr,
+    {"READFILE of the primary",
+     "BEGIN\nREADFILE=main.txt\nEND",
+     {},
+     nullptr,
      "{P}\nis the primary script file which is currently being referenced.\n\nPlease provide another file and try "
      "again."},
-    {"READFILE of a missing file", "BEGIN\nREADFILE=gone.txt\nEND", {}, nullptr,
+    {"READFILE of a missing file",
+     "BEGIN\nREADFILE=gone.txt\nEND",
+     {},
+     nullptr,
      "'{S}' does not exist.\nPlease specify a valid file and try again."},
-    {"secondary with GLOBALWAIT", "BEGIN\nREADFILE=part.txt\nEND", {{"part.txt", "BEGIN\nGLOBALWAIT=5\nEND"}},
+    {"secondary with GLOBALWAIT",
+     "BEGIN\nREADFILE=part.txt\nEND",
+     {{"part.txt", "BEGIN\nGLOBALWAIT=5\nEND"}},
      nullptr,
      "'{S}'\n\nis a secondary script file and\nit should not contain 'GLOBALWAIT=5' command.\n\nPlease edit the "
      "script file and try again."},
-    {"secondary QIRC before its BEGIN", "BEGIN\nREADFILE=part.txt\nEND", {{"part.txt", "QIRC=x\nBEGIN\nEND"}},
+    {"secondary QIRC before its BEGIN",
+     "BEGIN\nREADFILE=part.txt\nEND",
+     {{"part.txt", "QIRC=x\nBEGIN\nEND"}},
      nullptr,
      "'QIRC=x'\n\nfound in {S}\n\nshould be contained within BEGIN-END statement.\n\nPlease edit the script file "
      "and try again."},
-    {"secondary without END", "BEGIN\nREADFILE=part.txt\nEND", {{"part.txt", "BEGIN\nQIRC=x\n"}}, nullptr,
+    {"secondary without END",
+     "BEGIN\nREADFILE=part.txt\nEND",
+     {{"part.txt", "BEGIN\nQIRC=x\n"}},
+     nullptr,
      "No matching BEGIN-END statement found in \n\n{S}\n\nPlease edit the script file and try again."},
-    {"secondary with two BEGIN", "BEGIN\nREADFILE=part.txt\nEND", {{"part.txt", "BEGIN\nBEGIN\nEND"}}, nullptr,
+    {"secondary with two BEGIN",
+     "BEGIN\nREADFILE=part.txt\nEND",
+     {{"part.txt", "BEGIN\nBEGIN\nEND"}},
+     nullptr,
      "{S}\n\nMore than one matching BEGIN-END statement is found.\nThere can only exist one matching BEGIN-END "
      "statement per script file.\n\nPlease edit the script and try again."},
-    {"secondary command holding a keyword's letters", "BEGIN\nREADFILE=part.txt\nEND",
-     {{"part.txt", "BEGIN\nQIRC=SENDTIME?\nEND"}}, "BEGIN|READFILE=part.txt|QIRC=SENDTIME?|EREAD=part.txt|END"},    // The checks of ours: EXPECT and ONFAIL. Words that only start like them,
+    {"secondary command holding a keyword's letters",
+     "BEGIN\nREADFILE=part.txt\nEND",
+     {{"part.txt", "BEGIN\nQIRC=SENDTIME?\nEND"}},
+     "BEGIN|READFILE=part.txt|QIRC=SENDTIME?|EREAD=part.txt|END"},  // The checks of ours: EXPECT and ONFAIL. Words that
+                                                                    // only start like them,
     // and pieces of them, stay invalid as before.
-    {"EXPECT and ONFAIL", "ONFAIL=STOP\nBEGIN\nQIRC=POWR1\\r\nEXPECT=Pwr1,800\nexpect=a,b\nonfail=continue\nEND", {},
+    {"EXPECT and ONFAIL",
+     "ONFAIL=STOP\nBEGIN\nQIRC=POWR1\\r\nEXPECT=Pwr1,800\nexpect=a,b\nonfail=continue\nEND",
+     {},
      "ONFAIL=STOP|BEGIN|QIRC=POWR1\\r|EXPECT=Pwr1,800|expect=a,b|onfail=continue|END"},
-    {"EXPECT before BEGIN", "EXPECT=Pwr1\nBEGIN\nEND", {}, nullptr,
+    {"EXPECT before BEGIN",
+     "EXPECT=Pwr1\nBEGIN\nEND",
+     {},
+     nullptr,
      "'EXPECT=Pwr1'\n\nmust be placed within BEGIN-END statement.\n\nPlease edit the script file and try again."},
-    {"EXPECT without text", "BEGIN\nEXPECT=,500\nEND", {}, nullptr,
+    {"EXPECT without text",
+     "BEGIN\nEXPECT=,500\nEND",
+     {},
+     nullptr,
      "'EXPECT=,500'\n\nis incomplete.\n\nEXPECT needs the text to wait for, and may give a time in milliseconds from "
      "1 to 600000 after a comma: EXPECT=text or EXPECT=text,ms.\n\nPlease edit the script file and try again."},
-    {"EXPECT time of 0", "BEGIN\nEXPECT=Pwr1,0\nEND", {}, nullptr,
+    {"EXPECT time of 0",
+     "BEGIN\nEXPECT=Pwr1,0\nEND",
+     {},
+     nullptr,
      "'EXPECT=Pwr1,0'\n\nis incomplete.\n\nEXPECT needs the text to wait for, and may give a time in milliseconds "
      "from 1 to 600000 after a comma: EXPECT=text or EXPECT=text,ms.\n\nPlease edit the script file and try again."},
-    {"ONFAIL with another value", "ONFAIL=MAYBE\nBEGIN\nEND", {}, nullptr,
+    {"ONFAIL with another value",
+     "ONFAIL=MAYBE\nBEGIN\nEND",
+     {},
+     nullptr,
      "'ONFAIL=MAYBE'\n\nis not a correct script command.\n\nONFAIL must be ONFAIL=STOP or ONFAIL=CONTINUE.\n\n"
      "Please edit the script file and try again."},
-    {"EXPECTS is no keyword", "BEGIN\nEXPECTS=x\nEND", {}, nullptr,
+    {"EXPECTS is no keyword",
+     "BEGIN\nEXPECTS=x\nEND",
+     {},
+     nullptr,
      "EXPECTS=x\n\ncontains invalid script command.  Please edit the script and try again."},
-    {"FAIL is no keyword", "BEGIN\nFAIL\nEND", {}, nullptr,
+    {"FAIL is no keyword",
+     "BEGIN\nFAIL\nEND",
+     {},
+     nullptr,
      "FAIL\n\ncontains invalid script command.  Please edit the script and try again."},
 };
 
@@ -163,13 +246,12 @@ TEST_P(ScriptValidatorTable, LinesOrMessage) {
   EXPECT_TRUE(asked.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ScriptValidatorTable, ::testing::ValuesIn(kCases),
-                         [](const auto& param) {
-                           std::string name = param.param.name;
-                           for (char& ch : name)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptValidatorTable, ::testing::ValuesIn(kCases), [](const auto& param) {
+  std::string name = param.param.name;
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
+});
 
 // A CLEAR line in a secondary file asks first; No stops validation without
 // a further message, Yes keeps the line.
@@ -180,11 +262,11 @@ TEST(ScriptValidator, ClearInSecondaryFileAsks) {
   const std::string secondary = (dir / "part.txt").string();
   for (const bool yes : {false, true}) {
     std::vector<PromptMessage> asked;
-    const ScriptValidation v = ValidateScript((dir / "main.txt").string(), DiskScriptFiles(),
-                                              [&](const PromptMessage& q) {
-                                                asked.push_back(q);
-                                                return yes;
-                                              });
+    const ScriptValidation v =
+        ValidateScript((dir / "main.txt").string(), DiskScriptFiles(), [&](const PromptMessage& q) {
+          asked.push_back(q);
+          return yes;
+        });
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].text, "'" + secondary +
                                  "'\nis a secondary script file to be sent within a script file.\n\nCLEAR command "
@@ -251,7 +333,9 @@ TEST(ScriptLines, KeysCommentsAndSplitting) {
   EXPECT_TRUE(script::IsKnownCommand("END"));
   EXPECT_FALSE(script::IsKnownCommand(" BEG"));
   EXPECT_FALSE(script::IsKnownCommand("SEND"));
-  EXPECT_EQ(Join(script::SplitLines("\xEF\xBB\xBF" "a\r\nb\rc\n\nd")), "a|b|c||d");
+  EXPECT_EQ(Join(script::SplitLines("\xEF\xBB\xBF"
+                                    "a\r\nb\rc\n\nd")),
+            "a|b|c||d");
   script::CommentFilter one;
   EXPECT_TRUE(one.Skip("/**/"));
   EXPECT_FALSE(one.Skip("QIRC"));

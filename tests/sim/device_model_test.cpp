@@ -45,11 +45,21 @@ TEST(DeviceModel, AnswersItsCommandSetInOrder) {
       {"w3*9600,N,8,1.5cp", "Cpn3 Ccp9600,N,8,1.5\r\n"},
       {"w15*9600,N,8,1cp", "E01\r\n"},
       {"w3*9600,N,8cp", "E10\r\n"},
-      {"\x1b" "TC", "Tmo0\r\n"},
-      {"\x1b" "0*180TC", "Tmo180\r\n"},
-      {"\x1b" "TC", "Tmo180\r\n"},
-      {"\x1b" "0*65001TC", "E13\r\n"},
-      {"\x1b" "junk", "E10\r\n"},
+      {"\x1b"
+       "TC",
+       "Tmo0\r\n"},
+      {"\x1b"
+       "0*180TC",
+       "Tmo180\r\n"},
+      {"\x1b"
+       "TC",
+       "Tmo180\r\n"},
+      {"\x1b"
+       "0*65001TC",
+       "E13\r\n"},
+      {"\x1b"
+       "junk",
+       "E10\r\n"},
       {"hello", "E10\r\n"},
       {"", ""},
   };
@@ -71,7 +81,11 @@ TEST(CommandReader, CutsLinesAndAnswersQuitAtOnce) {
       {{"POWR1\r"}, {"POWR1"}},
       {{"PO", "WR1\r\n1*2!\n"}, {"POWR1", "1*2!"}},
       {{"**q"}, {"**q"}},
-      {{"**q\x1b" "0*180TC\r"}, {"**q", "\x1b" "0*180TC"}},
+      {{"**q\x1b"
+        "0*180TC\r"},
+       {"**q",
+        "\x1b"
+        "0*180TC"}},
       {{"a**q\r"}, {"a**q"}},  // only at the start of a line
       {{"\r\n\r\n"}, {}},
       {{std::string(300, 'x') + "\rPOWR?\r"}, {"~overlong", "POWR?"}},

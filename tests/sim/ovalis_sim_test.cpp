@@ -29,7 +29,9 @@ std::vector<std::string> Args(std::vector<std::string> extra) {
 }
 
 // A session up to its login announcement.
-std::string LogIn(TestClient& client) { return client.ReadUntil("\r\n" + std::string(telnet::kLoginWord) + " Administrator\r\n"); }
+std::string LogIn(TestClient& client) {
+  return client.ReadUntil("\r\n" + std::string(telnet::kLoginWord) + " Administrator\r\n");
+}
 
 TEST(OvalisSim, PasswordIsAskedAgainAfterAWrongOneAndNeverShown) {
   SimProcess sim(Args({"--password", kPassword, "--user-password", "Guest2"}));
@@ -79,10 +81,8 @@ TEST(OvalisSim, WithoutPasswordLogsInAtOnceAndAnswersTheLoginCommands) {
   const struct {
     std::string command, answer;
   } commands[] = {
-      {"1*2!\r", "Out2 In1\r\n"},
-      {"powr1\r\n", "Pwr1\r\n"},
-      {"?\r", "Ver1.00 Ovalis-Sim\r\n"},
-      {"w2*9600,N,8,1cp\r", "Cpn2 Ccp9600,N,8,1\r\n"},
+      {"1*2!\r", "Out2 In1\r\n"},        {"powr1\r\n", "Pwr1\r\n"},
+      {"?\r", "Ver1.00 Ovalis-Sim\r\n"}, {"w2*9600,N,8,1cp\r", "Cpn2 Ccp9600,N,8,1\r\n"},
       {"nonsense\r", "E10\r\n"},
   };
   for (const auto& c : commands) {
@@ -241,7 +241,7 @@ TEST(OvalisSim, RaruraPairsShowCommandsOnOnePortAndAnswersOnTheOther) {
   typist.Send("VOL=12\r");
   EXPECT_EQ(device.ReadUntil("\r\n"), "Vol12\r\n");
   EXPECT_EQ(watcher.ReadUntil("\r"), "VOL=12\r");
-  EXPECT_EQ(typist.ReadFor(100ms), "");  // the typist already shows its command
+  EXPECT_EQ(typist.ReadFor(100ms), "");     // the typist already shows its command
   EXPECT_EQ(otherPair.ReadFor(100ms), "");  // pairs are separate
 }
 

@@ -45,7 +45,10 @@ class SimProcess {
     ReadAnnouncements();
   }
 
-  ~SimProcess() { Stop(); if (stdout_ >= 0) ::close(stdout_); }
+  ~SimProcess() {
+    Stop();
+    if (stdout_ >= 0) ::close(stdout_);
+  }
   SimProcess(const SimProcess&) = delete;
   SimProcess& operator=(const SimProcess&) = delete;
 
@@ -87,7 +90,8 @@ class SimProcess {
     const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
     std::string pending;
     while (!ready_) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       pollfd p{stdout_, POLLIN, 0};
       if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return;
       char buffer[512];

@@ -28,7 +28,9 @@ class TestClient {
       fd_ = -1;
     }
   }
-  ~TestClient() { if (fd_ >= 0) ::close(fd_); }
+  ~TestClient() {
+    if (fd_ >= 0) ::close(fd_);
+  }
   TestClient(const TestClient&) = delete;
   TestClient& operator=(const TestClient&) = delete;
 
@@ -81,7 +83,8 @@ class TestClient {
  private:
   bool ReadSome(std::chrono::steady_clock::time_point deadline) {
     if (fd_ < 0 || endError_ >= 0) return false;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd p{fd_, POLLIN, 0};
     if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
     char chunk[65536];

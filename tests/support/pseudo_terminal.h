@@ -58,7 +58,8 @@ class PseudoTerminal {
         got.append(buffer, static_cast<size_t>(n));
         continue;
       }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) break;
       pollfd p{master_, POLLIN, 0};
       ::poll(&p, 1, static_cast<int>(left.count()));

@@ -36,8 +36,7 @@ class StampedPeer {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 1) != 0 ||
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 1) != 0 ||
         ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
       return;
     port_ = ntohs(address.sin_port);
@@ -118,7 +117,7 @@ class StampedPeer {
           timespec stamp{};
           std::memcpy(&stamp, CMSG_DATA(h), sizeof stamp);
           at = Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(stamp.tv_sec) +
-                                                                              std::chrono::nanoseconds(stamp.tv_nsec)));
+                                                                             std::chrono::nanoseconds(stamp.tv_nsec)));
         }
       }
       std::lock_guard lock(mutex_);

@@ -39,8 +39,9 @@ TEST_F(ChunkTimingTest, GapsAndLatencyGoWhereTheTimeStampGoes) {
   EXPECT_EQ(panes_.Text(kResponsePane), responses);
   EXPECT_EQ(Doc().LastLatency(), std::optional<Microseconds>(105ms));
   EXPECT_EQ(status_.Part(kLatencyStatusPart), "Latency 105.0 ms");
-  EXPECT_EQ(log_.All(), "\r\nCMD >> +0.000 s  VOL?\r\r\nRES >> +0.105 s  (latency 0.105 s)  Vol"
-                        "\r\nRES >> +0.012 s  40\r\n");
+  EXPECT_EQ(log_.All(),
+            "\r\nCMD >> +0.000 s  VOL?\r\r\nRES >> +0.105 s  (latency 0.105 s)  Vol"
+            "\r\nRES >> +0.012 s  40\r\n");
 
   // The next command's answer has its own latency; the gap counts from the
   // command, the previous chunk.
@@ -87,12 +88,20 @@ TEST_F(ChunkTimingTest, SilenceStartsANewResponseLine) {
     std::string chunk;
   };
   // 10 and 49 ms are no silence; 50 and 60 are.
-  const Step steps[] = {{0ms, "\x02" "A"}, {10ms, "B"}, {60ms, "C"}, {49ms, "D"}, {50ms, "E\x03"}};
+  const Step steps[] = {{0ms,
+                         "\x02"
+                         "A"},
+                        {10ms, "B"},
+                        {60ms, "C"},
+                        {49ms, "D"},
+                        {50ms, "E\x03"}};
   for (const Step& step : steps) {
     After(step.gap);
     Response(step.chunk);
   }
-  const std::string shown = "\x02" "AB\r\nCD\r\nE\x03";
+  const std::string shown =
+      "\x02"
+      "AB\r\nCD\r\nE\x03";
   EXPECT_EQ(panes_.Text(kResponsePane), shown);
   EXPECT_EQ(log_.All(), shown);
   panes_.Reset();
@@ -105,7 +114,9 @@ TEST_F(ChunkTimingTest, SilenceStartsANewResponseLine) {
   Command("x");
   After(1000ms);
   Response("F");
-  EXPECT_TRUE(panes_.Text(kResponsePane).ends_with("E\x03" "F"));
+  EXPECT_TRUE(panes_.Text(kResponsePane)
+                  .ends_with("E\x03"
+                             "F"));
 }
 
 }  // namespace

@@ -49,10 +49,8 @@ TEST_F(DocStress, ProducersAndReLayoutKeepEachSideWholeAndInOrder) {
   auto produce = [&](char side) {
     for (int n = 0; n < kChunksPerSide; ++n) {
       const std::string text = ChunkText(side, n);
-      if (side == 'C')
-        Doc().EchoCommand(text.data(), text.size());
-      else
-        Doc().ShowResponse(text.data(), text.size());
+      if (side == 'C') Doc().EchoCommand(text.data(), text.size());
+      else Doc().ShowResponse(text.data(), text.size());
     }
     ++producersDone;
   };

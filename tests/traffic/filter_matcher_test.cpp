@@ -22,12 +22,9 @@ TEST(FilterMatcher, RemovalsThatJoinTextIntoALaterFilter) {
     std::string text, expected;
   };
   const Case cases[] = {
-      {{"XX", "abcd"}, "abXXcd", ""},
-      {{"[41]", "[0D][0A]"}, "[0D][41][0A]", ""},
-      {{"[0A]", "[0D]"}, "[0D][0A][0D]", ""},
-      {{"b", "aXc", "ac"}, "abXbc", ""},
-      {{"ERROR"}, "EERRORRROR", "ERROR"},
-      {{"", "x"}, "axb", "ab"},
+      {{"XX", "abcd"}, "abXXcd", ""},         {{"[41]", "[0D][0A]"}, "[0D][41][0A]", ""},
+      {{"[0A]", "[0D]"}, "[0D][0A][0D]", ""}, {{"b", "aXc", "ac"}, "abXbc", ""},
+      {{"ERROR"}, "EERRORRROR", "ERROR"},     {{"", "x"}, "axb", "ab"},
   };
   for (const Case& c : cases) {
     FilterMatcher matcher;

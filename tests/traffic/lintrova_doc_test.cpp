@@ -133,7 +133,9 @@ TEST_F(DocTest, ScriptLinesAreGreenAndOnlyCommentsAreLogged) {
   Doc().ToggleTimeStamp();
   Command("COMMENT=a=b");
   Command("BEGIN of script");
-  EXPECT_EQ(panes_.Runs(0), (Runs{{"\r\n// a\r\n// b" "BEGIN of script", kScriptGreen}}));
+  EXPECT_EQ(panes_.Runs(0), (Runs{{"\r\n// a\r\n// b"
+                                   "BEGIN of script",
+                                   kScriptGreen}}));
   EXPECT_EQ(panes_.Runs(2), panes_.Runs(0)) << "the command hexadecimal pane shows them too";
   EXPECT_EQ(log_.All(), "\r\n// a\r\n// b");
   EXPECT_EQ(Doc().CommandRecords().size(), 2u);
@@ -288,9 +290,8 @@ TEST_F(DocTest, ClearPaneClearsTheSideThePaneShows) {
     size_t commandsLeft, responsesLeft;
   };
   const Case cases[] = {
-      {kSplitNone, 0, 0, 0},       {kSplitNone, 3, 0, 0},       {kSplitVertical, 0, 0, 1},
-      {kSplitVertical, 1, 1, 0},   {kSplitHorizontal, 2, 1, 0}, {kSplitFourViews, 2, 0, 1},
-      {kSplitFourViews, 3, 1, 0},
+      {kSplitNone, 0, 0, 0},       {kSplitNone, 3, 0, 0},      {kSplitVertical, 0, 0, 1},  {kSplitVertical, 1, 1, 0},
+      {kSplitHorizontal, 2, 1, 0}, {kSplitFourViews, 2, 0, 1}, {kSplitFourViews, 3, 1, 0},
   };
   for (const Case& c : cases) {
     doc_.reset();
@@ -321,7 +322,9 @@ TEST_F(DocTest, AutoScrollMovesEveryCaretBeforeEachInsertion) {
   };
   EXPECT_EQ(carets(), 4);
   struct Status final : WindowStatus {
-    void SetStatusText(int part, std::string_view text) override { texts.push_back(std::to_string(part) + ":" + std::string(text)); }
+    void SetStatusText(int part, std::string_view text) override {
+      texts.push_back(std::to_string(part) + ":" + std::string(text));
+    }
     void SetTitle(std::string_view) override {}
     std::vector<std::string> texts;
   } status;
@@ -331,8 +334,8 @@ TEST_F(DocTest, AutoScrollMovesEveryCaretBeforeEachInsertion) {
   Response("b");
   EXPECT_EQ(carets(), 0);
   Doc().SetAutoScroll(true);
-  EXPECT_EQ(status.texts, (std::vector<std::string>{"0:Please press <TAB> to re-enable auto-scrolling",
-                                                    "0:For Help, press F1"}));
+  EXPECT_EQ(status.texts,
+            (std::vector<std::string>{"0:Please press <TAB> to re-enable auto-scrolling", "0:For Help, press F1"}));
   Doc().SetWindowStatus(nullptr);
 }
 

@@ -22,23 +22,22 @@ TEST(PaneSearchTest, FindsTextAndBytes) {
   const Case cases[] = {
       {"Vol", true, {0, 39}},
       {"error", true, {22}},
-      {"error", false, {6, 22}},                  // folded case
+      {"error", false, {6, 22}},  // folded case
       {"ERROR", false, {6, 22}},
-      {"%02PWR%03", true, {16}},                  // bytes: STX ... ETX
-      {"%02pwr", false, {16}},                    // bytes and text mixed, folded
-      {"%B0", true, {34}},                        // a byte from 0x80
-      {"%b0", false, {34}},                       // hexadecimal digits in either case
-      {"40%0D%0AError", true, {3}},               // CR LF in the query is the pane's line end
-      {"40\\r", true, {3}},                       // so is the backslash escape
-      {"%0A", true, {5, 15, 21, 33, 38}},         // every line end
+      {"%02PWR%03", true, {16}},           // bytes: STX ... ETX
+      {"%02pwr", false, {16}},             // bytes and text mixed, folded
+      {"%B0", true, {34}},                 // a byte from 0x80
+      {"%b0", false, {34}},                // hexadecimal digits in either case
+      {"40%0D%0AError", true, {3}},        // CR LF in the query is the pane's line end
+      {"40\\r", true, {3}},                // so is the backslash escape
+      {"%0A", true, {5, 15, 21, 33, 38}},  // every line end
       {"E10", true, {12}},
-      {"Vol42", false, {}},                       // no match
-      {"", false, {}},                            // nothing to look for
-      {"%", true, {}},                            // a lone percent sign is itself
+      {"Vol42", false, {}},  // no match
+      {"", false, {}},       // nothing to look for
+      {"%", true, {}},       // a lone percent sign is itself
       {"x", false, {}},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(FindAll(kPane, MakeFindQuery(c.typed, c.matchCase)), c.expected) << c.typed;
+  for (const Case& c : cases) EXPECT_EQ(FindAll(kPane, MakeFindQuery(c.typed, c.matchCase)), c.expected) << c.typed;
 }
 
 TEST(PaneSearchTest, MatchesDoNotOverlapAndLongQueriesFindNothing) {
@@ -53,11 +52,10 @@ TEST(PaneSearchTest, NextAndPreviousWrapAtBothEnds) {
     size_t next, previous;
   };
   const Case cases[] = {
-      {0, 0, 2},    // before the first: next is the first, previous wraps to the last
-      {4, 1, 2},    // on the first
-      {10, 2, 0},   // on the second
-      {11, 2, 1},
-      {30, 0, 1},   // on the last: next wraps to the first
+      {0, 0, 2},               // before the first: next is the first, previous wraps to the last
+      {4, 1, 2},               // on the first
+      {10, 2, 0},              // on the second
+      {11, 2, 1}, {30, 0, 1},  // on the last: next wraps to the first
       {99, 0, 2},
   };
   for (const Case& c : cases) {

@@ -32,10 +32,8 @@ class RecordingPanes final : public PaneOutput {
     std::lock_guard lock(mutex_);
     calls_.push_back({PaneCall::Kind::Insert, pane, std::string(text), colour});
     auto& runs = runs_.at(static_cast<size_t>(pane));
-    if (!runs.empty() && runs.back().colour == colour)
-      runs.back().text += text;
-    else
-      runs.push_back({std::string(text), colour});
+    if (!runs.empty() && runs.back().colour == colour) runs.back().text += text;
+    else runs.push_back({std::string(text), colour});
   }
   void ClearPane(int pane) override {
     std::lock_guard lock(mutex_);

@@ -48,7 +48,8 @@ class ReLayoutTest : public DocTest {
   }
   void ExpectLayout(const LayoutCase& c, const char* how) {
     for (int pane = 0; pane < 4; ++pane)
-      EXPECT_EQ(panes_.Runs(pane), c.panes[static_cast<size_t>(pane)]) << how << " split " << c.split << " pane " << pane;
+      EXPECT_EQ(panes_.Runs(pane), c.panes[static_cast<size_t>(pane)])
+          << how << " split " << c.split << " pane " << pane;
     EXPECT_EQ(panes_.Captions(), c.captions) << how << " split " << c.split;
   }
 };
@@ -108,7 +109,9 @@ TEST(PaneCaptions, NameThePortsOfTheRaruraModes) {
       {serial, kSplitFourViews, true, {"   COM3:", "   COM4:", "   COM3 in Hex:", "   COM4 in Hex:"}},
       {telnet, kSplitNone, true, {"   127.0.0.1 ports 2001 and 2002 in Hex:", "", "", ""}},
       {telnet, kSplitVertical, false, {"   127.0.0.1 port 2001:", "   127.0.0.1 port 2002:", "", ""}},
-      {telnet, kSplitFourViews, false,
+      {telnet,
+       kSplitFourViews,
+       false,
        {"   127.0.0.1 port 2001:", "   127.0.0.1 port 2002:", "   127.0.0.1 port 2001 in Hex:",
         "   127.0.0.1 port 2002 in Hex:"}},
       {plain, kSplitNone, true, {"   Commands/Responses in Hex:", "", "", ""}},

@@ -24,12 +24,24 @@ TEST(RenderText, MapsEachByteClass) {
       {"all normal drops only NUL", 0, 0, 0, "A\0B\x01\x7F\x80\xFF"s, "AB\x01\x7F\x80\xFF"s},
       {"translated low names", 2, 0, 0, "\x09\x0D\x0A"s, "[TAB][CR][LF]"},
       {"translated first and last", 2, 0, 0, "\x00\x1F\x1B"s, "[NUL][US][ESC]"},
-      {"low as hexadecimal", 1, 0, 0, "\x00\x1B" "A"s, "[00][1B]A"},
+      {"low as hexadecimal", 1, 0, 0,
+       "\x00\x1B"
+       "A"s,
+       "[00][1B]A"},
       {"standard as hexadecimal", 0, 1, 0, " ~\x7F"s, "[20][7E][7F]"},
-      {"high as hexadecimal", 0, 0, 1, "\x80\xFF" "a"s, "[80][FF]a"},
-      {"low hidden", 3, 0, 0, "\x01" "a\x1F"s, "a"},
+      {"high as hexadecimal", 0, 0, 1,
+       "\x80\xFF"
+       "a"s,
+       "[80][FF]a"},
+      {"low hidden", 3, 0, 0,
+       "\x01"
+       "a\x1F"s,
+       "a"},
       {"standard hidden", 0, 3, 0, "ab\x01"s, "\x01"},
-      {"high hidden", 0, 0, 3, "\x80" "a\xFF"s, "a"},
+      {"high hidden", 0, 0, 3,
+       "\x80"
+       "a\xFF"s,
+       "a"},
       {"translated applies to the low class only", 0, 2, 2, "a\x80"s, "a\x80"},
   };
   for (const MappingCase& c : cases) {
@@ -55,9 +67,16 @@ TEST(RenderText, FollowsAMappingChangeAtTheNextCall) {
 
 TEST(BuildBreakPattern, UsesTheLastTwoCodes) {
   const std::pair<std::string, std::string> cases[] = {
-      {"%0D%0A", "[0D][0A]"}, {"%0A", "[0A]"},     {"%1B%5B%30", "[5B][30]"}, {"%0d%0a", "[0D][0A]"},
-      {"", ""},               {"0D0A", ""},        {"%0D%0", "[0D]"},         {"%FF%00", "[FF][00]"},
-      {"%", ""},              {"%G1%0A", "[0A]"},
+      {"%0D%0A", "[0D][0A]"},
+      {"%0A", "[0A]"},
+      {"%1B%5B%30", "[5B][30]"},
+      {"%0d%0a", "[0D][0A]"},
+      {"", ""},
+      {"0D0A", ""},
+      {"%0D%0", "[0D]"},
+      {"%FF%00", "[FF][00]"},
+      {"%", ""},
+      {"%G1%0A", "[0A]"},
   };
   for (const auto& [pattern, expected] : cases) EXPECT_EQ(BuildBreakPattern(pattern), expected) << pattern;
 }

@@ -17,7 +17,8 @@ TEST(FormatTimeStamp, ReadsAsLocalTimeWithMilliseconds) {
     std::tm local{};
     ::localtime_r(&seconds, &local);
     char expected[32];
-    std::snprintf(expected, sizeof expected, "%02d:%02d:%02d:%03d  ", local.tm_hour, local.tm_min, local.tm_sec, millis);
+    std::snprintf(expected, sizeof expected, "%02d:%02d:%02d:%03d  ", local.tm_hour, local.tm_min, local.tm_sec,
+                  millis);
     EXPECT_EQ(FormatTimeStamp(base + milliseconds(millis)), expected);
   }
   EXPECT_NE(FormatTimeStamp(base + seconds(1)), FormatTimeStamp(base)) << "the next second is converted anew";

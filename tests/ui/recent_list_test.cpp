@@ -80,10 +80,11 @@ TEST_F(StoredForm, AddRefreshesAndSavesUnderTheFormat) {
   list.SetMRURegKey("Recent");
   ASSERT_TRUE(list.SetMRUValueFormat("Path%d"));
   ASSERT_TRUE(list.SetMaxMRUSize(3));
-  list.SetShowItem([this] { shown.clear(); }, [this](const std::string& item) {
-    shown.push_back(item);
-    return item != "/refused";
-  });
+  list.SetShowItem([this] { shown.clear(); },
+                   [this](const std::string& item) {
+                     shown.push_back(item);
+                     return item != "/refused";
+                   });
   EXPECT_TRUE(list.AddToMRU("/a"));
   EXPECT_EQ(shown, (Entries{"/a", "/old/one"})) << "made from the stored entries on first use";
   EXPECT_TRUE(list.AddToMRU("/b"));

@@ -28,7 +28,8 @@ TEST(UsbContract, BytesTravelAsHexWithEveryByteAndBadTextIsRefused) {
 TEST(UsbContract, DeviceListLinesParseAndMalformedLinesAreSkipped) {
   EXPECT_EQ(usb::ParseDeviceList(usb::FormatDeviceList({{0, "Model X 4A21"}, {3, "Tab"}})),
             (std::vector<usb::Device>{{0, "Model X 4A21"}, {3, "Tab"}}));
-  EXPECT_EQ(usb::ParseDeviceList("x\tname\n-1\tneg\n2 no tab\n7\tA\x01" "B\n\n12\t\n"),
+  EXPECT_EQ(usb::ParseDeviceList("x\tname\n-1\tneg\n2 no tab\n7\tA\x01"
+                                 "B\n\n12\t\n"),
             (std::vector<usb::Device>{{7, "A B"}, {12, ""}}));
   EXPECT_EQ(usb::ParseDeviceNumber("12"), 12);
   EXPECT_FALSE(usb::ParseDeviceNumber(""));
@@ -43,8 +44,8 @@ TEST(UsbDetachRules, TheOlderRuleAndTheNamedRemoval) {
     bool detached;  // by the last step
   };
   const Case cases[] = {
-      {{Removal, Block}, true},  {{Block, Removal}, true},   {{Block}, false},
-      {{Removal}, false},        {{Removal, Short, Block}, false},  // the notice lasts one read
+      {{Removal, Block}, true},         {{Block, Removal}, true}, {{Block}, false}, {{Removal}, false},
+      {{Removal, Short, Block}, false},  // the notice lasts one read
       {{Block, Short, Removal}, false},
   };
   for (const Case& c : cases) {

@@ -49,9 +49,12 @@ class UsbPageUdevTest : public QObject {
     UsbConnection usb(connection, {profile, traffic, status, prompt, requests, state});
     // The window thread takes the component's events, as the main window does.
     requests.SetWakeup([&] {
-      QMetaObject::invokeMethod(this, [&] {
-        while (auto r = requests.TryTake()) usb.HandleEvent(*r);
-      }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this,
+          [&] {
+            while (auto r = requests.TryTake()) usb.HandleEvent(*r);
+          },
+          Qt::QueuedConnection);
     });
 
     ConnectionSetupContext context{profile, prompt, connection, {}};

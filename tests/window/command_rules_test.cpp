@@ -65,8 +65,8 @@ TEST(CommandRules, EnablingFollowsTheState) {
       {"connect during a script", cmd::kConnect, [](WindowState& s) { s.scriptRunning = true; }, false},
       {"disconnect unconnected", cmd::kDisconnect, [](WindowState&) {}, false},
       {"disconnect connected", cmd::kDisconnect, [](WindowState& s) { s.connected = true; }, true},
-      {"disconnect during a script", cmd::kDisconnect,
-       [](WindowState& s) { s.connected = s.scriptRunning = true; }, false},
+      {"disconnect during a script", cmd::kDisconnect, [](WindowState& s) { s.connected = s.scriptRunning = true; },
+       false},
       {"clear all", cmd::kClearAll, [](WindowState&) {}, true},
       {"clear all while paused", cmd::kClearAll, [](WindowState& s) { s.scriptPaused = true; }, false},
       {"copy without selection", cmd::kCopy, [](WindowState&) {}, false},
@@ -82,8 +82,17 @@ TEST(CommandRules, EnablingFollowsTheState) {
       {"line break, low mapped", cmd::kLineBreakInHex, [](WindowState& s) { s.lowCharMap = 2; }, true},
       {"options", cmd::kOptions, [](WindowState&) {}, true},
       {"options in 4 views", cmd::kOptions, [](WindowState& s) { s.splitType = 3; }, false},
-      {"options in 4 views, maker", cmd::kOptions, [](WindowState& s) { s.splitType = 3; s.maker = true; }, true},
-      {"options during a script", cmd::kOptions, [](WindowState& s) { s.scriptRunning = true; s.maker = true; },
+      {"options in 4 views, maker", cmd::kOptions,
+       [](WindowState& s) {
+         s.splitType = 3;
+         s.maker = true;
+       },
+       true},
+      {"options during a script", cmd::kOptions,
+       [](WindowState& s) {
+         s.scriptRunning = true;
+         s.maker = true;
+       },
        false},
       {"string filters, standard set", cmd::kStringFilters, [](WindowState&) {}, false},
       {"string filters, maker set", cmd::kStringFilters, [](WindowState& s) { s.maker = true; }, true},
@@ -107,7 +116,11 @@ TEST(CommandRules, EnablingFollowsTheState) {
        true},
       {"break indicator, normal", cmd::kBreakOn, [](WindowState& s) { s.lineBreakCharMap = true; }, false},
       {"break indicator, hex", cmd::kBreakOn,
-       [](WindowState& s) { s.lowCharMap = s.stdCharMap = s.highCharMap = 1; s.lineBreakCharMap = true; }, true},
+       [](WindowState& s) {
+         s.lowCharMap = s.stdCharMap = s.highCharMap = 1;
+         s.lineBreakCharMap = true;
+       },
+       true},
       {"unknown command", 4711, [](WindowState&) {}, false},
   };
   for (const Case& c : cases) {

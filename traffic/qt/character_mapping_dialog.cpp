@@ -37,9 +37,10 @@ QWidget* CDialogCharacterMapping::BuildGroup(CharacterMappingModel::Class group,
   auto* box = new QGroupBox(title);
   auto* layout = new QHBoxLayout(box);
   auto* buttons = new QButtonGroup(box);
-  const std::pair<int, QString> radios[] = {
-      {3, tr("Do not display")}, {0, tr("Display as normal")}, {1, tr("Display as hexadecimal")},
-      {2, tr("Display as translated")}};
+  const std::pair<int, QString> radios[] = {{3, tr("Do not display")},
+                                            {0, tr("Display as normal")},
+                                            {1, tr("Display as hexadecimal")},
+                                            {2, tr("Display as translated")}};
   for (const auto& [value, text] : radios) {
     if (value == 2 && !translated) continue;
     auto* radio = new QRadioButton(text);

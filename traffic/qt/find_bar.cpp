@@ -18,16 +18,12 @@ std::string PaneBytes(const QTextDocument& document) {
   for (qsizetype i = 0; i < raw.size(); ++i) {
     const char16_t u = raw[i].unicode();
     char byte;
-    if (u == QChar::ParagraphSeparator || u == QChar::LineSeparator || u == '\n')
-      byte = '\n';
+    if (u == QChar::ParagraphSeparator || u == QChar::LineSeparator || u == '\n') byte = '\n';
     else if (u >= 0x2400 && u < 0x2420)  // a control byte shown as its picture
       byte = static_cast<char>(u - 0x2400);
-    else if (u == 0x2421)
-      byte = '\x7f';
-    else if (u < 0x100)
-      byte = static_cast<char>(u);
-    else
-      byte = '\x1a';  // no byte of the traffic: matches nothing typed
+    else if (u == 0x2421) byte = '\x7f';
+    else if (u < 0x100) byte = static_cast<char>(u);
+    else byte = '\x1a';  // no byte of the traffic: matches nothing typed
     bytes[static_cast<size_t>(i)] = byte;
   }
   return bytes;
@@ -111,7 +107,7 @@ bool FindBar::Search(Step step) {
   count_->setText(QString::fromStdString(MatchCountText(matches_, index, query.Empty())));
   QPalette palette = field_->palette();
   palette.setColor(QPalette::Base, !query.Empty() && matches_.empty() ? QColor(0xFF, 0xDD, 0xDD)
-                                                                     : QWidget::palette().color(QPalette::Base));
+                                                                      : QWidget::palette().color(QPalette::Base));
   field_->setPalette(palette);
   if (!index) return false;
   Show(*index);
@@ -131,10 +127,8 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event) {
   if (watched == field_ && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      if (key->modifiers() & Qt::ShiftModifier)
-        FindPrevious();
-      else
-        FindNext();
+      if (key->modifiers() & Qt::ShiftModifier) FindPrevious();
+      else FindNext();
       return true;
     }
     if (key->key() == Qt::Key_Escape) {

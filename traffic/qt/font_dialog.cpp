@@ -19,8 +19,12 @@ constexpr int kSizes[] = {6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 28, 36
 }
 
 CDialogXFont::CDialogXFont(const PaneFont& current, QWidget* parent)
-    : QDialog(parent), base_(current), faces_(new QListWidget), sizes_(new QComboBox),
-      sample_(new QLabel(QStringLiteral("AaBbYyZz 0123456789"))), monospaced_(new QLabel(tr("MONOSPACED"))) {
+    : QDialog(parent),
+      base_(current),
+      faces_(new QListWidget),
+      sizes_(new QComboBox),
+      sample_(new QLabel(QStringLiteral("AaBbYyZz 0123456789"))),
+      monospaced_(new QLabel(tr("MONOSPACED"))) {
   setWindowTitle(tr("Font"));
   for (const QString& family : QFontDatabase::families()) {
     auto* item = new QListWidgetItem(family, faces_);
@@ -82,9 +86,7 @@ void CDialogXFont::SelectPoints(int points) {
   UpdateSample();
 }
 
-QString CDialogXFont::Face() const {
-  return faces_->currentItem() ? faces_->currentItem()->text() : QString();
-}
+QString CDialogXFont::Face() const { return faces_->currentItem() ? faces_->currentItem()->text() : QString(); }
 
 int CDialogXFont::Points() const { return sizes_->currentText().toInt(); }
 
@@ -101,8 +103,6 @@ void CDialogXFont::UpdateSample() {
   sample_->setFont(font);
 }
 
-PaneFont CDialogXFont::Chosen() const {
-  return FromChoice(base_, Face(), Points() > 0 ? Points() : 9, false);
-}
+PaneFont CDialogXFont::Chosen() const { return FromChoice(base_, Face(), Points() > 0 ? Points() : 9, false); }
 
 }  // namespace lintrova

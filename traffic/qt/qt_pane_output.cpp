@@ -15,9 +15,7 @@ namespace lintrova {
 
 namespace {
 
-QColor FromColourRef(int colour) {
-  return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
-}
+QColor FromColourRef(int colour) { return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF); }
 
 bool ValidPane(int pane) { return pane >= 0 && pane < kPaneCount; }
 

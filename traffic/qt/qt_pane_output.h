@@ -108,9 +108,9 @@ class QtPaneOutput final : public QObject, public PaneOutput {
   };
   // What waits for one pane. Guarded by mutex_.
   struct PaneQueue {
-    bool clear = false;   // empty the pane before the runs
-    bool gap = false;     // older text was dropped: the runs start a new line
-    bool caret = false;   // move to the end (auto-scroll)
+    bool clear = false;  // empty the pane before the runs
+    bool gap = false;    // older text was dropped: the runs start a new line
+    bool caret = false;  // move to the end (auto-scroll)
     std::optional<std::string> caption;
     std::deque<Run> runs;
     size_t lines = 0, chars = 0;
@@ -135,19 +135,19 @@ class QtPaneOutput final : public QObject, public PaneOutput {
   void FinishPanes();
 
   std::array<CPaneView*, kPaneCount> views_;
-  std::array<bool, kPaneCount> scrollToEnd_{};  // window thread
-  std::array<size_t, kPaneCount> linesSinceTrim_{};  // window thread
+  std::array<bool, kPaneCount> scrollToEnd_{};        // window thread
+  std::array<size_t, kPaneCount> linesSinceTrim_{};   // window thread
   std::array<QTextBlock, kPaneCount> repaintFrom_{};  // window thread: new text from here
-  QTimer frameTimer_;                           // window thread
-  QElapsedTimer clock_;                         // window thread
-  qint64 nextFrameAtMs_ = 0;                    // window thread
-  bool releaseMemory_ = false;                  // window thread: a pane was emptied
-  size_t charsSinceRelease_ = 0;                // window thread: text that went into the panes
-  size_t charsTrimmed_ = 0;                     // window thread: text the trims dropped since a release
-  int scrollback_ = 20000;                      // window thread
-  bool laterReleaseDue_ = false;                // window thread
-  bool noColour_ = false;                       // window thread
-  bool autoScroll_ = true;                      // window thread
+  QTimer frameTimer_;                                 // window thread
+  QElapsedTimer clock_;                               // window thread
+  qint64 nextFrameAtMs_ = 0;                          // window thread
+  bool releaseMemory_ = false;                        // window thread: a pane was emptied
+  size_t charsSinceRelease_ = 0;                      // window thread: text that went into the panes
+  size_t charsTrimmed_ = 0;                           // window thread: text the trims dropped since a release
+  int scrollback_ = 20000;                            // window thread
+  bool laterReleaseDue_ = false;                      // window thread
+  bool noColour_ = false;                             // window thread
+  bool autoScroll_ = true;                            // window thread
 
   mutable std::mutex mutex_;
   std::array<PaneQueue, kPaneCount> queues_;  // guarded by mutex_

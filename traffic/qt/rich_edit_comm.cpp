@@ -193,8 +193,6 @@ void CRichEditComm::mouseReleaseEvent(QMouseEvent* event) {
   emit copyBufferTaken(SelectedText());
 }
 
-void CRichEditComm::contextMenuEvent(QContextMenuEvent* event) {
-  emit contextMenuWanted(pane_, event->globalPos());
-}
+void CRichEditComm::contextMenuEvent(QContextMenuEvent* event) { emit contextMenuWanted(pane_, event->globalPos()); }
 
 }  // namespace lintrova

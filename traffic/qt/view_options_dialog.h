@@ -26,8 +26,7 @@ class CDialogViewOptions : public QDialog {
   Q_OBJECT
 
  public:
-  CDialogViewOptions(ViewOptionsModel& model, ProfileStore& store, UserPrompt& prompt,
-                     QWidget* parent = nullptr);
+  CDialogViewOptions(ViewOptionsModel& model, ProfileStore& store, UserPrompt& prompt, QWidget* parent = nullptr);
 
   // Called when the line-break box took effect at once.
   void SetImmediateChange(std::function<void()> onChange) { immediateChange_ = std::move(onChange); }

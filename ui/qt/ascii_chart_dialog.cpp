@@ -36,8 +36,7 @@ CDialogAsciiChart::CDialogAsciiChart(QWidget* parent) : QDialog(parent), table_(
     auto cell = [&](int offset, const QString& text) {
       auto* item = new QTableWidgetItem(text);
       item->setTextAlignment(offset == 3 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-      if (!code.name.empty())
-        item->setToolTip(QString::fromStdString(std::string(code.name)));
+      if (!code.name.empty()) item->setToolTip(QString::fromStdString(std::string(code.name)));
       if (offset == 1) item->setForeground(QColor(38, 110, 200));
       table_->setItem(row, col + offset, item);
     };

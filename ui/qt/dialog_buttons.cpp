@@ -4,8 +4,7 @@
 
 namespace lintrova {
 
-QDialogButtonBox* MakeOkCancelDefaultButtons(QDialog* dialog, QPushButton* defaults,
-                                             std::function<void()> onDefaults) {
+QDialogButtonBox* MakeOkCancelDefaultButtons(QDialog* dialog, QPushButton* defaults, std::function<void()> onDefaults) {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
   buttons->addButton(defaults, QDialogButtonBox::ResetRole);
   // accept() is virtual: a dialog's own checks run before it closes.

@@ -10,7 +10,6 @@
 
 namespace lintrova {
 
-QDialogButtonBox* MakeOkCancelDefaultButtons(QDialog* dialog, QPushButton* defaults,
-                                             std::function<void()> onDefaults);
+QDialogButtonBox* MakeOkCancelDefaultButtons(QDialog* dialog, QPushButton* defaults, std::function<void()> onDefaults);
 
 }  // namespace lintrova

@@ -40,13 +40,12 @@ BrowserFn DesktopBrowser() {
     opener->setProcessChannelMode(QProcess::ForwardedChannels);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
-    QObject::connect(opener, &QProcess::finished, opener,
-                     [opener, failed, clock](int code, QProcess::ExitStatus status) {
-                       if ((status != QProcess::NormalExit || code != 0) && clock->elapsed() < kOpenerVerdictTime &&
-                           failed)
-                         failed();
-                       opener->deleteLater();
-                     });
+    QObject::connect(
+        opener, &QProcess::finished, opener, [opener, failed, clock](int code, QProcess::ExitStatus status) {
+          if ((status != QProcess::NormalExit || code != 0) && clock->elapsed() < kOpenerVerdictTime && failed)
+            failed();
+          opener->deleteLater();
+        });
     QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, failed](QProcess::ProcessError error) {
       if (error != QProcess::FailedToStart) return;
       if (failed) failed();
@@ -54,7 +53,8 @@ BrowserFn DesktopBrowser() {
     });
     // Any failure, even one raised while starting, is told from the event
     // loop, after the caller has returned.
-    QMetaObject::invokeMethod(opener, [opener] { opener->start(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        opener, [opener] { opener->start(); }, Qt::QueuedConnection);
     return true;
   };
 }

@@ -77,8 +77,9 @@ QStringList AltKeyFaults(QWidget& window) {
     take(button->text());
   }
   for (QWidget* field : window.findChildren<QWidget*>()) {
-    const bool isField = qobject_cast<QComboBox*>(field) != nullptr ||
-                         (qobject_cast<QLineEdit*>(field) != nullptr && qobject_cast<QComboBox*>(field->parentWidget()) == nullptr);
+    const bool isField =
+        qobject_cast<QComboBox*>(field) != nullptr ||
+        (qobject_cast<QLineEdit*>(field) != nullptr && qobject_cast<QComboBox*>(field->parentWidget()) == nullptr);
     if (isField && field->isVisibleTo(&window) && !buddies.contains(field))
       faults << "a field without a label's Alt key: " + field->objectName() + " " + field->metaObject()->className();
   }
@@ -214,8 +215,9 @@ class SetupDialogsTest : public QObject {
     QVERIFY(page.launchButton()->isEnabled());
     page.launchButton()->click();  // cancelled: nothing changes
     QCOMPARE(page.portEdit()->text(), QString("23"));
-    answer = "<?xml version=\"1.0\"?>\n<devices>\n<device_reference ip_address=\"127.0.0.7\" "
-             "telnet_port=\"2323\" password=\"pw\"/>\n</devices>\n";
+    answer =
+        "<?xml version=\"1.0\"?>\n<devices>\n<device_reference ip_address=\"127.0.0.7\" "
+        "telnet_port=\"2323\" password=\"pw\"/>\n</devices>\n";
     page.launchButton()->click();
     QCOMPARE(page.addressCombo()->currentText(), QString("127.0.0.7"));
     QCOMPARE(page.addressCombo()->itemText(0), QString("127.0.0.7"));  // the address joins the history
@@ -365,7 +367,8 @@ class SetupDialogsTest : public QObject {
     QVERIFY(!dialog.atStartupCheck()->isChecked());
     dialog.accept();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(sent, (std::vector<std::string>{"\x1b" "0*180TC\r"}));
+    QCOMPARE(sent, (std::vector<std::string>{"\x1b"
+                                             "0*180TC\r"}));
     QCOMPARE(f.profile->GetProfileInt("Settings", "ConnTimeout", 0), 1800);
     QCOMPARE(f.profile->GetProfileInt("Settings", "ConnTOStartup", -1), 0);
   }

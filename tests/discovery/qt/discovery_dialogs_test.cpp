@@ -46,12 +46,13 @@ struct Fixture {
     options.devicePort = lintrova::testing::FreeUdpPort();
     options.quietWait = std::chrono::milliseconds(50);
     manager.SetOptions(options);
-    AttachWindowDialogs(manager, {[this](const std::string& name) -> std::optional<std::string> {
-                                    auto found = layouts.find(name);
-                                    if (found == layouts.end()) return std::nullopt;
-                                    return found->second;
-                                  },
-                                  [this](const std::string& name, const std::string& value) { layouts[name] = value; }});
+    AttachWindowDialogs(manager,
+                        {[this](const std::string& name) -> std::optional<std::string> {
+                           auto found = layouts.find(name);
+                           if (found == layouts.end()) return std::nullopt;
+                           return found->second;
+                         },
+                         [this](const std::string& name, const std::string& value) { layouts[name] = value; }});
   }
   ~Fixture() {
     if (sim.state() != QProcess::NotRunning) {
@@ -61,8 +62,8 @@ struct Fixture {
   }
   bool StartSim(int interfaces) {
     sim.start(OVALIS_SIM, {"--telnet-port", "0", "--no-rarura", "--discovery", QString::number(interfaces),
-                           "--discovery-port", QString::number(manager.Options().devicePort),
-                           "--discovery-answer-port", QString::number(manager.Options().answerPort)});
+                           "--discovery-port", QString::number(manager.Options().devicePort), "--discovery-answer-port",
+                           QString::number(manager.Options().answerPort)});
     QByteArray out;
     while (!out.contains("ready") && sim.waitForReadyRead(30000)) out += sim.readAllStandardOutput();
     return out.contains("ready");
@@ -199,9 +200,7 @@ class DiscoveryDialogsTest : public QObject {
     user.Then([&](QWidget* modal) {
       auto* box = qobject_cast<QMessageBox*>(modal);
       if (!box) return false;
-      [&] {
-        QCOMPARE(box->text(), QString("Please fill in all of the fields of the Subnet IP Address"));
-      }();
+      [&] { QCOMPARE(box->text(), QString("Please fill in all of the fields of the Subnet IP Address")); }();
       box->accept();
       return true;
     });

@@ -149,9 +149,8 @@ int main(int argc, char** argv) {
       Shoot("discovery_tcpip_page_filled");
       if (page.addressCombo()->currentText() != "127.0.0.4") Fail("the page holds another address");
       pageDone = true;
-      user.Then(When("Select Ovalis Interface(s)", "discovery_select_several", [](QWidget* dialog) {
-        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
-      }));
+      user.Then(When("Select Ovalis Interface(s)", "discovery_select_several",
+                     [](QWidget* dialog) { QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection); }));
       QTimer::singleShot(0, [&] {
         // Every interface is offered (GetIPList), and the chooser below
         // moves two of them to the right before the picture.
