@@ -158,7 +158,7 @@ void BM_ShowResponse(benchmark::State& state) {
   if (state.range(2) != 0) SetTenFilters(settings);
   NullPanes panes;
   RecordingPrompt prompt;
-  CFileUtil log(prompt);
+  CFileUtil log;
   CLintrovaDoc doc(settings, DocumentFlags{true, false}, panes);
   if (state.range(1) != 0) doc.ToggleTimeStamp();
   doc.SetLogWriter(&log);

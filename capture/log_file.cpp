@@ -29,11 +29,10 @@ std::string TodayText() {
 
 }  // namespace
 
-CFileUtil::CFileUtil(UserPrompt& prompt, WarningSink warn) : CFileUtil(prompt, std::move(warn), kDefaultQueueBound) {}
+CFileUtil::CFileUtil(WarningSink warn) : CFileUtil(std::move(warn), kDefaultQueueBound) {}
 
-CFileUtil::CFileUtil(UserPrompt& prompt, WarningSink warn, size_t queueBound)
-    : prompt_(prompt),
-      warn_(warn ? std::move(warn) : WarningSink(WarnOnStandardError)),
+CFileUtil::CFileUtil(WarningSink warn, size_t queueBound)
+    : warn_(warn ? std::move(warn) : WarningSink(WarnOnStandardError)),
       writer_(
           queueBound, LineWriterThread::WhenFull::Drop, [this](std::string_view text) { AddLine(text); }, false,
           [this] { WritePending(); }) {}
@@ -74,17 +73,14 @@ int CFileUtil::HighestContinuation(const std::string& logPath) {
   return highest;
 }
 
-bool CFileUtil::LogOpen(const std::string& path, bool appending) {
-  // Opened here, so that a failure is told at once; written by the writer.
+std::optional<SystemError> CFileUtil::LogOpen(const std::string& path, bool appending) {
+  // Opened here, so that a failure is known at once; written by the writer.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) {
-    const int error = errno;
-    PromptMessage message;
-    message.text = FormatMessage(capture_texts::kLogAccessDenied, path) +
-                   FormatMessage(capture_texts::kSystemReason, std::strerror(error));
-    message.icon = PromptIcon::Error;
-    prompt_.Show(message);
-    return false;
+    SystemError error{path, errno, "open", {}};
+    error.text = FormatMessage(capture_texts::kLogAccessDenied, path) +
+                 FormatMessage(capture_texts::kSystemReason, std::strerror(error.error));
+    return error;
   }
   std::lock_guard lock(mutex_);
   NoteLossIfAny();
@@ -92,7 +88,7 @@ bool CFileUtil::LogOpen(const std::string& path, bool appending) {
   failed_ = false;
   paths_[0] = path;
   writer_.PushAction([this, fd, path, appending] { AdoptFile(fd, path, appending); });
-  return true;
+  return std::nullopt;
 }
 
 void CFileUtil::LogWrite(std::string_view text) {

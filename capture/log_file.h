@@ -21,7 +21,7 @@
 // The file is written by a writer thread of its own (line_writer_thread.h):
 // LogWrite only queues the line, so a slow medium never holds the document's
 // lock, the readers or the window. LogOpen opens the file at once (so that
-// a failure is told at once) and hands it to the writer thread; LogClose
+// a failure is returned at once) and hands it to the writer thread; LogClose
 // hands over the close; the lines queued before either go to the file that
 // was open when they were written. When the queue's bound is reached, lines
 // are left out of the log, and once there is room again the log says in a
@@ -43,12 +43,13 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "capture/line_writer_thread.h"
 #include "platform/profile_store.h"
-#include "platform/user_prompt.h"
+#include "platform/system_error.h"
 #include "traffic/log_writer.h"
 
 namespace lintrova {
@@ -59,7 +60,7 @@ class CFileUtil final : public LogWriter {
   // day of busy logging makes a handful of files, not thousands.
   static constexpr std::uintmax_t kDefaultRollOverSize = std::uintmax_t{64} << 20;
 
-  explicit CFileUtil(UserPrompt& prompt, WarningSink warn = WarnOnStandardError);
+  explicit CFileUtil(WarningSink warn = WarnOnStandardError);
   ~CFileUtil() override;
   CFileUtil(const CFileUtil&) = delete;
   CFileUtil& operator=(const CFileUtil&) = delete;
@@ -67,10 +68,10 @@ class CFileUtil final : public LogWriter {
   // Opens `path` for appending (created when missing) and writes the header
   // "Lintrova a.b.c.d logged on mm-dd-yyyy" and a blank line; `appending`
   // (the dialog's "Append to existing file") puts a line feed between old
-  // content and the new header. On failure shows "Access denied..." with
-  // the path and the system's reason (stop icon) and returns false. An open
-  // log is closed first.
-  bool LogOpen(const std::string& path, bool appending = false);
+  // content and the new header. On failure returns the error, with the
+  // text "Access denied..." naming the path and the system's reason, for
+  // the caller to show. An open log is closed first.
+  std::optional<SystemError> LogOpen(const std::string& path, bool appending = false);
   void LogWrite(std::string_view text) override;
   void LogClose();
 
@@ -93,7 +94,7 @@ class CFileUtil final : public LogWriter {
   size_t Backlog() const;
   // The queue's bound; before the first LogWrite (tests).
   static constexpr size_t kDefaultQueueBound = size_t{8} << 20;
-  explicit CFileUtil(UserPrompt& prompt, WarningSink warn, size_t queueBound);
+  CFileUtil(WarningSink warn, size_t queueBound);
   // Path 0 is the log file (the newest continuation file while logging);
   // 1 and 2 belong to the save functions.
   std::string Path(int index) const;
@@ -121,7 +122,6 @@ class CFileUtil final : public LogWriter {
   // Caller side, mutex_ held.
   void NoteLossIfAny();
 
-  UserPrompt& prompt_;
   WarningSink warn_;
   mutable std::mutex mutex_;
   // Guarded by mutex_.

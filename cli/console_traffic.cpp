@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "capture/save_job.h"
+#include "platform/error_prompt.h"
 
 namespace lintrova {
 
@@ -27,7 +28,7 @@ void ConsoleLogLines::LogWrite(std::string_view text) {
 
 ConsoleTraffic::ConsoleTraffic(const Settings& settings, DocumentFlags flags, UserPrompt& prompt,
                                const ConsoleTrafficOptions& options, std::ostream& out)
-    : options_(options), settings_(settings), logFile_(prompt), lines_(out, &logFile_) {
+    : options_(options), settings_(settings), prompt_(prompt), logFile_(), lines_(out, &logFile_) {
   if (options_.hex && !CLintrovaUtil::IsHexView(settings_)) CLintrovaUtil::ToggleViewType(settings_);
   if (options_.timing) settings_.chunkTiming = true;
   if (options_.silenceBreakMs >= 0) settings_.silenceBreakMs = options_.silenceBreakMs;
@@ -42,7 +43,12 @@ ConsoleTraffic::~ConsoleTraffic() {
   logFile_.LogClose();
 }
 
-bool ConsoleTraffic::Start() { return options_.logFile.empty() || logFile_.LogOpen(options_.logFile); }
+bool ConsoleTraffic::Start() {
+  if (options_.logFile.empty()) return true;
+  const auto error = logFile_.LogOpen(options_.logFile);
+  if (error) prompt_.Show(ToPrompt(*error));
+  return !error;
+}
 
 void ConsoleTraffic::StartJournal(const std::string& folder, std::uint64_t limitBytes, UserPrompt& prompt) {
   std::string error;

@@ -86,7 +86,8 @@ class ConsoleTraffic {
 
  private:
   ConsoleTrafficOptions options_;
-  Settings settings_;  // a copy: --hex must not reach the stored settings
+  Settings settings_;   // a copy: --hex must not reach the stored settings
+  UserPrompt& prompt_;  // prints what the log file returns
   ConsolePanes panes_;
   CFileUtil logFile_;
   ConsoleLogLines lines_;

@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
   // ends the session like a signal instead of killing the program, so the
   // log file and the settings are still written completely.
   std::signal(SIGPIPE, SIG_IGN);
-  lintrova::ConsoleScriptLog scriptLog(traffic.logFile());
+  lintrova::ConsoleScriptLog scriptLog(traffic.logFile(), prompt);
   int code = lintrova::RunSession(
       app, options.session, traffic.doc(), status,
       [] {

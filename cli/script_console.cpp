@@ -3,13 +3,16 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/error_prompt.h"
 #include "scripting/script_report.h"
 
 namespace lintrova {
 
 bool ConsoleScriptLog::Start(const std::string& path, bool /*raw*/) {
   file_.LogClose();
-  return file_.LogOpen(path);
+  const auto error = file_.LogOpen(path);
+  if (error) prompt_.Show(ToPrompt(*error));
+  return !error;
 }
 
 ScriptConsole::ScriptConsole(const ScriptController::Collaborators& with, std::string path, std::string reportPath)

@@ -28,10 +28,11 @@
 namespace lintrova {
 
 // The script's log file beside the console's printed lines, which stay as
-// they are: the lines go to the file as well while it is open.
+// they are: the lines go to the file as well while it is open. A file that
+// cannot be opened is reported through `prompt`.
 class ConsoleScriptLog final : public ScriptLog {
  public:
-  explicit ConsoleScriptLog(CFileUtil& file) : file_(file) {}
+  ConsoleScriptLog(CFileUtil& file, UserPrompt& prompt) : file_(file), prompt_(prompt) {}
   bool Start(const std::string& path, bool raw) override;
   bool Active() const override { return file_.IsOpen(); }
   void Stop() override { file_.LogClose(); }
@@ -39,6 +40,7 @@ class ConsoleScriptLog final : public ScriptLog {
 
  private:
   CFileUtil& file_;
+  UserPrompt& prompt_;
 };
 
 class ScriptConsole {

@@ -8,7 +8,7 @@ namespace lintrova {
 
 namespace s = settings;
 
-void HexStrings::Open() {
+std::optional<SystemError> HexStrings::Open() {
   list_.Clear();
   bool replaced = false;
   for (int n = 5; n >= 1; --n) {
@@ -22,14 +22,15 @@ void HexStrings::Open() {
     }
     list_.AddToList(cleaned);
   }
-  if (replaced) ShowRestricted();
   initialText_ = list_.Entries().empty() ? std::string() : list_.Entries().front();
+  if (replaced) return RestrictedNote();
+  return std::nullopt;
 }
 
-bool HexStrings::AcceptEdit(const std::string& text) {
-  if (text.size() < kHexStringRefusedLength) return true;
-  prompt_.Show(MakePrompt(messages::kCommandTooLong, std::string(messages::kCommandTooLong.text), PromptIcon::Warning));
-  return false;
+std::optional<SystemError> HexStrings::AcceptEdit(const std::string& text) {
+  if (text.size() < kHexStringRefusedLength) return std::nullopt;
+  return StoredMessage(messages::kCommandTooLong.id, std::string(messages::kCommandTooLong.text),
+                       ErrorSeverity::Warning);
 }
 
 std::string HexStrings::LeaveField(const std::string& text) {
@@ -39,26 +40,29 @@ std::string HexStrings::LeaveField(const std::string& text) {
   return cleaned;
 }
 
-bool HexStrings::Send(const std::string& text) {
-  if (state_.scriptRunning) {
-    prompt_.Show(MakePrompt(messages::kScriptRunning, std::string(messages::kScriptRunning.text), PromptIcon::Warning));
-    return false;
-  }
+Result<bool> HexStrings::Send(const std::string& text) {
+  if (state_.scriptRunning)
+    return StoredMessage(messages::kScriptRunning.id, std::string(messages::kScriptRunning.text),
+                         ErrorSeverity::Warning);
   if (!state_.connectionMade) return false;
   // Text sent with Enter never left the field: it is cleaned here, and the
   // note is told the same way.
   bool replaced = false;
   const std::string cleaned = ReplaceRestrictedCharacters(text, &replaced);
   if (replaced) replacementNote_ = true;
+  std::vector<SystemError> notes;
   if (replacementNote_) {
-    ShowRestricted();
+    notes.push_back(RestrictedNote());
     replacementNote_ = false;
   }
   list_.AddToList(cleaned);
-  if (entry_.SendCommandString(cleaned)) return true;
-  prompt_.Show(MakePrompt(messages::kIncompleteHexNumber, std::string(messages::kIncompleteHexNumber.text),
-                          PromptIcon::Information));
-  return false;
+  Result<bool> sent =
+      entry_.SendCommandString(cleaned)
+          ? Result<bool>(true)
+          : Result<bool>(StoredMessage(messages::kIncompleteHexNumber.id,
+                                       std::string(messages::kIncompleteHexNumber.text), ErrorSeverity::Information));
+  sent.warnings = std::move(notes);
+  return sent;
 }
 
 void HexStrings::Close() {
@@ -67,9 +71,9 @@ void HexStrings::Close() {
   for (const std::string& entry : list_.Entries()) PutSetting(profile_, s::HexString, entry, n++);
 }
 
-void HexStrings::ShowRestricted() {
-  prompt_.Show(
-      MakePrompt(messages::kHexRestricted, std::string(messages::kHexRestricted.text), PromptIcon::Information));
+SystemError HexStrings::RestrictedNote() {
+  return StoredMessage(messages::kHexRestricted.id, std::string(messages::kHexRestricted.text),
+                       ErrorSeverity::Information);
 }
 
 }  // namespace lintrova

@@ -21,7 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  RecordingPrompt prompt;
-  if (const auto keys = ImportShortcutKeyFile(path, prompt)) ExportShortcutKeyFile(path, *keys, prompt);
+  if (const auto keys = ImportShortcutKeyFile(path)) (void)ExportShortcutKeyFile(path, *keys);
   return 0;
 }

@@ -7,7 +7,7 @@
 
 #include "persistence/hex_file.h"
 #include "persistence/persistence_messages.h"
-#include "persistence/xml/atomic_file.h"
+#include "platform/atomic_file.h"
 #include "platform/regular_file.h"
 
 namespace lintrova {
@@ -18,35 +18,44 @@ PromptMessage Message(const MessageText& text, const std::string& path, PromptIc
   return MakePrompt(text, FormatMessage(text.text, path), icon);
 }
 
-// The reason on its own paragraph after a fixed text.
-PromptMessage WithReason(PromptMessage message, const std::string& reason) {
-  if (!reason.empty()) message.text += "\n\n" + reason;
-  return message;
+// The failure with the stored text about `path`, and the cause's path,
+// error number and reason; the cause's reason goes on its own paragraph
+// after the fixed text.
+SystemError Failure(const MessageText& text, const std::string& path, ErrorSeverity severity,
+                    const SystemError& cause = {}, const std::string& reason = {}) {
+  SystemError failure = cause;
+  if (failure.path.empty()) failure.path = path;
+  failure.text = FormatMessage(text.text, path);
+  if (!reason.empty()) failure.text += "\n\n" + reason;
+  failure.textId = text.id;
+  failure.severity = severity;
+  return failure;
 }
 
-void ExportSettings(const std::string& path, const ImportExportHooks& hooks, UserPrompt& prompt) {
-  if (path.empty()) {
-    prompt.Show(MakePrompt(messages::kNoExportFile, std::string(messages::kNoExportFile.text), PromptIcon::Warning));
-    return;
-  }
-  std::string error;
-  if (!hooks.exportSettings(path, error))
-    prompt.Show(WithReason(Message(messages::kCannotCreate, path, PromptIcon::Error), error));
+// A hook's reason, or nothing when it gave none.
+std::string ReasonOf(const SystemError& error) {
+  return error.error != 0 || !error.detail.empty() ? error.Reason() : std::string();
 }
 
-void ImportSettings(const std::string& path, const ImportExportHooks& hooks, UserPrompt& prompt) {
-  if (path.empty()) {
-    prompt.Show(MakePrompt(messages::kNoImportFile, std::string(messages::kNoImportFile.text), PromptIcon::Warning));
-    return;
-  }
+SystemError NoFile(const MessageText& text) {
+  return StoredMessage(text.id, std::string(text.text), ErrorSeverity::Warning);
+}
+
+std::optional<SystemError> ExportSettings(const std::string& path, const ImportExportHooks& hooks) {
+  if (path.empty()) return NoFile(messages::kNoExportFile);
+  if (const auto error = hooks.exportSettings(path))
+    return Failure(messages::kCannotCreate, path, ErrorSeverity::Error, *error, ReasonOf(*error));
+  return std::nullopt;
+}
+
+std::optional<SystemError> ImportSettings(const std::string& path, const ImportExportHooks& hooks) {
+  if (path.empty()) return NoFile(messages::kNoImportFile);
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
-    prompt.Show(Message(messages::kDoesNotExist, path, PromptIcon::Warning));
-    return;
-  }
-  std::string error;
-  if (!hooks.importSettings(path, error))
-    prompt.Show(WithReason(Message(messages::kCannotOpen, path, PromptIcon::Error), error));
+  if (!std::filesystem::exists(path, ec))
+    return Failure(messages::kDoesNotExist, path, ErrorSeverity::Warning, SystemError{path, ENOENT, "import", {}});
+  if (const auto error = hooks.importSettings(path))
+    return Failure(messages::kCannotOpen, path, ErrorSeverity::Error, *error, ReasonOf(*error));
+  return std::nullopt;
 }
 
 }  // namespace
@@ -78,60 +87,60 @@ std::optional<PromptMessage> CheckBrowsedPath(BrowseKind kind, const std::string
   return std::nullopt;
 }
 
-void ExportHexFile(const std::string& path, const std::vector<RecordPtr>& records, UserPrompt& prompt) {
-  if (path.empty()) {
-    prompt.Show(MakePrompt(messages::kNoExportFile, std::string(messages::kNoExportFile.text), PromptIcon::Warning));
-    return;
-  }
-  std::error_code ec;
-  if (std::filesystem::exists(path, ec)) {
-    PromptMessage ask = Message(messages::kFileExists, path, PromptIcon::Question);
-    ask.buttons = PromptButtons::YesNo;
-    ask.defaultAnswer = PromptAnswer::No;
-    if (prompt.Show(ask) != PromptAnswer::Yes) return;
-  }
-  // The old file is replaced only once the new one is complete.
-  std::string error;
-  if (!xml::WriteFileAtomically(path, EncodeHexFile(records), &error))
-    prompt.Show(WithReason(Message(messages::kCannotCreate, path, PromptIcon::Error), error));
+PromptMessage ReplaceHexFileQuestion(const std::string& path) {
+  PromptMessage ask = Message(messages::kFileExists, path, PromptIcon::Question);
+  ask.buttons = PromptButtons::YesNo;
+  ask.defaultAnswer = PromptAnswer::No;
+  return ask;
 }
 
-void ImportHexFile(const std::string& path, const std::function<void(const TrafficRecord&)>& importRecord,
-                   UserPrompt& prompt) {
-  if (path.empty()) {
-    prompt.Show(MakePrompt(messages::kNoImportFile, std::string(messages::kNoImportFile.text), PromptIcon::Warning));
-    return;
-  }
+std::optional<SystemError> ExportHexFile(const std::string& path, const std::vector<RecordPtr>& records,
+                                         const std::function<bool(const std::string& path)>& replaceHexFile) {
+  if (path.empty()) return NoFile(messages::kNoExportFile);
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
-    prompt.Show(Message(messages::kDoesNotExist, path, PromptIcon::Warning));
-    return;
-  }
+  if (std::filesystem::exists(path, ec) && !(replaceHexFile && replaceHexFile(path))) return std::nullopt;
+  // The old file is replaced only once the new one is complete.
+  if (const auto error = WriteFileAtomically(path, EncodeHexFile(records)))
+    return Failure(messages::kCannotCreate, path, ErrorSeverity::Error, *error, error->Message());
+  return std::nullopt;
+}
+
+std::optional<SystemError> ImportHexFile(const std::string& path,
+                                         const std::function<void(const TrafficRecord&)>& importRecord) {
+  if (path.empty()) return NoFile(messages::kNoImportFile);
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec))
+    return Failure(messages::kDoesNotExist, path, ErrorSeverity::Warning, SystemError{path, ENOENT, "import", {}});
   // Only a regular file: a FIFO or a device is refused at once, never
   // waited on.
   std::string bytes;
   if (const auto error = ReadRegularFile(path, kMaxHexFileBytes, bytes)) {
     std::string reason = error->error == EFBIG ? "The file is larger than 64 MB." : error->Reason() + ".";
     reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
-    prompt.Show(WithReason(Message(messages::kCannotOpen, path, PromptIcon::Error), reason));
-    return;
+    return Failure(messages::kCannotOpen, path, ErrorSeverity::Error, *error, reason);
   }
   const HexImport imported = DecodeHexFile(bytes);
   for (const TrafficRecord& record : imported.records) importRecord(record);
   if (imported.problem == HexImport::Problem::BadHeader)
-    prompt.Show(Message(messages::kBadHexHeader, path, PromptIcon::Warning));
-  else if (imported.problem == HexImport::Problem::Truncated)
-    prompt.Show(Message(messages::kHexTruncated, path, PromptIcon::Warning));
+    return Failure(messages::kBadHexHeader, path, ErrorSeverity::Warning, SystemError{path, 0, "import", "bad header"});
+  if (imported.problem == HexImport::Problem::Truncated)
+    return Failure(messages::kHexTruncated, path, ErrorSeverity::Warning, SystemError{path, 0, "import", "truncated"});
+  return std::nullopt;
 }
 
-void RunImportExport(const ImportExportChoice& choice, const ImportExportHooks& hooks, UserPrompt& prompt) {
+std::vector<SystemError> RunImportExport(const ImportExportChoice& choice, const ImportExportHooks& hooks) {
+  std::vector<SystemError> errors;
+  const auto keep = [&errors](std::optional<SystemError> error) {
+    if (error) errors.push_back(std::move(*error));
+  };
   if (choice.exportHex) {
-    ExportHexFile(choice.exportHexPath, hooks.allRecords(), prompt);
-    if (choice.exportSettings) ExportSettings(choice.exportSettingsPath, hooks, prompt);
+    keep(ExportHexFile(choice.exportHexPath, hooks.allRecords(), hooks.replaceHexFile));
+    if (choice.exportSettings) keep(ExportSettings(choice.exportSettingsPath, hooks));
   } else {
-    ImportHexFile(choice.importHexPath, hooks.importRecord, prompt);
-    if (choice.importSettings) ImportSettings(choice.importSettingsPath, hooks, prompt);
+    keep(ImportHexFile(choice.importHexPath, hooks.importRecord));
+    if (choice.importSettings) keep(ImportSettings(choice.importSettingsPath, hooks));
   }
+  return errors;
 }
 
 }  // namespace lintrova

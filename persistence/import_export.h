@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_error.h"
 #include "platform/user_prompt.h"
 #include "traffic/traffic_record.h"
 
@@ -38,18 +39,29 @@ std::optional<PromptMessage> CheckBrowsedPath(BrowseKind kind, const std::string
 struct ImportExportHooks {
   std::function<std::vector<RecordPtr>()> allRecords;
   std::function<void(const TrafficRecord&)> importRecord;
-  // Each false with `error` set when the file cannot be written or read.
-  std::function<bool(const std::string& path, std::string& error)> exportSettings;
-  std::function<bool(const std::string& path, std::string& error)> importSettings;
+  // Each returns why the file could not be written or read, nothing on
+  // success.
+  std::function<std::optional<SystemError>(const std::string& path)> exportSettings;
+  std::function<std::optional<SystemError>(const std::string& path)> importSettings;
+  // Whether an existing hex file may be replaced: the front end asks the
+  // user ReplaceHexFileQuestion. Unset: it is not replaced.
+  std::function<bool(const std::string& path)> replaceHexFile;
 };
 
-// Runs what OK runs. Every failure is a message; nothing leaves a partly
-// written file behind.
-void RunImportExport(const ImportExportChoice& choice, const ImportExportHooks& hooks, UserPrompt& prompt);
+// The question asked before an existing hex file is replaced (Yes/No, No by
+// default).
+PromptMessage ReplaceHexFileQuestion(const std::string& path);
 
-// The single steps, for tests and for the console.
-void ExportHexFile(const std::string& path, const std::vector<RecordPtr>& records, UserPrompt& prompt);
-void ImportHexFile(const std::string& path, const std::function<void(const TrafficRecord&)>& importRecord,
-                   UserPrompt& prompt);
+// Runs what OK runs and returns every failure and warning, in the order the
+// user is to see them; nothing leaves a partly written file behind.
+std::vector<SystemError> RunImportExport(const ImportExportChoice& choice, const ImportExportHooks& hooks);
+
+// The single steps, for tests and for the console. Each returns its failure
+// or warning, nothing when all went well (or the user kept the old file).
+std::optional<SystemError> ExportHexFile(const std::string& path, const std::vector<RecordPtr>& records,
+                                         const std::function<bool(const std::string& path)>& replaceHexFile);
+// Records read before a damaged part are imported; the warning says so.
+std::optional<SystemError> ImportHexFile(const std::string& path,
+                                         const std::function<void(const TrafficRecord&)>& importRecord);
 
 }  // namespace lintrova

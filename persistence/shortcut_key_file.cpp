@@ -8,6 +8,7 @@
 #include "persistence/persistence_messages.h"
 #include "persistence/session_file.h"
 #include "persistence/xml/atomic_file.h"
+#include "platform/atomic_file.h"
 #include "platform/regular_file.h"
 
 namespace lintrova {
@@ -27,8 +28,15 @@ std::string Lower(std::string text) {
   return text;
 }
 
-void Warn(UserPrompt& prompt, const MessageText& message, std::string text) {
-  prompt.Show(MakePrompt(message, std::move(text), PromptIcon::Warning));
+// A refusal with the dialog's stored text.
+SystemError Refusal(const std::string& path, const MessageText& message, std::string text) {
+  SystemError refusal = StoredMessage(message.id, std::move(text), ErrorSeverity::Warning, path);
+  refusal.what = "import the shortcut keys from";
+  return refusal;
+}
+
+SystemError Note(const std::string& path, const MessageText& message, std::string text) {
+  return StoredMessage(message.id, std::move(text), ErrorSeverity::Information, path);
 }
 
 std::string WithRecordNumber(std::string_view format, size_t record) {
@@ -37,16 +45,14 @@ std::string WithRecordNumber(std::string_view format, size_t record) {
   return std::string(format.substr(0, at)) + std::to_string(record) + std::string(format.substr(at + 2));
 }
 
-void ShowRestricted(UserPrompt& prompt) {
-  prompt.Show(MakePrompt(messages::kShortcutRestricted, std::string(messages::kShortcutRestricted.text),
-                         PromptIcon::Information));
+SystemError RestrictedNote(const std::string& path) {
+  return Note(path, messages::kShortcutRestricted, std::string(messages::kShortcutRestricted.text));
 }
 
-// The text form's twenty records, or nothing after the message of the
-// first bad record. A CR before the LF (a file from a Windows editor) is not
-// part of the command.
-std::optional<ShortcutKeySet> ParseTextForm(const std::string& bytes, UserPrompt& prompt, bool& replaced,
-                                            size_t& start) {
+// The text form's twenty records, or the refusal of the first bad record.
+// A CR before the LF (a file from a Windows editor) is not part of the
+// command.
+Result<ShortcutKeySet> ParseTextForm(const std::string& path, const std::string& bytes, bool& replaced, size_t& start) {
   ShortcutKeySet keys;
   start = 0;
   for (size_t record = 1; record <= kRecordCount; ++record) {
@@ -55,23 +61,22 @@ std::optional<ShortcutKeySet> ParseTextForm(const std::string& bytes, UserPrompt
     std::string line = window.substr(0, end);
     const size_t colon = line.rfind(':');
     if (end == std::string::npos || colon == std::string::npos) {
-      Warn(prompt, messages::kNotAKeyFile, std::string(messages::kNotAKeyFile.text));
-      return std::nullopt;
+      return Refusal(path, messages::kNotAKeyFile, std::string(messages::kNotAKeyFile.text));
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string label = line.substr(0, colon);
     const std::string command = line.substr(colon + 1);
     if (label.size() > kShortcutLabelLimit) {
-      Warn(prompt, messages::kImportedLabelTooLong, WithRecordNumber(messages::kImportedLabelTooLong.text, record));
-      return std::nullopt;
+      return Refusal(path, messages::kImportedLabelTooLong,
+                     WithRecordNumber(messages::kImportedLabelTooLong.text, record));
     }
     if (command.size() > kCommandStringLimit) {
-      Warn(prompt, messages::kImportedCommandTooLong, WithRecordNumber(messages::kImportedCommandTooLong.text, record));
-      return std::nullopt;
+      return Refusal(path, messages::kImportedCommandTooLong,
+                     WithRecordNumber(messages::kImportedCommandTooLong.text, record));
     }
     if (!IsValidShortcutLabel(label)) {
-      Warn(prompt, messages::kImportedLabelInvalid, WithRecordNumber(messages::kImportedLabelInvalid.text, record));
-      return std::nullopt;
+      return Refusal(path, messages::kImportedLabelInvalid,
+                     WithRecordNumber(messages::kImportedLabelInvalid.text, record));
     }
     const ShortcutKeyId id{record <= 10 ? ShortcutBar::Ctrl : ShortcutBar::Shift,
                            static_cast<int>(record <= 10 ? record : record - 10)};
@@ -101,30 +106,26 @@ size_t LinesWithText(std::string_view rest) {
 // The text form's keys. The user's file is never rewritten: the keys go to
 // the dialog's working copy, and with OK into the profile. Lines after the
 // twenty records are not taken, and the user is told so.
-std::optional<ShortcutKeySet> ReadTextForm(const std::string& path, const std::string& bytes, UserPrompt& prompt) {
+Result<ShortcutKeySet> ReadTextForm(const std::string& path, const std::string& bytes) {
   bool replaced = false;
   size_t end = 0;
-  const auto keys = ParseTextForm(bytes, prompt, replaced, end);
-  if (!keys) return std::nullopt;
-  if (replaced) ShowRestricted(prompt);
+  Result<ShortcutKeySet> keys = ParseTextForm(path, bytes, replaced, end);
+  if (!keys) return keys;
+  if (replaced) keys.warnings.push_back(RestrictedNote(path));
   if (const size_t extra = LinesWithText(std::string_view(bytes).substr(std::min(end, bytes.size()))); extra > 0)
-    prompt.Show(MakePrompt(messages::kKeyLinesNotTaken,
-                           FormatMessageArgs(messages::kKeyLinesNotTaken.text, {path, std::to_string(extra)}),
-                           PromptIcon::Information));
+    keys.warnings.push_back(Note(path, messages::kKeyLinesNotTaken,
+                                 FormatMessageArgs(messages::kKeyLinesNotTaken.text, {path, std::to_string(extra)})));
   return keys;
 }
 
-std::optional<ShortcutKeySet> ReadXmlForm(const std::string& path, const std::string& bytes, UserPrompt& prompt) {
+Result<ShortcutKeySet> ReadXmlForm(const std::string& path, const std::string& bytes) {
   std::string text;
   text.reserve(bytes.size());
   for (size_t i = 0; i < bytes.size(); ++i)
     if (bytes[i] != '\r' || i + 1 >= bytes.size() || bytes[i + 1] != '\n') text += bytes[i];
   xml::CMemXMLElement root;
   const xml::CMemXMLElement* list = root.ParseBuffer(text) ? root.FindChild("ShortcutKeyList") : nullptr;
-  if (list == nullptr) {
-    Warn(prompt, messages::kNotAKeyFile, std::string(messages::kNotAKeyFile.text));
-    return std::nullopt;
-  }
+  if (list == nullptr) return Refusal(path, messages::kNotAKeyFile, std::string(messages::kNotAKeyFile.text));
   ShortcutKeySection section = ReadShortcutKeySection(*list);
   // Keys the file lacks come in empty, label and command alike, as a key
   // without its Name or Command attribute does.
@@ -135,11 +136,12 @@ std::optional<ShortcutKeySet> ReadXmlForm(const std::string& path, const std::st
   bool replaced = false;
   for (auto* keys : {&section.keys.ctrl, &section.keys.shift})
     for (ShortcutKey& key : *keys) key.command = ReplaceRestrictedCharacters(key.command, &replaced);
-  if (replaced) ShowRestricted(prompt);
+  Result<ShortcutKeySet> keys = section.keys;
+  if (replaced) keys.warnings.push_back(RestrictedNote(path));
   if (section.moreThanTen)
-    prompt.Show(MakePrompt(messages::kExtraKeysIgnored, FormatMessage(messages::kExtraKeysIgnored.text, path),
-                           PromptIcon::Information));
-  return section.keys;
+    keys.warnings.push_back(
+        Note(path, messages::kExtraKeysIgnored, FormatMessage(messages::kExtraKeysIgnored.text, path)));
+  return keys;
 }
 
 }  // namespace
@@ -149,34 +151,29 @@ std::string WithKeyFileExtension(const std::string& path) {
   return lower.size() >= 3 && lower.compare(lower.size() - 3, 3, ".lk") == 0 ? path : path + ".lk";
 }
 
-bool ExportShortcutKeyFile(const std::string& path, const ShortcutKeySet& keys, UserPrompt& prompt) {
-  std::string error;
-  if (xml::WriteFileAtomically(path, KeyFileText(keys), &error)) return true;
-  prompt.Show(MakePrompt(messages::kKeyFileNotExported, FormatMessage(messages::kKeyFileNotExported.text, error),
-                         PromptIcon::Error));
-  return false;
+std::optional<SystemError> ExportShortcutKeyFile(const std::string& path, const ShortcutKeySet& keys) {
+  auto error = WriteFileAtomically(path, KeyFileText(keys));
+  if (!error) return std::nullopt;
+  error->text = FormatMessage(messages::kKeyFileNotExported.text, error->Message());
+  error->textId = messages::kKeyFileNotExported.id;
+  return error;
 }
 
-std::optional<ShortcutKeySet> ImportShortcutKeyFile(const std::string& path, UserPrompt& prompt) {
+Result<ShortcutKeySet> ImportShortcutKeyFile(const std::string& path) {
   const std::string lower = Lower(path);
-  if (lower.find(".lk") == std::string::npos && lower.find(".txt") == std::string::npos) {
-    Warn(prompt, messages::kNotAKeyFile, std::string(messages::kNotAKeyFile.text));
-    return std::nullopt;
-  }
+  if (lower.find(".lk") == std::string::npos && lower.find(".txt") == std::string::npos)
+    return Refusal(path, messages::kNotAKeyFile, std::string(messages::kNotAKeyFile.text));
   std::string bytes;
-  if (const auto error = ReadRegularFile(path, kMaxKeyFileBytes, bytes)) {
+  if (auto error = ReadRegularFile(path, kMaxKeyFileBytes, bytes)) {
     const int e = error->error;
-    if (e == EACCES || e == EPERM || e == EBUSY || e == ETXTBSY)
-      prompt.Show(
-          MakePrompt(messages::kKeyFileInUse, FormatMessage(messages::kKeyFileInUse.text, path), PromptIcon::Error));
-    else
-      prompt.Show(MakePrompt(messages::kKeyFileUnreadable,
-                             FormatMessageArgs(messages::kKeyFileUnreadable.text, {path, error->Reason()}),
-                             PromptIcon::Error));
-    return std::nullopt;
+    const bool inUse = e == EACCES || e == EPERM || e == EBUSY || e == ETXTBSY;
+    const MessageText& message = inUse ? messages::kKeyFileInUse : messages::kKeyFileUnreadable;
+    error->text = inUse ? FormatMessage(message.text, path) : FormatMessageArgs(message.text, {path, error->Reason()});
+    error->textId = message.id;
+    return std::move(*error);
   }
-  if (bytes.substr(0, kSniffLength).find("xml version") == std::string::npos) return ReadTextForm(path, bytes, prompt);
-  return ReadXmlForm(path, bytes, prompt);
+  if (bytes.substr(0, kSniffLength).find("xml version") == std::string::npos) return ReadTextForm(path, bytes);
+  return ReadXmlForm(path, bytes);
 }
 
 }  // namespace lintrova

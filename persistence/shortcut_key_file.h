@@ -7,26 +7,28 @@
 // twenty records are reported as not taken. Only a regular file is read, so a
 // FIFO or a device behind a ".txt" name is refused at once with the reason.
 //
-// Every failure is told through the prompt with the texts of the shortcut
-// keys' dialog; nothing reaches the settings store here.
+// Every failure comes back as an error value with the texts of the shortcut
+// keys' dialog, for the dialog to show; nothing reaches the settings store
+// here.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "commands/shortcut_keys.h"
-#include "platform/user_prompt.h"
+#include "platform/system_error.h"
 
 namespace lintrova {
 
 // "keys" -> "keys.lk"; a path that ends in ".lk" (any case) stays.
 std::string WithKeyFileExtension(const std::string& path);
 
-// Writes the keys; false after telling the user why.
-bool ExportShortcutKeyFile(const std::string& path, const ShortcutKeySet& keys, UserPrompt& prompt);
+// Writes the keys; the failure otherwise.
+std::optional<SystemError> ExportShortcutKeyFile(const std::string& path, const ShortcutKeySet& keys);
 
 // The file's keys (commands with restricted characters replaced, keys the
-// file lacks left empty), or nothing after telling the user why.
-std::optional<ShortcutKeySet> ImportShortcutKeyFile(const std::string& path, UserPrompt& prompt);
+// file lacks left empty) with notes on what was changed or left out, or why
+// there are none.
+Result<ShortcutKeySet> ImportShortcutKeyFile(const std::string& path);
 
 }  // namespace lintrova

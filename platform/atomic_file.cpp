@@ -16,7 +16,10 @@ std::string SystemError::Reason() const {
   return std::strerror(error);
 }
 
-std::string SystemError::Message() const { return "Cannot " + what + " " + path + ": " + Reason(); }
+std::string SystemError::Message() const {
+  if (!text.empty()) return text;
+  return "Cannot " + what + " " + path + ": " + Reason();
+}
 
 namespace {
 

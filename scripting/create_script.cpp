@@ -28,15 +28,21 @@ const MessageText kDeleteFailed{0, "Error deleting file"};
 
 bool IsPlaceholder(const std::string& text, const char* placeholder) { return text.empty() || text == placeholder; }
 
-bool Ask(UserPrompt& prompt, const MessageText& text, const std::string& argument) {
+bool Ask(const AskUser& ask, const MessageText& text, const std::string& argument) {
   PromptMessage question = MakePrompt(text, FormatMessage(text.text, argument), PromptIcon::Question);
   question.buttons = PromptButtons::YesNo;
   question.defaultAnswer = PromptAnswer::Yes;
-  return prompt.Show(question) == PromptAnswer::Yes;
+  return ask ? ask(question) : question.defaultAnswer == PromptAnswer::Yes;
 }
 
-void Tell(UserPrompt& prompt, const MessageText& text, std::string body, PromptIcon icon) {
-  prompt.Show(MakePrompt(text, std::move(body), icon));
+// A message for the user, with the file and the cause when there is one.
+void Tell(CreateScriptResult& result, const MessageText& text, std::string body, ErrorSeverity severity,
+          const SystemError& cause = {}) {
+  SystemError message = cause;
+  message.text = std::move(body);
+  message.textId = text.id;
+  message.severity = severity;
+  result.messages.push_back(std::move(message));
 }
 
 std::string WithReason(std::string text, const std::string& reason) {
@@ -164,29 +170,29 @@ std::string TemplatePath(const std::string& installFolder, bool old) {
 
 std::string LoopSectionPath(const std::string& dataFolder) { return dataFolder + "scrloop.tmp"; }
 
-CreateScriptResult CreateScript(const CreateScriptForm& f, const CreateScriptContext& context, UserPrompt& prompt) {
+CreateScriptResult CreateScript(const CreateScriptForm& f, const CreateScriptContext& context, const AskUser& ask) {
   CreateScriptResult result;
   if (!ParseGlobalWait(f.globalWait)) {
-    Tell(prompt, MessageText{0, kGlobalWaitRangeMessage}, kGlobalWaitRangeMessage, PromptIcon::Error);
+    Tell(result, MessageText{0, kGlobalWaitRangeMessage}, kGlobalWaitRangeMessage, ErrorSeverity::Error);
     result.focus = CreateScriptFocus::GlobalWait;
     return result;
   }
   if (f.fileName.empty()) {
-    Tell(prompt, kNoFileName, std::string(kNoFileName.text), PromptIcon::Information);
+    Tell(result, kNoFileName, std::string(kNoFileName.text), ErrorSeverity::Information);
     result.focus = CreateScriptFocus::FileName;
     return result;
   }
   const std::string target = f.filePath.empty() ? f.fileName : (fs::path(f.filePath) / f.fileName).string();
   std::error_code ec;
-  if (fs::exists(target, ec) && !Ask(prompt, kReplace, target)) return result;
+  if (fs::exists(target, ec) && !Ask(ask, kReplace, target)) return result;
 
   std::string body;
   if (f.useTemplate) {
-    std::string reason;
-    const auto text = ReadTextFile(TemplatePath(context.installFolder, context.oldTemplate), reason);
+    const auto text = ReadTextFile(TemplatePath(context.installFolder, context.oldTemplate));
     if (!text) {
-      Tell(prompt, kTemplateMissing, WithReason(FormatMessage(kTemplateMissing.text, context.installFolder), reason),
-           PromptIcon::Error);
+      Tell(result, kTemplateMissing,
+           WithReason(FormatMessage(kTemplateMissing.text, context.installFolder), text.error().Reason()),
+           ErrorSeverity::Error, text.error());
       return result;
     }
     body += *text;
@@ -197,14 +203,13 @@ CreateScriptResult CreateScript(const CreateScriptForm& f, const CreateScriptCon
   std::string loopText;
   if (f.useLoopGenerator) {
     if (!fs::exists(loopPath, ec)) {
-      if (!Ask(prompt, kNoLoopSyntax, {})) return result;
+      if (!Ask(ask, kNoLoopSyntax, {})) return result;
     } else {
-      std::string reason;
-      if (const auto text = ReadTextFile(loopPath, reason)) {
+      if (const auto text = ReadTextFile(loopPath)) {
         loopText = *text;
         loopUsed = true;
       } else {
-        Tell(prompt, kLoopFileUnreadable, std::string(kLoopFileUnreadable.text), PromptIcon::Error);
+        Tell(result, kLoopFileUnreadable, std::string(kLoopFileUnreadable.text), ErrorSeverity::Error, text.error());
       }
     }
   }
@@ -212,16 +217,14 @@ CreateScriptResult CreateScript(const CreateScriptForm& f, const CreateScriptCon
   if (f.useLoopGenerator) body += LoopSection(loopText);
 
   const std::string text = CreateScriptHeader(f) + "BEGIN\n\n" + body + "END\n";
-  if (const std::string reason = WriteScriptFile(target, text); !reason.empty()) {
-    Tell(prompt, kCannotCreate, WithReason(FormatMessage(kCannotCreate.text, target), reason), PromptIcon::Error);
+  if (const auto error = WriteScriptFile(target, text)) {
+    Tell(result, kCannotCreate, WithReason(FormatMessage(kCannotCreate.text, target), error->Reason()),
+         ErrorSeverity::Error, *error);
     return result;
   }
-  if (loopUsed && !fs::remove(loopPath, ec)) {
-    PromptMessage failed =
-        MakePrompt(kDeleteFailed, ec ? ec.message() : std::string(kDeleteFailed.text), PromptIcon::Error);
-    failed.caption = "Lintrova";
-    prompt.Show(failed);
-  }
+  if (loopUsed && !fs::remove(loopPath, ec))
+    Tell(result, kDeleteFailed, ec ? ec.message() : std::string(kDeleteFailed.text), ErrorSeverity::Error,
+         SystemError{loopPath, ec.value(), "delete", {}});
   result.written = target;
   return result;
 }

@@ -7,11 +7,13 @@
 // as QIRC lines.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/system_error.h"
 #include "platform/user_prompt.h"
 
 namespace lintrova {
@@ -77,12 +79,18 @@ enum class CreateScriptFocus { None, GlobalWait, FileName };
 struct CreateScriptResult {
   std::optional<std::string> written;                 // the path of the file written
   CreateScriptFocus focus = CreateScriptFocus::None;  // where the dialog puts the focus
+  // What the user is to be told, in order, after the questions.
+  std::vector<SystemError> messages;
 };
 
-// Create Script (OK): checks the form, asks what must be asked, writes the
-// file (temporary file and rename), removes scrloop.tmp when it was used.
-// Messages go through `prompt`; nothing is written when a check fails.
-CreateScriptResult CreateScript(const CreateScriptForm& form, const CreateScriptContext& context, UserPrompt& prompt);
+// A yes/no question put to the user: true for Yes.
+using AskUser = std::function<bool(const PromptMessage& question)>;
+
+// Create Script (OK): checks the form, asks what must be asked (through
+// `ask`, which the dialog answers), writes the file (temporary file and
+// rename), removes scrloop.tmp when it was used. Every failure and note comes
+// back in the result; nothing is written when a check fails.
+CreateScriptResult CreateScript(const CreateScriptForm& form, const CreateScriptContext& context, const AskUser& ask);
 
 // The template file for the answer to the maker's question.
 std::string TemplatePath(const std::string& installFolder, bool old);

@@ -5,17 +5,13 @@
 
 namespace lintrova {
 
-std::string WriteScriptFile(const std::string& path, const std::string& text) {
-  if (const auto error = WriteFileAtomically(path, text)) return error->Reason();
-  return {};
+std::optional<SystemError> WriteScriptFile(const std::string& path, const std::string& text) {
+  return WriteFileAtomically(path, text);
 }
 
-std::optional<std::string> ReadTextFile(const std::string& path, std::string& reason) {
+Result<std::string> ReadTextFile(const std::string& path) {
   std::string text;
-  if (const auto error = ReadRegularFile(path, kMaxTextFileBytes, text)) {
-    reason = error->Reason();
-    return std::nullopt;
-  }
+  if (auto error = ReadRegularFile(path, kMaxTextFileBytes, text)) return std::move(*error);
   return text;
 }
 

@@ -9,15 +9,17 @@
 #include <optional>
 #include <string>
 
+#include "platform/system_error.h"
+
 namespace lintrova {
 
 // The largest text file (template, loop section) read whole.
 inline constexpr std::size_t kMaxTextFileBytes = 16 * 1024 * 1024;
 
-// Empty on success, else the reason ("Permission denied", "it is a folder,
-// not a file", ...).
-std::string WriteScriptFile(const std::string& path, const std::string& text);
-// The whole file, or nullopt with `reason` set.
-std::optional<std::string> ReadTextFile(const std::string& path, std::string& reason);
+// Nothing on success, else the error; its Reason() is what the messages
+// quote ("Permission denied", "it is a folder, not a file", ...).
+std::optional<SystemError> WriteScriptFile(const std::string& path, const std::string& text);
+// The whole file, or the error.
+Result<std::string> ReadTextFile(const std::string& path);
 
 }  // namespace lintrova

@@ -5,7 +5,8 @@ namespace lintrova {
 bool DocumentScriptLog::Start(const std::string& path, bool raw) {
   Stop();
   doc_.SetLogWriter(&file_);
-  const bool opened = file_.LogOpen(path);
+  failure_ = file_.LogOpen(path);
+  const bool opened = !failure_;
   doc_.SetLogging({opened, 2, false, raw});
   return opened;
 }

@@ -9,6 +9,7 @@
 // Called on the window thread.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "capture/log_file.h"
@@ -21,7 +22,7 @@ class ScriptLog {
   virtual ~ScriptLog() = default;
   // Logs both sides to `path` from now on; `raw`: the data alone, without
   // the "CMD >>"/"RES >>" marks. False when the file cannot be opened (the
-  // log file object has said why).
+  // front end's log has shown why; DocumentScriptLog keeps the error).
   virtual bool Start(const std::string& path, bool raw) = 0;
   virtual bool Active() const = 0;
   // Stops logging and closes the file.
@@ -37,10 +38,13 @@ class DocumentScriptLog final : public ScriptLog {
   bool Active() const override;
   void Stop() override;
   std::string Path() const override { return file_.Path(0); }
+  // Why the last Start failed; nothing after one that succeeded.
+  const std::optional<SystemError>& Failure() const { return failure_; }
 
  private:
   CLintrovaDoc& doc_;
   CFileUtil& file_;
+  std::optional<SystemError> failure_;
 };
 
 }  // namespace lintrova

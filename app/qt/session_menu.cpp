@@ -11,6 +11,7 @@
 #include "app/window_commands.h"
 #include "persistence/qt/import_export_dialog.h"
 #include "persistence/session_file.h"
+#include "platform/error_prompt.h"
 #include "settings/messages.h"
 #include "settings/settings_table.h"
 #include "traffic/lintrova_doc.h"
@@ -125,13 +126,16 @@ void SessionMenu::RunImportExport(const ImportExportChoice& choice) {
   ImportExportHooks hooks;
   hooks.allRecords = [this] { return doc_.AllRecords(); };
   hooks.importRecord = [this](const TrafficRecord& record) { doc_.ImportRecord(record); };
-  hooks.exportSettings = [this](const std::string& path, std::string& error) {
+  hooks.exportSettings = [this](const std::string& path) -> std::optional<SystemError> {
     const SessionSources sources{app_.settings, app_.connection, app_.profile(), doc_.TimeStampOn()};
-    return SaveSessionFile(path, sources, SessionScope::DisplayOnly, error);
+    std::string error;
+    if (SaveSessionFile(path, sources, SessionScope::DisplayOnly, error)) return std::nullopt;
+    return SystemError{path, 0, "export the settings to", error};
   };
-  hooks.importSettings = [this](const std::string& path, std::string& error) {
+  hooks.importSettings = [this](const std::string& path) -> std::optional<SystemError> {
+    std::string error;
     const auto root = ReadSessionFile(path, error);
-    if (!root) return false;
+    if (!root) return SystemError{path, 0, "import the settings from", error};
     SessionApplied applied;
     doc_.ApplySettings([&](Settings& settings) {
       SessionTargets targets{settings, app_.connection, app_.profile(), app_.commandLine.maker};
@@ -139,9 +143,12 @@ void SessionMenu::RunImportExport(const ImportExportChoice& choice) {
     });
     if (applied.timeStamp && doc_.TimeStampOn() != *applied.timeStamp) doc_.ToggleTimeStamp();
     frame_.ApplyPaneFont();
-    return true;
+    return std::nullopt;
   };
-  ::lintrova::RunImportExport(choice, hooks, app_.prompt());
+  hooks.replaceHexFile = [this](const std::string& path) {
+    return app_.prompt().Show(ReplaceHexFileQuestion(path)) == PromptAnswer::Yes;
+  };
+  ShowErrors(app_.prompt(), ::lintrova::RunImportExport(choice, hooks));
 }
 
 }  // namespace lintrova

@@ -351,10 +351,10 @@ void TerminalSession::ExportAsScript() {
     if (app_.prompt().Show(ask) != PromptAnswer::Yes) return;
   }
   QGuiApplication::clipboard()->setText(selection);
-  if (const std::string reason = WriteScriptFile(path, ExportScriptText(path, selection.toStdString()));
-      !reason.empty()) {
-    app_.prompt().Show(MakePrompt(
-        MessageText{0, ""}, path + "\n\nCannot be created.  Please try again.\n\n(" + reason + ")", PromptIcon::Error));
+  if (const auto error = WriteScriptFile(path, ExportScriptText(path, selection.toStdString()))) {
+    app_.prompt().Show(MakePrompt(MessageText{0, ""},
+                                  path + "\n\nCannot be created.  Please try again.\n\n(" + error->Reason() + ")",
+                                  PromptIcon::Error));
     return;
   }
   OpenInEditor(path, app_.prompt());
@@ -467,9 +467,9 @@ void TerminalSession::ShowHexStrings() {
 void TerminalSession::RunShortcutKeysDialog() {
   UserPrompt& prompt = app_.prompt();
   ShortcutKeyFileActions files;
-  files.importFile = [&prompt](const std::string& path) { return ImportShortcutKeyFile(path, prompt); };
-  files.exportFile = [&prompt](const std::string& path, const ShortcutKeySet& keys) {
-    return ExportShortcutKeyFile(WithKeyFileExtension(path), keys, prompt);
+  files.importFile = [](const std::string& path) { return ImportShortcutKeyFile(path); };
+  files.exportFile = [](const std::string& path, const ShortcutKeySet& keys) {
+    return ExportShortcutKeyFile(WithKeyFileExtension(path), keys);
   };
   CDialogShortcutKeys dialog(app_.profile(), prompt, std::move(files), &frame_);
   if (dialog.exec() != QDialog::Accepted) return;

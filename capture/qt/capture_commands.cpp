@@ -14,6 +14,7 @@
 #include "capture/capture_dialog_model.h"
 #include "capture/capture_messages.h"
 #include "capture/qt/capture_file_dialog.h"
+#include "platform/error_prompt.h"
 #include "ui/qt/help.h"
 
 namespace lintrova {
@@ -39,7 +40,7 @@ const char* LastSavedKey(int index) { return index == 1 ? "LastHtmlFile" : "Last
 }  // namespace
 
 CaptureCommands::CaptureCommands(CaptureContext context)
-    : context_(std::move(context)), log_(context_.prompt, [this](const std::string& text) {
+    : context_(std::move(context)), log_([this](const std::string& text) {
         QMetaObject::invokeMethod(
             this, [this, text] { OnLogWarning(text); }, Qt::QueuedConnection);
       }) {
@@ -98,7 +99,8 @@ bool CaptureCommands::StartLog(const std::string& path, int content, bool append
   StopLog();
   const int megabytes = GetSetting(context_.profile, settings::LfRollOverMB);
   log_.SetRollOverSize(static_cast<std::uintmax_t>(std::max(megabytes, 1)) * kMegabyte);
-  if (!log_.LogOpen(path, append)) {
+  if (const auto error = log_.LogOpen(path, append)) {
+    context_.prompt.Show(ToPrompt(*error));
     if (context_.changed) context_.changed();
     return false;
   }

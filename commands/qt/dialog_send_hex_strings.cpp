@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "commands/command_aid_messages.h"
+#include "platform/error_prompt.h"
 #include "ui/qt/ascii_chart_dialog.h"
 #include "ui/qt/combo_box_cus.h"
 
@@ -21,7 +22,8 @@ QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_
 CDialogSendHexStrings::CDialogSendHexStrings(ProfileStore& profile, CommandEntry& entry, const ConnectionState& state,
                                              UserPrompt& prompt, QWidget* parent)
     : QDialog(parent),
-      model_(profile, entry, state, prompt),
+      model_(profile, entry, state),
+      prompt_(prompt),
       combo_(new CComboBoxCus(this)),
       send_(new QPushButton(QStringLiteral("Send"), this)) {
   setWindowTitle(QStringLiteral("Send Hex Strings"));
@@ -57,12 +59,14 @@ CDialogSendHexStrings::CDialogSendHexStrings(ProfileStore& profile, CommandEntry
     window->show();
   });
   connect(combo_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-    if (model_.AcceptEdit(text.toStdString())) return;
+    const auto refusal = model_.AcceptEdit(text.toStdString());
+    if (!refusal) return;
+    prompt_.Show(ToPrompt(*refusal));
     combo_->setEditText(Q(model_.InitialText()));
     combo_->setFocus();
   });
 
-  model_.Open();
+  if (const auto cleaned = model_.Open()) prompt_.Show(ToPrompt(*cleaned));
   ShowList();
 }
 
@@ -83,7 +87,9 @@ bool CDialogSendHexStrings::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CDialogSendHexStrings::Send() {
-  model_.Send(combo_->currentText().toStdString());
+  const auto sent = model_.Send(combo_->currentText().toStdString());
+  ShowErrors(prompt_, sent.warnings);
+  if (!sent) prompt_.Show(ToPrompt(sent.error()));
   // The list changes only when Send got past the script and connection
   // checks; otherwise the typed text stays as it is.
   if (model_.List().Entries() != combo_->List().Entries()) ShowList();

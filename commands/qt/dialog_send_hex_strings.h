@@ -35,6 +35,7 @@ class CDialogSendHexStrings : public QDialog {
   void ShowList();
 
   HexStrings model_;
+  UserPrompt& prompt_;  // shows what the model returns
   CComboBoxCus* combo_;
   QPushButton* send_;
   bool closed_ = false;

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "commands/command_aid_messages.h"
+#include "platform/error_prompt.h"
 #include "settings/settings_table.h"
 #include "ui/qt/ascii_chart_dialog.h"
 
@@ -204,7 +205,11 @@ void CDialogShortcutKeys::accept() {
 void CDialogShortcutKeys::ImportFrom(const std::string& path) {
   if (!files_.importFile) return;
   const auto keys = files_.importFile(path);
-  if (!keys) return;  // a failed import changes no field
+  ShowErrors(prompt_, keys.warnings);
+  if (!keys) {  // a failed import changes no field
+    prompt_.Show(ToPrompt(keys.error()));
+    return;
+  }
   edited_ = true;
   Show(*keys);
   Row({tabs_->currentIndex() == 0 ? ShortcutBar::Ctrl : ShortcutBar::Shift, 1}).label->setFocus();
@@ -218,7 +223,9 @@ void CDialogShortcutKeys::ExportTo(const std::string& path) {
   }
   PutSetting(profile_, settings::SaveFilePath, path.substr(0, path.rfind('/') + 1));
   // Unedited pages export what is stored, uncut.
-  if (files_.exportFile) files_.exportFile(path, edited_ ? Shown() : ReadStoredShortcutKeys(profile_));
+  if (!files_.exportFile) return;
+  if (const auto error = files_.exportFile(path, edited_ ? Shown() : ReadStoredShortcutKeys(profile_)))
+    prompt_.Show(ToPrompt(*error));
 }
 
 void CDialogShortcutKeys::ChooseImportFile() {

@@ -13,6 +13,7 @@
 
 #include "commands/shortcut_keys.h"
 #include "platform/profile_store.h"
+#include "platform/system_error.h"
 #include "platform/user_prompt.h"
 
 class QLabel;
@@ -22,12 +23,12 @@ class QTabWidget;
 
 namespace lintrova {
 
-// The file side, which lives above this folder. Each tells the user itself
-// what went wrong.
+// The file side, which lives above this folder. Each returns what went wrong
+// (and an import its notes), and the dialog shows it.
 struct ShortcutKeyFileActions {
-  std::function<std::optional<ShortcutKeySet>(const std::string& path)> importFile;
-  // Appends ".lk" when the path lacks it; false when nothing was written.
-  std::function<bool(const std::string& path, const ShortcutKeySet& keys)> exportFile;
+  std::function<Result<ShortcutKeySet>(const std::string& path)> importFile;
+  // Appends ".lk" when the path lacks it.
+  std::function<std::optional<SystemError>(const std::string& path, const ShortcutKeySet& keys)> exportFile;
 };
 
 class CDialogShortcutKeys : public QDialog {

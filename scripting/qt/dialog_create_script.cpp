@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "platform/error_prompt.h"
 #include "settings/messages.h"
 
 namespace lintrova {
@@ -258,7 +259,9 @@ void CDialogCreateScript::EditLoop() {
 }
 
 void CDialogCreateScript::accept() {
-  const CreateScriptResult result = CreateScript(Form(), context_, prompt_);
+  const CreateScriptResult result = CreateScript(
+      Form(), context_, [this](const PromptMessage& question) { return prompt_.Show(question) == PromptAnswer::Yes; });
+  ShowErrors(prompt_, result.messages);
   if (result.focus == CreateScriptFocus::GlobalWait) globalWait_->setFocus();
   if (result.focus == CreateScriptFocus::FileName) fileName_->setFocus();
   if (!result.written) return;

@@ -185,7 +185,7 @@ void CDialogLoopGenerator::StartLoop() {
   LoopGeneratorForm f = Form();
   if (!CheckAndStore(f)) return;
   if (sectionMode_) {
-    if (!WriteScriptFile(LoopSectionPath(dataFolder_), LoopGenerator::LoopSectionText(f)).empty()) {
+    if (WriteScriptFile(LoopSectionPath(dataFolder_), LoopGenerator::LoopSectionText(f))) {
       prompt_.Show(MakePrompt(kLoopFileUnreadable, std::string(kLoopFileUnreadable.text), PromptIcon::Error));
       return;
     }
@@ -211,9 +211,9 @@ void CDialogLoopGenerator::Export() {
   }
   const bool hex = hooks_.hexView && hooks_.hexView();
   const bool stamps = hooks_.timeStamps && hooks_.timeStamps();
-  if (const std::string reason = WriteScriptFile(path, LoopGenerator::ExportText(f, hex, stamps)); !reason.empty()) {
-    prompt_.Show(
-        MakePrompt(kCannotCreate, FormatMessage(kCannotCreate.text, path) + "\n\n(" + reason + ")", PromptIcon::Error));
+  if (const auto error = WriteScriptFile(path, LoopGenerator::ExportText(f, hex, stamps))) {
+    prompt_.Show(MakePrompt(kCannotCreate, FormatMessage(kCannotCreate.text, path) + "\n\n(" + error->Reason() + ")",
+                            PromptIcon::Error));
     return;
   }
   fileName_->AddToList(Q(path));

@@ -2,9 +2,12 @@
 // threshold, and the failures (cannot open, cannot write).
 #include "capture/log_file.h"
 
+#include "platform/error_prompt.h"
 #include "settings/settings_table.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <unistd.h>
 
@@ -38,11 +41,18 @@ class LogFileTest : public ::testing::Test {
   TempDir dir_;
   RecordingPrompt prompt_;
   std::vector<std::string> warnings_;
-  CFileUtil log_{prompt_, [this](const std::string& w) { warnings_.push_back(w); }};
+  CFileUtil log_{[this](const std::string& w) { warnings_.push_back(w); }};
+
+  // What the Log to File command does: shows why the file cannot be opened.
+  bool Open(const std::string& file, bool appending = false) {
+    const auto error = log_.LogOpen(file, appending);
+    if (error) prompt_.Show(ToPrompt(*error));
+    return !error;
+  }
 };
 
 TEST_F(LogFileTest, WritesTheHeaderThenTheLinesExactly) {
-  ASSERT_TRUE(log_.LogOpen(path("a.log")));
+  ASSERT_TRUE(Open(path("a.log")));
   EXPECT_TRUE(log_.IsOpen());
   log_.LogWrite("\r\nCMD >> x");
   log_.LogWrite(std::string("\0\xFF", 2));
@@ -54,9 +64,9 @@ TEST_F(LogFileTest, WritesTheHeaderThenTheLinesExactly) {
 }
 
 TEST_F(LogFileTest, ReopeningAppendsANewHeaderAfterTheOldContent) {
-  ASSERT_TRUE(log_.LogOpen(path("a.log")));
+  ASSERT_TRUE(Open(path("a.log")));
   log_.LogWrite("one");
-  ASSERT_TRUE(log_.LogOpen(path("a.log")));
+  ASSERT_TRUE(Open(path("a.log")));
   log_.LogWrite("two");
   log_.LogClose();
   log_.Flush();  // the writer thread has written everything
@@ -67,19 +77,23 @@ TEST_F(LogFileTest, ReopeningAppendsANewHeaderAfterTheOldContent) {
 
 TEST_F(LogFileTest, AFileThatCannotBeOpenedIsReported) {
   const std::string missing = path("no-such-folder/a.log");
-  EXPECT_FALSE(log_.LogOpen(missing));
+  EXPECT_FALSE(Open(missing));
   EXPECT_FALSE(log_.IsOpen());
   ASSERT_EQ(prompt_.Messages().size(), 1u);
   EXPECT_EQ(prompt_.Messages()[0].text,
             "Access denied.\n\nCannot open " + missing +
                 ".\n\nAnother process is using it.\n\nThe system says: No such file or directory.");
   EXPECT_EQ(prompt_.Messages()[0].icon, PromptIcon::Error);
+  const auto error = log_.LogOpen(missing);  // the value behind the text
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->path, missing);
+  EXPECT_EQ(error->error, ENOENT);
   log_.LogWrite("nowhere");  // harmless
 }
 
 TEST_F(LogFileTest, ContinuesInNumberedFilesWithoutLosingAByte) {
   log_.SetRollOverSize(kSmallRollOver);
-  ASSERT_TRUE(log_.LogOpen(path("site.log")));
+  ASSERT_TRUE(Open(path("site.log")));
   std::string written;
   for (int n = 0; n < 3000; ++n) {  // about 300 KB: two continuation files
     const std::string line = "\r\nRES >> line " + std::to_string(n) + std::string(90, '.');
@@ -113,7 +127,7 @@ TEST_F(LogFileTest, AWriteErrorStopsLoggingAndIsReportedOnce) {
   if (full.empty()) GTEST_SKIP() << "making a device node needs root";
   std::vector<std::string> stops;
   log_.SetStopSink([&stops](const std::string& reason) { stops.push_back(reason); });
-  ASSERT_TRUE(log_.LogOpen(full));
+  ASSERT_TRUE(Open(full));
   for (int n = 0; n < 100; ++n) log_.LogWrite("chunk");
   log_.Flush();
   ASSERT_EQ(warnings_.size(), 1u);
@@ -129,7 +143,7 @@ TEST_F(LogFileTest, AWriteErrorStopsLoggingAndIsReportedOnce) {
 
 TEST_F(LogFileTest, AppendingPutsALineFeedBeforeTheNewHeader) {
   testing::WriteFile(path("a.log"), "old content");
-  ASSERT_TRUE(log_.LogOpen(path("a.log"), true));
+  ASSERT_TRUE(Open(path("a.log"), true));
   log_.LogWrite("new");
   log_.LogClose();
   log_.Flush();  // the writer thread has written everything
@@ -150,14 +164,14 @@ TEST_F(LogFileTest, ANewRunStartsAfterTheHighestContinuationFile) {
   log_.SetRollOverSize(kSmallRollOver);
   const std::string line(1000, 'x');
   std::map<std::string, std::string> firstRun;
-  ASSERT_TRUE(log_.LogOpen(path("site.log")));
+  ASSERT_TRUE(Open(path("site.log")));
   for (int n = 0; n < 300; ++n) log_.LogWrite(line);  // about 300 KB: site_1 and site_2
   log_.LogClose();
   log_.Flush();  // the writer thread has written everything
   for (const char* name : {"site_1.log", "site_2.log"}) firstRun[name] = ReadFile(path(name));
   testing::WriteFile(path("site_7.log"), "kept");
 
-  ASSERT_TRUE(log_.LogOpen(path("site.log")));  // full already: the first line rolls over
+  ASSERT_TRUE(Open(path("site.log")));  // full already: the first line rolls over
   for (int n = 0; n < 100; ++n) log_.LogWrite(line);
   log_.LogClose();
   log_.Flush();  // the writer thread has written everything
@@ -169,7 +183,7 @@ TEST_F(LogFileTest, ANewRunStartsAfterTheHighestContinuationFile) {
 }
 
 TEST_F(LogFileTest, AFileDeletedWhileLoggingIsStartedAgainAndReportedOnce) {
-  ASSERT_TRUE(log_.LogOpen(path("a.log")));
+  ASSERT_TRUE(Open(path("a.log")));
   log_.LogWrite("before");
   log_.Flush();
   std::filesystem::remove(path("a.log"));
@@ -188,7 +202,7 @@ TEST_F(LogFileTest, AFolderThatCannotBeWrittenKeepsTheTextAndAddsTheReason) {
   std::filesystem::create_directory(path("locked"));
   std::filesystem::permissions(path("locked"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   const std::string file = path("locked/a.log");
-  EXPECT_FALSE(log_.LogOpen(file));
+  EXPECT_FALSE(Open(file));
   ASSERT_EQ(prompt_.Messages().size(), 1u);
   const std::string text = prompt_.Messages()[0].text;
   const std::string specified = "Access denied.\n\nCannot open " + file + ".\n\nAnother process is using it.";

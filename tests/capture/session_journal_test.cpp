@@ -158,17 +158,15 @@ TEST(LogFileWriterThread, AStalledMediumNeverHoldsTheWriterAndTheLossIsToldOnce)
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
-  RecordingPrompt prompt;
   std::vector<std::string> warnings;
   std::mutex warningsMutex;
   CFileUtil log(
-      prompt,
       [&](const std::string& w) {
         std::lock_guard lock(warningsMutex);
         warnings.push_back(w);
       },
       256 << 10);
-  ASSERT_TRUE(log.LogOpen(fifo));
+  ASSERT_FALSE(log.LogOpen(fifo)) << "no error";
   const std::string line = "\r\nRES >> " + std::string(1000, 'y');
   auto writing = std::async(std::launch::async, [&] {
     for (int n = 0; n < 2000; ++n) log.LogWrite(line);  // 2 MB into a 64 KB pipe

@@ -7,6 +7,7 @@
 #include "commands/console_keys.h"
 #include "commands/hex_strings.h"
 #include "commands/shortcut_keys.h"
+#include "platform/error_prompt.h"
 #include "settings/settings_table.h"
 #include "tests/support/connection_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -131,7 +132,7 @@ class ShortcutSendTest : public testing::ConnectionFixture {
   ShortcutSendTest()
       : entry_(*manager_, traffic_, prompt_, lastCommands_),
         keys_(profile_, entry_, manager_->state(), prompt_),
-        hex_(profile_, entry_, manager_->state(), prompt_) {}
+        hex_(profile_, entry_, manager_->state()) {}
   bool Handle(const Request& r) override {
     return manager_->HandleRequest(r) || keys_.HandleRequest(r) || entry_.HandleRequest(r);
   }
@@ -139,6 +140,23 @@ class ShortcutSendTest : public testing::ConnectionFixture {
     std::vector<std::string> texts;
     for (const PromptMessage& m : prompt_.Messages()) texts.push_back(m.text);
     return texts;
+  }
+
+  // What the Send Hex Strings window does with the model's answers: shows
+  // the notes and refusals.
+  void OpenHex() {
+    if (const auto note = hex_.Open()) prompt_.Show(ToPrompt(*note));
+  }
+  bool AcceptHexEdit(const std::string& text) {
+    const auto refusal = hex_.AcceptEdit(text);
+    if (refusal) prompt_.Show(ToPrompt(*refusal));
+    return !refusal;
+  }
+  bool SendHex(const std::string& text) {
+    const auto sent = hex_.Send(text);
+    ShowErrors(prompt_, sent.warnings);
+    if (!sent) prompt_.Show(ToPrompt(sent.error()));
+    return sent && *sent;
   }
 
   LastCommands lastCommands_;
@@ -177,34 +195,34 @@ TEST_F(ShortcutSendTest, PressedKeysSendTheirStoredCommands) {
 }
 
 TEST_F(ShortcutSendTest, HexStringSendWritesTheBytesAndKeepsTheRecentList) {
-  hex_.Open();
+  OpenHex();
   EXPECT_TRUE(hex_.List().Entries().empty());
-  EXPECT_FALSE(hex_.Send("%02PWR%03"));  // not connected: nothing at all
+  EXPECT_FALSE(SendHex("%02PWR%03"));  // not connected: nothing at all
   EXPECT_TRUE(hex_.List().Entries().empty());
 
   ConnectRs232();
-  ASSERT_TRUE(hex_.Send("%02PWR%03"));
+  ASSERT_TRUE(SendHex("%02PWR%03"));
   EXPECT_EQ(device1_->Receive(5), std::string("\x02PWR\x03"));
   EXPECT_EQ(hex_.List().Entries(), std::vector<std::string>{"%02PWR%03"});
 
-  for (const char* text : {"A", "B", "C", "D"}) ASSERT_TRUE(hex_.Send(text));
+  for (const char* text : {"A", "B", "C", "D"}) ASSERT_TRUE(SendHex(text));
   EXPECT_EQ(hex_.List().Entries(), (std::vector<std::string>{"D", "C", "B", "A", "%02PWR%03"}));
-  ASSERT_TRUE(hex_.Send("B"));  // the third entry again moves to the top
+  ASSERT_TRUE(SendHex("B"));  // the third entry again moves to the top
   EXPECT_EQ(hex_.List().Entries(), (std::vector<std::string>{"B", "D", "C", "A", "%02PWR%03"}));
-  ASSERT_TRUE(hex_.Send("E"));  // a sixth distinct string pushes the oldest out
+  ASSERT_TRUE(SendHex("E"));  // a sixth distinct string pushes the oldest out
   EXPECT_EQ(hex_.List().Entries(), (std::vector<std::string>{"E", "B", "D", "C", "A"}));
   EXPECT_EQ(device1_->Receive(6), "ABCDBE");
 
   // a:b leaving the field becomes a%3Ab; the next Send tells it once.
   EXPECT_EQ(hex_.LeaveField("a:b"), "a%3Ab");
   EXPECT_TRUE(prompt_.Messages().empty());
-  ASSERT_TRUE(hex_.Send("a%3Ab"));
-  ASSERT_TRUE(hex_.Send("x"));
+  ASSERT_TRUE(SendHex("a%3Ab"));
+  ASSERT_TRUE(SendHex("x"));
   EXPECT_EQ(Shown(), std::vector<std::string>{std::string(messages::kHexRestricted.text)});
   EXPECT_EQ(device1_->Receive(4), "a:bx");
 
   // Empty text is not added and says the hex number is incomplete.
-  EXPECT_FALSE(hex_.Send(""));
+  EXPECT_FALSE(SendHex(""));
   EXPECT_EQ(Shown().back(), messages::kIncompleteHexNumber.text);
 
   hex_.Close();
@@ -216,14 +234,14 @@ TEST_F(ShortcutSendTest, HexStringsOpenCleanStoredValuesAndRefuseTheTooLong) {
   PutSetting(profile_, s::HexString, "first", 1);
   PutSetting(profile_, s::HexString, "PWR;ON", 2);
   PutSetting(profile_, s::HexString, std::string(300, 'x'), 4);
-  hex_.Open();
+  OpenHex();
   EXPECT_EQ(hex_.List().Entries(), (std::vector<std::string>{"first", "PWR%3BON", std::string(255, 'x')}));
   EXPECT_EQ(GetSetting(profile_, s::HexString, 2), "PWR%3BON");  // written back
   EXPECT_EQ(Shown(), std::vector<std::string>{std::string(messages::kHexRestricted.text)});
   EXPECT_EQ(hex_.InitialText(), "first");
 
-  EXPECT_TRUE(hex_.AcceptEdit(std::string(255, 'a')));
-  EXPECT_FALSE(hex_.AcceptEdit(std::string(256, 'a')));
+  EXPECT_TRUE(AcceptHexEdit(std::string(255, 'a')));
+  EXPECT_FALSE(AcceptHexEdit(std::string(256, 'a')));
   EXPECT_EQ(Shown().back(), messages::kCommandTooLong.text);
 }
 

@@ -3,9 +3,12 @@
 #include "persistence/hex_file.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <sys/stat.h>
 
 #include "persistence/import_export.h"
+#include "platform/error_prompt.h"
 #include "tests/support/temp_dir.h"
 #include "tests/traffic/doc_fixture.h"
 #include "platform/user_prompt.h"
@@ -104,36 +107,55 @@ class ImportExportTest : public ::testing::Test {
   RecordingPrompt prompt;
   std::vector<TrafficRecord> imported;
   std::function<void(const TrafficRecord&)> sink = [this](const TrafficRecord& r) { imported.push_back(r); };
+
+  // What the window does with each step: asks before replacing, shows what
+  // comes back.
+  std::optional<SystemError> Export(const std::string& path, const std::vector<RecordPtr>& records) {
+    auto error = ExportHexFile(path, records, [this](const std::string& existing) {
+      return prompt.Show(ReplaceHexFileQuestion(existing)) == PromptAnswer::Yes;
+    });
+    if (error) prompt.Show(ToPrompt(*error));
+    return error;
+  }
+  std::optional<SystemError> Import(const std::string& path) {
+    auto error = ImportHexFile(path, sink);
+    if (error) prompt.Show(ToPrompt(*error));
+    return error;
+  }
 };
 
 TEST_F(ImportExportTest, ExportAsksBeforeReplacingAndImportReportsProblems) {
   const std::string path = (dir / "site_HEX.BIN").string();
   const std::vector<RecordPtr> records = {Record(Side::Command, "go", "[1] "), Record(Side::Response, "ok")};
-  ExportHexFile(path, records, prompt);
+  Export(path, records);
   EXPECT_TRUE(prompt.Messages().empty());
   EXPECT_EQ(ReadFile(path), EncodeHexFile(records));
 
   prompt.QueueAnswer(PromptAnswer::No);
-  ExportHexFile(path, {}, prompt);
+  Export(path, {});
   ASSERT_EQ(prompt.Messages().size(), 1u);
   EXPECT_EQ(prompt.Messages()[0].text, "File " + path + " already exists.  Do you want to replace it?");
   EXPECT_EQ(ReadFile(path), EncodeHexFile(records)) << "No keeps the old file";
 
   prompt.Clear();
-  ExportHexFile((dir / "no-folder" / "x.bin").string(), records, prompt);
+  const auto failed = Export((dir / "no-folder" / "x.bin").string(), records);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->error, ENOENT) << "the value keeps the system's reason";
+  EXPECT_EQ(failed->severity, ErrorSeverity::Error);
   ASSERT_EQ(prompt.Messages().size(), 1u);
+  EXPECT_EQ(prompt.Messages()[0].icon, PromptIcon::Error);
   EXPECT_EQ(prompt.Messages()[0].text.find((dir / "no-folder" / "x.bin").string() + "\n\ncan NOT be created."), 0u);
 
   prompt.Clear();
   WriteFile(dir / "cut.bin", ReadFile(path).substr(0, ReadFile(path).size() - 1));
-  ImportHexFile((dir / "cut.bin").string(), sink, prompt);
+  Import((dir / "cut.bin").string());
   EXPECT_EQ(imported.size(), 1u) << "the complete record before the cut";
   ASSERT_EQ(prompt.Messages().size(), 1u);
   EXPECT_NE(prompt.Messages()[0].text.find("truncated"), std::string::npos);
 
   prompt.Clear();
-  ImportHexFile((dir / "missing.bin").string(), sink, prompt);
-  ImportHexFile("", sink, prompt);
+  Import((dir / "missing.bin").string());
+  Import("");
   ASSERT_EQ(prompt.Messages().size(), 2u);
   EXPECT_EQ(prompt.Messages()[0].text, (dir / "missing.bin").string() + "\n\ndoes NOT exist.\n\nPlease try again");
   EXPECT_EQ(prompt.Messages()[1].text, "No import file name is specified.\n\nPlease try again");
@@ -142,10 +164,40 @@ TEST_F(ImportExportTest, ExportAsksBeforeReplacingAndImportReportsProblems) {
   prompt.Clear();
   const std::string fifo = (dir / "pipe.bin").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  ImportHexFile(fifo, sink, prompt);
+  Import(fifo);
   ASSERT_EQ(prompt.Messages().size(), 1u);
   EXPECT_EQ(prompt.Messages()[0].text,
             fifo + "\n\ncan NOT be opened.  Please try again.\n\nIt is a FIFO (a named pipe), not a file.");
+}
+
+// OK returns every failure in the order the user sees them, with the
+// settings hooks' reasons under the fixed text, and asks nothing itself.
+TEST_F(ImportExportTest, RunReturnsFailuresInOrder) {
+  ImportExportHooks hooks;
+  hooks.allRecords = [] { return std::vector<RecordPtr>{}; };
+  hooks.importRecord = sink;
+  hooks.exportSettings = [](const std::string& path) { return SystemError{path, ENOSPC, "write", {}}; };
+  hooks.importSettings = [](const std::string& path) { return SystemError{path, 0, "read", {}}; };
+  ImportExportChoice choice;
+  choice.exportHexPath = "";
+  choice.exportSettingsPath = "/x/s.ltb";
+  const auto exported = RunImportExport(choice, hooks);
+  ASSERT_EQ(exported.size(), 2u);
+  EXPECT_EQ(exported[0].Message(), "No export file name is specified.\n\nPlease try again");
+  EXPECT_EQ(exported[0].severity, ErrorSeverity::Warning);
+  EXPECT_EQ(exported[1].Message(), "/x/s.ltb\n\ncan NOT be created.  Please try again.\n\nNo space left on device");
+  EXPECT_EQ(exported[1].error, ENOSPC);
+
+  WriteFile(dir / "s.ltb", "x");
+  choice.exportHex = false;
+  choice.importHexPath = (dir / "missing.bin").string();
+  choice.importSettings = true;
+  choice.importSettingsPath = (dir / "s.ltb").string();
+  const auto importing = RunImportExport(choice, hooks);
+  ASSERT_EQ(importing.size(), 2u);
+  EXPECT_EQ(importing[0].path, choice.importHexPath);
+  EXPECT_EQ(importing[1].Message(), choice.importSettingsPath + "\n\ncan NOT be opened.  Please try again.")
+      << "a hook without a reason adds no paragraph";
 }
 
 TEST_F(ImportExportTest, DefaultsAndBrowseChecks) {

@@ -3,6 +3,8 @@
 #include "persistence/shortcut_key_file.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -11,6 +13,7 @@
 #include <filesystem>
 
 #include "commands/command_aid_messages.h"
+#include "platform/error_prompt.h"
 #include "tests/support/temp_dir.h"
 
 namespace lintrova {
@@ -35,7 +38,17 @@ class KeyFileTest : public ::testing::Test {
  protected:
   std::optional<ShortcutKeySet> Import(const std::string& name, const std::string& content) {
     WriteFile(dir_ / name, content);
-    return ImportShortcutKeyFile((dir_ / name).string(), prompt_);
+    return ImportPath((dir_ / name).string());
+  }
+  // What the dialog does with the result: shows the notes and the failure.
+  std::optional<ShortcutKeySet> ImportPath(const std::string& path) {
+    const auto keys = ImportShortcutKeyFile(path);
+    ShowErrors(prompt_, keys.warnings);
+    if (!keys) {
+      prompt_.Show(ToPrompt(keys.error()));
+      return std::nullopt;
+    }
+    return *keys;
   }
   std::vector<std::string> Shown() const {
     std::vector<std::string> texts;
@@ -55,7 +68,7 @@ TEST_F(KeyFileTest, ExportWritesTheSessionFamilysKeySectionAndImportReadsItBack)
   keys.ctrl[0] = {"Power", "PWR%0D"};
   keys.shift[9] = {"Mute <&>", "MUTE\"1\""};  // markup is escaped in the file
   const std::string path = (dir_ / WithKeyFileExtension("keys")).string();
-  ASSERT_TRUE(ExportShortcutKeyFile(path, keys, prompt_));
+  ASSERT_FALSE(ExportShortcutKeyFile(path, keys));
   const std::string text = ReadFile(path);
   EXPECT_EQ(text.rfind("<?xml version=\"1.0\"?>\n<SessionSettings Guid=\"", 0), 0u) << text;
   const auto list =
@@ -68,11 +81,21 @@ TEST_F(KeyFileTest, ExportWritesTheSessionFamilysKeySectionAndImportReadsItBack)
       << text;
   EXPECT_EQ(text.find("Options"), std::string::npos);  // nothing but the keys
 
-  const auto back = ImportShortcutKeyFile(path, prompt_);
+  const auto back = ImportPath(path);
   ASSERT_TRUE(back);
   keys.shift[9].command = "MUTE%221%22";  // commands come in clean
   EXPECT_EQ(*back, keys);
   EXPECT_EQ(Shown(), std::vector<std::string>{std::string(messages::kShortcutRestricted.text)});
+
+  // A failed export names the file and the system's reason under the
+  // dialog's text, and keeps the error number.
+  const std::string nowhere = (dir_ / "no-folder" / "keys.lk").string();
+  const auto failed = ExportShortcutKeyFile(nowhere, keys);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->error, ENOENT);
+  EXPECT_EQ(failed->severity, ErrorSeverity::Error);
+  EXPECT_EQ(failed->Message().rfind("The shortcut keys could not be exported.\n\nCannot ", 0), 0u) << failed->Message();
+  EXPECT_NE(failed->Message().find(": No such file or directory"), std::string::npos) << failed->Message();
 }
 
 TEST_F(KeyFileTest, XmlListsAreTakenByPositionTenAtMost) {
@@ -128,7 +151,7 @@ TEST_F(KeyFileTest, TextFormIsImportedAndTheUsersFileStaysAsItWas) {
   const std::string before = ReadFile(path);
   EXPECT_EQ(before.rfind("Power:PWR%0D\n", 0), 0u);
   prompt_.Clear();
-  EXPECT_EQ(ImportShortcutKeyFile(path, prompt_), keys);
+  EXPECT_EQ(ImportPath(path), keys);
   EXPECT_EQ(ReadFile(path), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1);
 }
@@ -151,16 +174,16 @@ TEST_F(KeyFileTest, AFifoOrADeviceIsRefusedAtOnceWithTheReason) {
   // A FIFO nobody writes to would block an ordinary open for ever.
   const std::string fifo = (dir_ / "keys.txt").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_FALSE(ImportShortcutKeyFile(fifo, prompt_));
+  EXPECT_FALSE(ImportPath(fifo));
   ASSERT_EQ(Shown().size(), 1u);
   EXPECT_EQ(Shown()[0], fifo + "\n\ncannot be imported: it is a FIFO (a named pipe), not a file.");
   // A folder, and a device like /dev/zero made here (never one under /dev).
   prompt_.Clear();
   std::filesystem::create_directory(dir_ / "folder.lk");
-  EXPECT_FALSE(ImportShortcutKeyFile((dir_ / "folder.lk").string(), prompt_));
+  EXPECT_FALSE(ImportPath((dir_ / "folder.lk").string()));
   const std::string zero = (dir_ / "zero.txt").string();
   if (::mknod(zero.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0) {
-    EXPECT_FALSE(ImportShortcutKeyFile(zero, prompt_));
+    EXPECT_FALSE(ImportPath(zero));
     ASSERT_EQ(Shown().size(), 2u);
     EXPECT_NE(Shown()[1].find("it is a character device, not a file"), std::string::npos) << Shown()[1];
   }
@@ -208,7 +231,7 @@ TEST_F(KeyFileTest, FilesThatAreNeitherFormOrCannotBeReadAreRefused) {
   EXPECT_FALSE(Import("broken.lk", "<?xml version=\"1.0\"?>\n<SessionSettings><ShortcutKeyList>"));
   EXPECT_EQ(Shown(), std::vector<std::string>(3, std::string(messages::kNotAKeyFile.text)));
   prompt_.Clear();
-  EXPECT_FALSE(ImportShortcutKeyFile((dir_ / "missing.lk").string(), prompt_));
+  EXPECT_FALSE(ImportPath((dir_ / "missing.lk").string()));
   EXPECT_EQ(Shown().at(0), (dir_ / "missing.lk").string() + "\n\ncannot be imported: No such file or directory.");
 }
 
@@ -223,7 +246,7 @@ TEST_F(KeyFileTest, ImportingTheTextFormWritesNothingEvenWhenNothingCouldBeWritt
     rlimit small = saved;
     small.rlim_cur = 1;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    EXPECT_TRUE(ImportShortcutKeyFile((dir_ / "keys.txt").string(), prompt_));
+    EXPECT_TRUE(ImportPath((dir_ / "keys.txt").string()));
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
   }

@@ -286,9 +286,9 @@ class CommandAidsTest : public QObject {
     RecordingPrompt prompt;
     PutSetting(store, s::SkCtrlF, "stored", 4);
     ShortcutKeyFileActions files;
-    files.importFile = [&](const std::string& path) { return ImportShortcutKeyFile(path, prompt); };
+    files.importFile = [&](const std::string& path) { return ImportShortcutKeyFile(path); };
     files.exportFile = [&](const std::string& path, const ShortcutKeySet& keys) {
-      return ExportShortcutKeyFile(WithKeyFileExtension(path), keys, prompt);
+      return ExportShortcutKeyFile(WithKeyFileExtension(path), keys);
     };
     {
       CDialogShortcutKeys d(store, prompt, files);
@@ -321,7 +321,7 @@ class CommandAidsTest : public QObject {
       d.reject();  // Cancel stores nothing
     }
     QCOMPARE(QString::fromStdString(GetSetting(store, s::SkCtrlF, 4)), QStringLiteral("stored"));
-    const auto exported = ImportShortcutKeyFile((dir / "keys.lk").string(), prompt);
+    const auto exported = ImportShortcutKeyFile((dir / "keys.lk").string());
     QVERIFY(exported);
     QCOMPARE(QString::fromStdString(exported->ctrl[3].command), QStringLiteral("stored"));
   }

@@ -67,7 +67,7 @@ class ScriptBench {
         manager_(parameters_, {profile_, doc_, status_, prompt_, requests_}),
         entry_(manager_, doc_, prompt_, doc_.lastCommands()),
         link_(parameters_, {profile_, doc_, status_, prompt_, password_, requests_, manager_.state()}),
-        logFile_(prompt_),
+        logFile_(),
         scriptLog_(doc_, logFile_),
         script_({parameters_, manager_, entry_, doc_, settings_, scriptLog_, prompt_, requests_, profile_,
                  [this](int kind) { manager_.Connect(kind); }}) {
