@@ -47,7 +47,7 @@ struct DeviceIdentity {
 DeviceIdentity IdentifyDevice(const std::string& path, const SerialDeviceTree& tree);
 
 // "" when `now` is the device that `then` was; otherwise what differs, in
-// the user's words ("USB 067b:2303 serial X instead of 0403:6001 serial
+// the user's words ("USB 067b:2303 serial X instead of USB 0403:6001 serial
 // A10K3", "a new pseudo-terminal").
 std::string IdentityDifference(const DeviceIdentity& then, const DeviceIdentity& now);
 

@@ -141,7 +141,7 @@ TEST_F(SerialReconnectTest, ThePathIsReopenedOnlyWhenTheSameDeviceIsBackThere) {
   auto other = TerminalAt(path);
   if (!other) GTEST_SKIP() << "another program took " << path << " first";
   const std::string refused = path +
-                              " is now a different device (USB 0403:6001 serial B20X9 instead of 0403:6001 serial "
+                              " is now a different device (USB 0403:6001 serial B20X9 instead of USB 0403:6001 serial "
                               "A10K3); still waiting for COM5...";
   ASSERT_TRUE(StatusIs(refused)) << status_.Status();
   // Said once, however often the watch looks again (it looks every
