@@ -286,10 +286,11 @@ TEST_F(ConnectionManagerTest, WriteBytesDispatchesToTheSocketAndUsbLinks) {
   manager_->Connect(4);
   EXPECT_TRUE(manager_->WriteBytes("usb", 3));
   EXPECT_EQ(usb.written, (std::vector<std::string>{"usb"}));
-  manager_.reset();  // it closes the links on its way out
+  stack_.reset();  // it closes the links on its way out
 }
 
 TEST_F(ConnectionManagerTest, KindsWithoutTheirLinkSayTheyAreNotAvailable) {
+  manager_->SetSocketLink(nullptr);  // a manager built without the telnet link
   manager_->Connect(3);
   ASSERT_EQ(prompt_.Messages().size(), 1u);
   EXPECT_EQ(prompt_.Messages()[0].text, "Rarura TCP/IP connections are not available in this program.");
