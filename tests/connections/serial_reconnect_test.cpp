@@ -160,7 +160,7 @@ TEST_F(SerialReconnectTest, ThePathIsReopenedOnlyWhenTheSameDeviceIsBackThere) {
   ASSERT_TRUE(manager_->WriteBytes("POWR1\r", 6));
   EXPECT_EQ(other->Receive(6), "POWR1\r");
   const auto markers = traffic_.Markers();
-  ASSERT_EQ(markers.size(), 4u);
+  ASSERT_EQ(markers.size(), 4u) << ::testing::PrintToString(markers);
   EXPECT_EQ(markers[1], "Waiting for COM5...");
   EXPECT_EQ(markers[2], refused);
   EXPECT_EQ(markers[3].rfind("Connected to COM5 @9600-N-8-1 again after a gap of ", 0), 0u) << markers[3];

@@ -53,13 +53,21 @@ class FakeSerialSysfs {
     const fs::path usb = root_ / "sys" / "devices" / "pci0000:00" / "usb1" / usbName;
     const fs::path tty = usb / (usbName + ":1.0") / ("tty-" + numbers);
     fs::create_directories(tty);
-    WriteFile(usb / "idVendor", vendorId + "\n");
-    WriteFile(usb / "idProduct", productId + "\n");
-    WriteFile(usb / "serial", serial + "\n");
+    // Each change is whole at once (a program may be looking meanwhile).
+    const auto put = [](const fs::path& file, const std::string& value) {
+      WriteFile(file.string() + ".new", value + "\n");
+      fs::rename(file.string() + ".new", file);
+    };
+    put(usb / "idVendor", vendorId);
+    put(usb / "idProduct", productId);
+    put(usb / "serial", serial);
     const fs::path byNumbers = root_ / "sys" / "dev" / "char" / numbers;
     fs::create_directories(byNumbers);
-    fs::remove(byNumbers / "device");
-    fs::create_symlink(tty, byNumbers / "device");
+    std::error_code ec;
+    if (fs::read_symlink(byNumbers / "device", ec) != tty) {
+      fs::remove(byNumbers / "device", ec);
+      fs::create_symlink(tty, byNumbers / "device");
+    }
   }
 
   static std::string NumbersOf(const std::string& devicePath) {
