@@ -159,14 +159,13 @@ bool ScriptController::ConnectionMade() const { return with_.manager.state().con
 //
 // A line without a command is an incomplete command. A command that could
 // not reach the device (no connection, a session being made again, a
-// serial device that went away and is waited for, a write the device did
-// not take) is counted instead: its text is fine, and one message per run
-// says why.
+// write the device did not take) is counted instead: its text is fine, and
+// one message per run says why.
 //
 // While a serial device that went away is waited for, commands are held in
 // order (and the runner with them, as they are not reported sent) until the
 // wait ends: with the device back they go out; with the connection closed,
-// or the run stopped, they are counted as not sent.
+// the run stopped or a CONNECT line reached, they are counted as not sent.
 void ScriptController::SendCommand(const Request& request) {
   if (with_.manager.WaitingForDevice() || !held_.empty()) {
     held_.push_back(request);
@@ -189,6 +188,7 @@ void ScriptController::ReleaseHeld() {
 
 void ScriptController::DropHeld() {
   for (const Request& request : held_) {
+    runner_.CommandSent();  // done with, so that the runner does not wait for it
     ++failedCommands_;
     if (++notSent_ == 1)
       Show(MakePrompt(m::kCommandNotSent, FormatMessage(m::kCommandNotSent.text, request.text), PromptIcon::Error));
@@ -294,6 +294,9 @@ void ScriptController::ScriptConnect(const Request& request) {
     runner_.Acknowledge(request.lParam, false);
     return;
   }
+  // Commands still held for a device that went away were meant for it, not
+  // for the new connection.
+  DropHeld();
   with_.manager.TearDown();
   ConnectionParameters& c = with_.connection;
   if (target.kind == ScriptConnect::Kind::TcpIp) {
