@@ -26,8 +26,7 @@
 #include <fstream>
 #include <thread>
 
-#include "connections/connection_manager.h"
-#include "connections/telnet_link.h"
+#include "connections/connection_stack.h"
 #include "tests/sim/sim_process.h"
 
 extern char** environ;
@@ -110,7 +109,7 @@ void Report(benchmark::State& state, size_t received, size_t corrupt, double sec
   state.counters["corrupt"] = static_cast<double>(corrupt);
 }
 
-// The connection manager with the real telnet link, as the program wires it.
+// The connection stack with the real telnet link, as the program wires it.
 struct Wiring {
   testing::TempDir dir;
   ProfileStore profile{dir / "Lintrova.conf"};
@@ -119,20 +118,15 @@ struct Wiring {
   RecordingPrompt prompt;
   RequestQueue requests;
   NoPassword password;
-  std::unique_ptr<ConnectionManager> manager;
-  std::unique_ptr<TelnetLink> link;
+  LastCommands lastCommands;
+  std::unique_ptr<ConnectionStack> stack;
+  ConnectionManager* manager = nullptr;
   explicit Wiring(TrafficSink& sink, int port) {
     parameters.address = kAddress;
     parameters.telnetPort = port;
-    manager = std::make_unique<ConnectionManager>(
-        parameters, ConnectionManager::Collaborators{profile, sink, status, prompt, requests});
-    link = std::make_unique<TelnetLink>(
-        parameters, TelnetLink::Collaborators{profile, sink, status, prompt, password, requests, manager->state()});
-    manager->SetSocketLink(link.get());
-  }
-  ~Wiring() {
-    manager->TearDown();
-    manager->SetSocketLink(nullptr);
+    stack = std::make_unique<ConnectionStack>(ConnectionStack::Collaborators{profile, parameters, sink, sink, status,
+                                                                             prompt, password, requests, lastCommands});
+    manager = &stack->manager();
   }
 };
 

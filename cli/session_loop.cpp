@@ -23,10 +23,8 @@
 #include "commands/command_entry.h"
 #include "commands/console_keys.h"
 #include "commands/shortcut_keys.h"
-#include "connections/connection_manager.h"
+#include "connections/connection_stack.h"
 #include "connections/serial_timing.h"
-#include "connections/telnet_link.h"
-#include "connections/usb_connection.h"
 
 namespace lintrova {
 namespace {
@@ -186,18 +184,12 @@ class Session {
         readerTraffic_(doc),
         // The serial listeners deliver on their own threads, like the socket
         // readers: their traffic wakes the loop.
-        manager_(app.connection, {app.profile(), readerTraffic_, status, app.prompt(), app.requests()}),
-        entry_(manager_, doc, app.prompt(), doc.lastCommands()),
-        keys_(app.profile(), entry_, manager_.state(), app.prompt()),
-        link_(app.connection,
-              {app.profile(), readerTraffic_, status, app.prompt(), passwordPrompt_, app.requests(), manager_.state()}),
-        usb_(app.connection, {app.profile(), readerTraffic_, status, app.prompt(), app.requests(), manager_.state()}) {
+        stack_({app.profile(), app.connection, readerTraffic_, doc, status, app.prompt(), passwordPrompt_,
+                app.requests(), doc.lastCommands()}) {
     entry_.SetCrToCrLf(app.settings.crToCrLf);
     // What could not go out is said where the user looks for trouble.
     entry_.SetNotSentHandler([](const std::string& text) { std::fprintf(stderr, "lintrova-cli: %s\n", text.c_str()); });
     doc.WatchDisconnectedFlag(manager_.state().disconnected);
-    manager_.SetSocketLink(&link_);
-    manager_.SetUsbLink(&usb_);
     link_.SetPopupsOff(app.commandLine.noPopup);
     if (options.script && scriptLog != nullptr)
       script_ = std::make_unique<ScriptConsole>(
@@ -205,11 +197,7 @@ class Session {
                                           app.requests(), app.profile(), [this](int kind) { manager_.Connect(kind); }},
           *options.script, options.report.value_or(std::string()));
   }
-  ~Session() {
-    manager_.TearDown();
-    manager_.SetSocketLink(nullptr);
-    manager_.SetUsbLink(nullptr);
-  }
+  ~Session() { manager_.TearDown(); }
 
   int Run() {
     Pipe wake, signals;
@@ -446,7 +434,7 @@ class Session {
       auto request = app_.requests().TryTake();
       if (!request) break;
       if (script_ && script_->HandleRequest(*request)) {
-      } else if (manager_.HandleRequest(*request) || entry_.HandleRequest(*request) || keys_.HandleRequest(*request)) {
+      } else if (stack_.HandleRequest(*request)) {
         if (request->message == UM_CONNECT) AfterConnect();
       } else if (request->message == UM_CONNECTION_SETUP && !script_) {
         // No dialog here: the message has been shown; the session ends.
@@ -556,12 +544,12 @@ class Session {
   const Clock::duration quiet_;
   CLintrovaDoc& doc_;
   WakingTrafficSink readerTraffic_;  // what the socket readers and serial listeners deliver
-  ConnectionManager manager_;
-  CommandEntry entry_;
-  ShortcutKeySender keys_;  // Ctrl/Shift+F1..F10 and --send-key
   ConsolePasswordPrompt passwordPrompt_{stderr};
-  TelnetLink link_;
-  UsbConnection usb_;
+  ConnectionStack stack_;
+  ConnectionManager& manager_ = stack_.manager();
+  CommandEntry& entry_ = stack_.entry();
+  ShortcutKeySender& keys_ = stack_.keys();  // Ctrl/Shift+F1..F10 and --send-key
+  TelnetLink& link_ = stack_.telnet();
   std::optional<Clock::time_point> deadline_;
   bool wasConnected_ = false;
   Clock::time_point connectedAt_{};

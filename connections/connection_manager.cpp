@@ -1,8 +1,10 @@
 #include "connections/connection_manager.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "settings/settings_table.h"
 #include "connections/messages.h"
@@ -34,6 +36,7 @@ ConnectionManager::ConnectionManager(ConnectionParameters& parameters, const Col
 }
 
 ConnectionManager::~ConnectionManager() {
+  returnWatch_.reset();  // its thread reads the fields below
   first_.Close();
   second_.Close();
   if (socket_) socket_->Close();
@@ -45,7 +48,10 @@ bool ConnectionManager::HandleRequest(const Request& request) {
   switch (request.message) {
     case UM_CONNECT: Connect(static_cast<int>(request.wParam)); return true;
     case UM_SERIAL_EVENT: OnSerialEvent(request.wParam, request.lParam); return true;
-    case UM_SERIAL_DEVICE_BACK: OnDeviceBack(); return true;
+    case UM_SERIAL_DEVICE_BACK:
+      if (request.lParam == kDeviceBack) OnDeviceBack();
+      if (request.lParam == kDeviceDifferent && returnWatch_) ShowDifferent(request.text);
+      return request.lParam != kDeviceWaitEnded;
     case UM_USB_EVENT:
       if (usb_ && usb_->HandleEvent(request)) MarkSessionEnd();
       return true;
@@ -107,6 +113,7 @@ const MessageText* ConnectionManager::OpenPort(CSerialWnd& port, const std::stri
   const bool toCommandSide = index == 0 && parameters_.type == CommType::RaruraRs232;
   port.SetDataHandler(
       [this, toCommandSide](const char* data, size_t length) {
+        lastSerialDelivery_ = std::chrono::steady_clock::now().time_since_epoch().count();
         if (toCommandSide) with_.traffic.EchoCommand(data, length);
         else with_.traffic.ShowResponse(data, length);
       },
@@ -114,7 +121,9 @@ const MessageText* ConnectionManager::OpenPort(CSerialWnd& port, const std::stri
   if (port.Open(name, &with_.requests, 0, index) != kSuccess) return &messages::kUnableToOpen;
   // Found now, while the device is there: udev removes a by-id link as soon
   // as its device goes, before the hang-up reaches this thread.
-  stableNames_[index == 0 ? 0 : 1] = StableSerialName(port.DevicePath(), deviceTree_);
+  const int slot = index == 0 ? 0 : 1;
+  stableNames_[slot] = StableSerialName(port.DevicePath(), deviceTree_);
+  identities_[slot] = IdentifyDevice(stableNames_[slot], deviceTree_);
   const LineSettings& l = parameters_.line;
   if (port.Setup(BaudRateOf(l), DataBitsFromIndex(l.dataBitsIndex), ParityFromIndex(l.parityIndex),
                  StopBitsFromIndex(l.stopBitsIndex)) != kSuccess)
@@ -219,61 +228,36 @@ bool ConnectionManager::WriteUsb(const char* data, size_t length) {
   return false;
 }
 
-// Serial data arrival on the caller's thread: read up to 129 bytes at a time
-// from the first port (and in Rarura from the second) while a read comes back
-// full. The first Rarura port is shown on the command side. While a port's
-// listener runs it records the data itself (see OpenPort); this path drains
-// the ports after the listeners have stopped, and takes requests posted by a
-// listener without a data handler.
+// A port event other than data (the listener reads and records the data
+// itself, see OpenPort): a line that hung up or failed ends the session or
+// starts the wait for the device.
 void ConnectionManager::OnSerialEvent(std::intptr_t wParam, std::intptr_t lParam) {
-  const uint32_t event = CSerialWnd::EventOf(wParam);
   const uint32_t errors = CSerialWnd::ErrorsOf(wParam);
   const bool rarura = parameters_.type == CommType::RaruraRs232;
   if (parameters_.type != CommType::Rs232 && !rarura) return;  // a late event of a closed port
-  if (event & kEventRxChar) {
-    for (int round = 0;; ++round) {
-      if (round == kMaxReadsPerEvent) {
-        with_.requests.Post(UM_SERIAL_EVENT, kEventRxChar, lParam);
-        return;
-      }
-      size_t got1 = 0, got2 = 0;
-      if (!ReadPort(first_, parameters_.comPort, rarura, got1)) return;
-      if (rarura && !ReadPort(second_, parameters_.comPort2, false, got2)) return;
-      if (got1 != kSerialReadSize && got2 != kSerialReadSize) break;
-    }
-  }
   if (errors & kLineIoError) {
     const bool second = lParam == 1;
     DeviceGone(second ? parameters_.comPort2 : parameters_.comPort, SystemError(EIO));
   }
 }
 
-bool ConnectionManager::ReadPort(CSerialWnd& port, const std::string& name, bool toCommandSide, size_t& got) {
-  got = 0;
-  if (!port.IsOpen()) return true;
-  char buffer[kSerialReadSize + 1];
-  if (const Error e = port.Read(buffer, kSerialReadSize, &got); e != kSuccess) {
-    DeviceGone(name, e);
-    return false;
-  }
-  if (got == 0) return true;
-  buffer[got] = '\0';
-  if (toCommandSide) with_.traffic.EchoCommand(buffer, got);
-  else with_.traffic.ShowResponse(buffer, got);
-  return true;
-}
-
+// The listeners go on reading while the ports are watched for quiet, so the
+// last bytes reach the record by the same path as every other byte; then
+// they stop.
 void ConnectionManager::DrainSerialPorts(uint32_t quietMs, uint32_t limitMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
+  const auto quiet = std::chrono::milliseconds(quietMs);
+  const auto started = Clock::now();
+  while (Clock::now() < deadline && (first_.IsOpen() || second_.IsOpen())) {
+    const auto last = std::max(started, Clock::time_point(Clock::duration(lastSerialDelivery_.load())));
+    const bool waiting =
+        (first_.IsOpen() && first_.InputQueued() > 0) || (second_.IsOpen() && second_.InputQueued() > 0);
+    if (!waiting && Clock::now() - last >= quiet) break;
+    std::this_thread::sleep_for(std::min<Clock::duration>(quiet, std::chrono::milliseconds(5)));
+  }
   for (CSerialWnd* port : {&first_, &second_})
     if (port->IsOpen()) port->StopListener();
-  while (std::chrono::steady_clock::now() < deadline && (first_.IsOpen() || second_.IsOpen())) {
-    OnSerialEvent(kEventRxChar, 0);
-    bool more = false;
-    for (CSerialWnd* port : {&first_, &second_})
-      if (port->IsOpen() && port->WaitEvent(quietMs) == kSuccess && (port->GetEventType() & kEventRxChar)) more = true;
-    if (!more) break;
-  }
 }
 
 // The adapter was unplugged or the line hung up. The ports are closed at
@@ -299,10 +283,15 @@ void ConnectionManager::DeviceGone(const std::string& portName, Error error) {
 void ConnectionManager::WaitForDevice(const std::string& portName) {
   returnPaths_.clear();
   const bool rarura = parameters_.type == CommType::RaruraRs232;
-  for (int i = 0; i < (rarura ? 2 : 1); ++i) returnPaths_.push_back(stableNames_[i]);
+  returnPorts_.clear();
+  for (int i = 0; i < (rarura ? 2 : 1); ++i) {
+    returnPaths_.push_back(stableNames_[i]);
+    returnPorts_.push_back(i == 0 ? parameters_.comPort : parameters_.comPort2);
+  }
   first_.Close();
   second_.Close();
   gapStart_ = std::chrono::steady_clock::now();
+  shownDifference_.clear();
   const std::string text = FormatMessage(messages::kStatusWaitingFor.text, portName);
   SetStatusAndTitle(text);
   with_.traffic.ShowMarker(text);
@@ -312,31 +301,73 @@ void ConnectionManager::WaitForDevice(const std::string& portName) {
 void ConnectionManager::WatchForReturn(bool lookAtOnce) {
   returnWatch_.reset();
   returnWatch_ = std::make_unique<DeviceReturnWatch>(
-      returnPaths_, [this] { with_.requests.Post(UM_SERIAL_DEVICE_BACK); }, lookAtOnce);
+      returnPaths_, [this] { with_.requests.Post(UM_SERIAL_DEVICE_BACK, 0, kDeviceBack); }, lookAtOnce,
+      [this](size_t index) { return Difference(index); },
+      [this](const std::string& text) {
+        Request r;
+        r.message = UM_SERIAL_DEVICE_BACK;
+        r.lParam = kDeviceDifferent;
+        r.text = text;
+        with_.requests.Post(std::move(r));
+      });
 }
 
-void ConnectionManager::StopWatching() { returnWatch_.reset(); }
+// A wait that ends for whatever reason says so, so that a script held
+// while the device was away goes on (and finds it back, or not).
+void ConnectionManager::StopWatching() {
+  if (!returnWatch_) return;
+  returnWatch_.reset();
+  with_.requests.Post(UM_SERIAL_DEVICE_BACK, 0, kDeviceWaitEnded);
+}
+
+std::string ConnectionManager::Difference(size_t index) const {
+  const std::string& path = returnPaths_[index];
+  const DeviceIdentity now = IdentifyDevice(path, deviceTree_);
+  if (!now.present) return {};  // nothing there yet: not back, nothing to say
+  const std::string difference = IdentityDifference(identities_[index], now);
+  if (difference.empty()) return {};
+  return DifferentDeviceText(path, difference, returnPorts_[index]);
+}
+
+void ConnectionManager::ShowDifferent(const std::string& text) {
+  if (text == shownDifference_) return;  // said once
+  shownDifference_ = text;
+  SetStatusAndTitle(text);
+  with_.traffic.ShowMarker(text);
+}
 
 void ConnectionManager::OnDeviceBack() {
   if (!returnWatch_) return;  // a late request after Disconnect or a new connect
-  StopWatching();
+  returnWatch_.reset();
+  // The identities of the devices that went away: opening records new ones.
+  const DeviceIdentity awayIdentities[2] = {identities_[0], identities_[1]};
   for (size_t i = 0; i < returnPaths_.size(); ++i) {
     CSerialWnd& port = i == 0 ? first_ : second_;
-    const MessageText* failed = OpenPort(port, returnPaths_[i], static_cast<std::intptr_t>(i));
+    // Looked at once more just before the open: another device may have
+    // taken the path since the watch looked.
+    const std::string different = Difference(i);
+    const MessageText* failed =
+        different.empty() ? OpenPort(port, returnPaths_[i], static_cast<std::intptr_t>(i)) : &messages::kUnableToOpen;
     if (!failed) continue;
     const std::string name = i == 0 ? parameters_.comPort : parameters_.comPort2;
     if (failed != &messages::kUnableToOpen) {
       // The device is back but refuses the line settings: waiting longer
       // would not help.
+      with_.requests.Post(UM_SERIAL_DEVICE_BACK, 0, kDeviceWaitEnded);
       FailSerial(*failed, name, FailureReason(*failed, port));
       return;
     }
-    // Gone again, or not yet ready: close what opened and keep waiting.
+    // Gone again, not yet ready, or another device: close what opened and
+    // keep waiting for the one that went away.
+    if (!different.empty()) ShowDifferent(different);
     first_.Close();
     second_.Close();
+    identities_[0] = awayIdentities[0];
+    identities_[1] = awayIdentities[1];
     WatchForReturn(false);
     return;
   }
+  with_.requests.Post(UM_SERIAL_DEVICE_BACK, 0, kDeviceWaitEnded);
   const double gap = std::chrono::duration<double>(std::chrono::steady_clock::now() - gapStart_).count();
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.1f", gap);

@@ -7,14 +7,16 @@
 // them from the front end's loop. The serial listener threads read the
 // ports and hand the bytes to the TrafficSink themselves, in 129-byte pieces
 // (so the sink must accept calls from other threads, as it does from the
-// socket readers); other port events and a hung-up line are posted. Traffic leaves only through the TrafficSink, the
-// status line and title through WindowStatus, messages through UserPrompt.
+// socket readers); that is the one way serial bytes arrive. Other port
+// events and a hung-up line are posted. Traffic leaves only through the TrafficSink, the status
+// line and title through WindowStatus, messages through UserPrompt.
 //
 // The TCP/IP and USB kinds plug in through SocketLink and UsbLink
 // (link_hooks.h); without them those kinds report that they are not
 // available.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +27,7 @@
 #include "settings/connection_parameters.h"
 #include "settings/connection_state.h"
 #include "commands/outgoing_link.h"
+#include "connections/device_identity.h"
 #include "connections/device_return_watch.h"
 #include "connections/link_hooks.h"
 #include "connections/serial_device_info.h"
@@ -39,6 +42,12 @@ namespace lintrova {
 
 struct MessageText;
 
+// The events of a wait for a serial device, all posted as
+// UM_SERIAL_DEVICE_BACK with one of these as lParam.
+inline constexpr std::intptr_t kDeviceBack = 0;       // the watch: the device is there again
+inline constexpr std::intptr_t kDeviceDifferent = 1;  // the watch: another device is there (text: the message)
+inline constexpr std::intptr_t kDeviceWaitEnded = 2;  // the manager: the wait is over, back or closed
+
 class ConnectionManager : public OutgoingLink {
  public:
   struct Collaborators {
@@ -49,10 +58,7 @@ class ConnectionManager : public OutgoingLink {
     RequestQueue& requests;  // the terminal view's queue
   };
 
-  // Reads per serial event before the rest is left to a new event, so that
-  // a flooding device never holds the window thread for long (bytes wait in
-  // the port meanwhile; nothing is lost).
-  static constexpr int kMaxReadsPerEvent = 256;
+  // The pieces in which the serial listeners hand bytes to the record.
   static constexpr size_t kSerialReadSize = 129;
 
   ConnectionManager(ConnectionParameters& parameters, const Collaborators& with,
@@ -62,23 +68,26 @@ class ConnectionManager : public OutgoingLink {
   ConnectionManager& operator=(const ConnectionManager&) = delete;
 
   // UM_CONNECT, UM_SERIAL_EVENT, UM_SERIAL_DEVICE_BACK, UM_USB_EVENT and
-  // UM_VIEW_NOTIFY (1, 512); false for any other request.
+  // UM_VIEW_NOTIFY (1, 512); false for any other request. The end of a
+  // wait (kDeviceWaitEnded) is left to others: a script held meanwhile
+  // takes it.
   bool HandleRequest(const Request& request);
 
   // Connects with the stored parameters (UM_CONNECT).
   void Connect(int kind);
-  // Serial data arrival (UM_SERIAL_EVENT).
+  // A serial port event (UM_SERIAL_EVENT): a hung-up line. Data never
+  // comes this way; the listeners record it themselves.
   void OnSerialEvent(std::intptr_t wParam, std::intptr_t lParam);
   // UM_VIEW_NOTIFY (1, 512): status "Disconnected", then teardown.
   void ShowDisconnectedAndTearDown();
   // Closes every connection and sets the disconnected flag. After
   // Disconnect the sockets close in order; otherwise they are reset.
   void TearDown();
-  // Before a final teardown (the program is told to stop): stops the serial
-  // listeners and reads what the ports still hold until both stay quiet for
-  // `quietMs`, at most `limitMs` in all, so no byte that reached the port is
-  // lost. Bytes still on their way through the kernel arrive within the
-  // quiet time.
+  // Before a final teardown (the program is told to stop): lets the serial
+  // listeners take what the ports still hold until both stay quiet for
+  // `quietMs`, at most `limitMs` in all, then stops them, so no byte that
+  // reached the port is lost. Bytes still on their way through the kernel
+  // arrive within the quiet time.
   void DrainSerialPorts(uint32_t quietMs = 50, uint32_t limitMs = 2000);
 
   // Menu commands and their enabling.
@@ -143,8 +152,11 @@ class ConnectionManager : public OutgoingLink {
   void StopWatching();
   // UM_SERIAL_DEVICE_BACK: reopen the ports and mark the gap.
   void OnDeviceBack();
+  // What differs between the device now at return path `index` and the one
+  // that went away; "" when it is the same one or none is there.
+  std::string Difference(size_t index) const;
+  void ShowDifferent(const std::string& text);
   std::string ConnectedText() const;
-  bool ReadPort(CSerialWnd& port, const std::string& name, bool toCommandSide, size_t& got);
   // The session's end marker in the panes, once.
   void MarkSessionEnd();
   bool WriteUsb(const char* data, size_t length);
@@ -159,6 +171,9 @@ class ConnectionManager : public OutgoingLink {
   SocketLink* socket_ = nullptr;
   UsbLink* usb_ = nullptr;
   uint64_t unwrittenBytes_ = 0;  // window thread only
+  // When a listener last handed bytes on (steady clock ticks; written by
+  // the listener threads, read by DrainSerialPorts).
+  std::atomic<std::chrono::steady_clock::rep> lastSerialDelivery_{0};
   // A session is open in the panes: its start was marked there, so the
   // teardown marks its end (window thread).
   bool sessionOpen_ = false;
@@ -169,8 +184,13 @@ class ConnectionManager : public OutgoingLink {
   // per port, and when the device went away.
   std::unique_ptr<DeviceReturnWatch> returnWatch_;
   std::vector<std::string> returnPaths_;
-  // The stable name of each port's device, found when it was opened.
+  std::vector<std::string> returnPorts_;  // the port names they stand for (read by the watch thread)
+  // The stable name of each port's device and the device's identity at
+  // that name, found when it was opened (window thread; the watch thread
+  // reads them only while the window thread waits in StopWatching).
   std::string stableNames_[2];
+  DeviceIdentity identities_[2];
+  std::string shownDifference_;  // the last "is now a different device" said in this wait
   std::chrono::steady_clock::time_point gapStart_;
 };
 

@@ -4,8 +4,12 @@
 
 namespace lintrova {
 
-DeviceReturnWatch::DeviceReturnWatch(std::vector<std::string> paths, std::function<void()> onBack, bool lookAtOnce)
-    : paths_(std::move(paths)), onBack_(std::move(onBack)) {
+DeviceReturnWatch::DeviceReturnWatch(std::vector<std::string> paths, std::function<void()> onBack, bool lookAtOnce,
+                                     Differs differs, OnDifferent onDifferent)
+    : paths_(std::move(paths)),
+      onBack_(std::move(onBack)),
+      differs_(std::move(differs)),
+      onDifferent_(std::move(onDifferent)) {
   thread_ = std::thread([this, lookAtOnce] { Run(lookAtOnce); });
 }
 
@@ -15,9 +19,20 @@ DeviceReturnWatch::~DeviceReturnWatch() {
   thread_.join();
 }
 
-bool DeviceReturnWatch::AllUsable() const {
-  for (const std::string& path : paths_)
-    if (CSerial::CheckPort(path) != 0) return false;
+// The identity is looked at before the port is opened: opening another
+// program's terminal, or raising DTR on a device that is not ours, is
+// already too much.
+bool DeviceReturnWatch::AllUsable() {
+  for (size_t i = 0; i < paths_.size(); ++i) {
+    if (differs_) {
+      if (const std::string reason = differs_(i); !reason.empty()) {
+        if (reason != reported_ && onDifferent_ && !stopping_) onDifferent_(reason);
+        reported_ = reason;
+        return false;
+      }
+    }
+    if (CSerial::CheckPort(paths_[i]) != 0) return false;
+  }
   return true;
 }
 

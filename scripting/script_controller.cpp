@@ -53,8 +53,8 @@ ScriptController::~ScriptController() {
 bool ScriptController::Start(const std::string& path, const ScriptFiles& files) {
   // A run that has just ended but whose end report is still queued is
   // finished now, so that its message and log are not lost.
-  if (!flags_.running && endPending_) Ended();
-  if (flags_.running) {
+  if (!flags_.running && endPending_ && !endAfterHeld_) Ended();
+  if (Running()) {
     Show(MakePrompt(messages::kScriptRunning, std::string(messages::kScriptRunning.text), PromptIcon::Warning));
     return false;
   }
@@ -72,6 +72,7 @@ bool ScriptController::Start(const std::string& path, const ScriptFiles& files) 
   scriptPath_ = path;
   failedCommands_ = 0;
   notSent_ = 0;
+  stopAsked_ = false;
   checks_.clear();
   startedAt_ = std::chrono::system_clock::now();
   endPending_ = true;
@@ -80,12 +81,13 @@ bool ScriptController::Start(const std::string& path, const ScriptFiles& files) 
 }
 
 bool ScriptController::StartLines(std::vector<std::string> lines) {
-  if (!flags_.running && endPending_) Ended();
-  if (flags_.running) return false;
+  if (!flags_.running && endPending_ && !endAfterHeld_) Ended();
+  if (Running()) return false;
   lines_ = std::move(lines);
   scriptPath_.clear();
   failedCommands_ = 0;
   notSent_ = 0;
+  stopAsked_ = false;
   checks_.clear();
   startedAt_ = std::chrono::system_clock::now();
   endPending_ = true;
@@ -103,7 +105,16 @@ bool ScriptController::HandleRequest(const Request& request) {
       return true;
     case UM_VIEW_NOTIFY:
       if (request.lParam != kNotifyStopScript) return false;
+      stopAsked_ = true;
       flags_.Set(flags_.running, false);
+      if (endAfterHeld_) {
+        endAfterHeld_ = false;
+        Ended();
+      }
+      return true;
+    case UM_SERIAL_DEVICE_BACK:
+      if (request.lParam != kDeviceWaitEnded) return false;
+      ReleaseHeld();
       return true;
     case WM_HOTKEY:
       if (!flags_.running) return false;
@@ -145,10 +156,44 @@ bool ScriptController::ConnectionMade() const { return with_.manager.state().con
 //
 // A line without a command is an incomplete command. A command that could
 // not reach the device (no connection, a session being made again, a
-// serial device that went away and is waited for, a write the device did
-// not take) is counted instead: its text is fine, and one message per run
-// says why.
+// write the device did not take) is counted instead: its text is fine, and
+// one message per run says why.
+//
+// While a serial device that went away is waited for, commands are held in
+// order (and the runner with them, as they are not reported sent) until the
+// wait ends: with the device back they go out; with the connection closed,
+// the run stopped or a CONNECT line reached, they are counted as not sent.
 void ScriptController::SendCommand(const Request& request) {
+  if (with_.manager.WaitingForDevice() || !held_.empty()) {
+    held_.push_back(request);
+    return;
+  }
+  SendNow(request);
+}
+
+void ScriptController::ReleaseHeld() {
+  while (!held_.empty() && !with_.manager.WaitingForDevice()) {
+    const Request next = std::move(held_.front());
+    held_.pop_front();
+    SendNow(next);
+  }
+  if (held_.empty() && endAfterHeld_) {
+    endAfterHeld_ = false;
+    Ended();
+  }
+}
+
+void ScriptController::DropHeld() {
+  for (const Request& request : held_) {
+    runner_.CommandSent();  // done with, so that the runner does not wait for it
+    ++failedCommands_;
+    if (++notSent_ == 1)
+      Show(MakePrompt(m::kCommandNotSent, FormatMessage(m::kCommandNotSent.text, request.text), PromptIcon::Error));
+  }
+  held_.clear();
+}
+
+void ScriptController::SendNow(const Request& request) {
   answers_.NewCommand();
   const auto equals = request.text.find('=');
   const std::string_view command =
@@ -212,7 +257,14 @@ void ScriptController::Act(const Request& request) {
       break;
     }
     case kScriptEnded:
-      if (endPending_ && request.lParam == runner_.RunId()) Ended();
+      if (!endPending_ || request.lParam != runner_.RunId()) break;
+      // The runner's last commands may still be held for a device that is
+      // away: the run ends when they have gone, or when it is stopped.
+      if (!held_.empty() && !stopAsked_) {
+        endAfterHeld_ = true;
+        break;
+      }
+      Ended();
       break;
     default: break;
   }
@@ -237,6 +289,9 @@ void ScriptController::ScriptConnect(const Request& request) {
     runner_.Acknowledge(request.lParam, false);
     return;
   }
+  // Commands still held for a device that went away were meant for it, not
+  // for the new connection.
+  DropHeld();
   with_.manager.TearDown();
   ConnectionParameters& c = with_.connection;
   if (target.kind == ScriptConnect::Kind::TcpIp) {
@@ -260,6 +315,7 @@ void ScriptController::ScriptConnect(const Request& request) {
 void ScriptController::Ended() {
   endPending_ = false;
   const ScriptRunner::Result result = runner_.Join();
+  DropHeld();  // the run ended while the device was away
   checks_ = result.checks;
   lastOutcome_ = result.outcome;
   if (notSent_ > 0) Echo(FormatMessage(m::kEchoNotSent, std::to_string(notSent_)));

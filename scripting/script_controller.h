@@ -14,6 +14,7 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -73,7 +74,9 @@ class ScriptController final : private ScriptRunnerHost {
   void Pause();
   void SingleStep();
   void Stop();
-  bool Running() const { return flags_.running; }
+  // A run whose last commands are held for a serial device that is away
+  // is still running.
+  bool Running() const { return flags_.running || endAfterHeld_; }
   bool Paused() const { return flags_.paused; }
   bool Stepping() const { return flags_.singleStep; }
 
@@ -100,6 +103,11 @@ class ScriptController final : private ScriptRunnerHost {
   bool ConnectionMade() const override;
 
   void SendCommand(const Request& request);
+  void SendNow(const Request& request);
+  // Commands held while the device was away: sent once the wait is over,
+  // or counted as not sent when the run ends first.
+  void ReleaseHeld();
+  void DropHeld();
   void Act(const Request& request);
   void ScriptConnect(const Request& request);
   bool OpenLog(const std::string& line, bool raw);
@@ -118,6 +126,9 @@ class ScriptController final : private ScriptRunnerHost {
   bool endPending_ = false;  // a run was started and its end not taken yet
   int failedCommands_ = 0;
   int notSent_ = 0;
+  bool endAfterHeld_ = false;  // the runner has ended; the run ends when held_ has gone
+  bool stopAsked_ = false;     // Stop came in this run
+  std::deque<Request> held_;   // commands held while a serial device is waited for (window thread)
   ScriptOutcome lastOutcome_ = ScriptOutcome::Completed;
   std::vector<ScriptCheck> checks_;
   std::chrono::system_clock::time_point startedAt_{};

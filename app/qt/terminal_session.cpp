@@ -48,12 +48,9 @@ TerminalSession::TerminalSession(CLintrovaApp& app, CMainFrame& frame)
       frame_(frame),
       doc_(app.settings, DocumentFlags::From(app.commandLine), frame.panes()),
       commands_(doc_),
-      manager_(app.connection, {app.profile(), doc_, frame, app.prompt(), app.requests()}),
-      entry_(manager_, doc_, app.prompt(), doc_.lastCommands()),
-      keys_(app.profile(), entry_, manager_.state(), app.prompt()),
       password_(app.prompt(), &frame),
-      telnet_(app.connection, {app.profile(), doc_, frame, app.prompt(), password_, app.requests(), manager_.state()}),
-      usb_(app.connection, {app.profile(), doc_, frame, app.prompt(), app.requests(), manager_.state()}),
+      stack_({app.profile(), app.connection, doc_, doc_, frame, app.prompt(), password_, app.requests(),
+              doc_.lastCommands()}),
       scriptLog_([this] { return capture_.get(); }),
       script_({app.connection, manager_, entry_, doc_, app.settings, scriptLog_, app.prompt(), app.requests(),
                app.profile(), [this](int kind) {
@@ -62,8 +59,6 @@ TerminalSession::TerminalSession(CLintrovaApp& app, CMainFrame& frame)
   doc_.WatchDisconnectedFlag(manager_.state().disconnected);
   doc_.SetWindowStatus(&frame);
   doc_.SetConnection(app.connection);
-  manager_.SetSocketLink(&telnet_);
-  manager_.SetUsbLink(&usb_);
   telnet_.SetPopupsOff(app.commandLine.noPopup);
 
   frame.AttachDocument(&commands_);
@@ -120,8 +115,6 @@ void TerminalSession::AttachCapture() {
 TerminalSession::~TerminalSession() {
   // The readers and listeners stop before the document they write to goes.
   manager_.TearDown();
-  manager_.SetSocketLink(nullptr);
-  manager_.SetUsbLink(nullptr);
   manager_.state().connectionMade = false;
   doc_.SetRecordJournal(nullptr);
 }

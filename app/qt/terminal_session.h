@@ -1,5 +1,6 @@
 // The terminal view's work behind the main window: it owns the document, the
-// connection (serial ports, telnet sockets and the USB device manager), command entry and the
+// connection stack (serial ports, telnet sockets, the USB device manager,
+// command entry and shortcut keys; connections/connection_stack.h) and the
 // windows that set a connection up. It answers the terminal view's requests
 // on the window thread (connect, serial data, disconnect, the set-up dialog,
 // Set Com Port, the connection time-out window, scripts), takes what is
@@ -20,10 +21,8 @@
 #include "commands/command_entry.h"
 #include "commands/shortcut_keys.h"
 #include "commands/terminal_input.h"
-#include "connections/connection_manager.h"
+#include "connections/connection_stack.h"
 #include "connections/qt/qt_password_prompt.h"
-#include "connections/telnet_link.h"
-#include "connections/usb_connection.h"
 #include "capture/log_file.h"
 #include "scripting/script_controller.h"
 #include "scripting/script_log.h"
@@ -85,12 +84,13 @@ class TerminalSession final : public QObject, public TerminalInput {
   CMainFrame& frame_;
   CLintrovaDoc doc_;
   DocumentCommandsOfDoc commands_;
-  ConnectionManager manager_;
-  CommandEntry entry_;
-  ShortcutKeySender keys_;
   QtPasswordPrompt password_;
-  TelnetLink telnet_;
-  UsbConnection usb_;
+  ConnectionStack stack_;  // the connection, command entry and shortcut keys
+  ConnectionManager& manager_ = stack_.manager();
+  CommandEntry& entry_ = stack_.entry();
+  ShortcutKeySender& keys_ = stack_.keys();
+  TelnetLink& telnet_ = stack_.telnet();
+  UsbConnection& usb_ = stack_.usb();
   WindowScriptLog scriptLog_;  // the Log to File dialog's log, through capture_
   ScriptController script_;    // after the connection: its runner stops first
   QPointer<CDialogSetComPort> setComPort_;

@@ -263,6 +263,56 @@ TEST_F(LintrovaCliSerial, AnUnpluggedDeviceIsWaitedForAndTheSessionGoesOnWhenItI
   EXPECT_TRUE(one < two && two < late && late != std::string::npos) << traffic;
 }
 
+// A script run on a device that is pulled: its commands are held (not
+// failed one by one) while the device is waited for, and go out in order
+// when it is back; the run then succeeds. Ended while the device is still
+// away, the run says how many commands did not go.
+class LintrovaCliHeldScript : public LintrovaCliSerial {
+ protected:
+  // The run sends "one", then "two" and "three" 3 s apart (the last WAIT
+  // holds for every command); the adapter is pulled as soon as "one"
+  // arrives, so "two" finds it away and the run waits on it.
+  void StartAndPull() {
+    adapter_ = std::make_unique<PseudoTerminal>();
+    std::filesystem::create_symlink(adapter_->SlavePath(), link_);
+    testing::WriteFile(profilePath_, "[Ports]\nCOM8=" + link_.string() + "\n");
+    testing::WriteFile(script_, "BEGIN\nQIRC=one\\r\nWAIT=3000\nQIRC=two\\r\nQIRC=three\\r\nEND\n");
+    cli_ = std::make_unique<RunningCli>(std::vector<std::string>{"--script", script_.string(), "/COM8,9600,N,8,1,N"},
+                                        profilePath_);
+    cli_->CloseInput();
+    ASSERT_EQ(adapter_->Receive(4), "one\r");
+    adapter_.reset();  // pulled
+    std::filesystem::remove(link_);
+    ASSERT_TRUE(cli_->ErrorShows("lintrova-cli: Waiting for COM8...")) << cli_->Err();
+    // Past the script's WAIT: "two" is due and held.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+  }
+  const std::filesystem::path link_ = dir_ / "usb-Quoril_USB_Serial_A10K3-if00-port0";
+  const std::filesystem::path script_ = dir_ / "script.txt";
+  std::unique_ptr<PseudoTerminal> adapter_;
+  std::unique_ptr<RunningCli> cli_;
+};
+
+TEST_F(LintrovaCliHeldScript, TheRunGoesOnWhenTheDeviceIsBack) {
+  StartAndPull();
+  ASSERT_TRUE(cli_->ErrorShows("Waiting for COM8..."));
+  ASSERT_EQ(cli_->Err().find("not sent"), std::string::npos) << "held, not failed: " << cli_->Err();
+  PseudoTerminal back;
+  std::filesystem::create_symlink(back.SlavePath(), link_);
+  EXPECT_EQ(back.Receive(10, std::chrono::seconds(20)), "two\rthree\r");
+  EXPECT_EQ(cli_->WaitAtMost(std::chrono::seconds(20)), 0) << cli_->Err();
+  EXPECT_EQ(cli_->Err().find("could not be sent"), std::string::npos) << cli_->Err();
+  EXPECT_EQ(cli_->Err().find("not sent"), std::string::npos) << cli_->Err();
+}
+
+TEST_F(LintrovaCliHeldScript, EndedWhileTheDeviceIsAwayTheRunReportsWhatWasNotSent) {
+  StartAndPull();
+  cli_->Signal(SIGINT);
+  EXPECT_EQ(cli_->WaitAtMost(std::chrono::seconds(20)), 130) << cli_->Err();
+  EXPECT_NE(cli_->Err().find("lintrova-cli: 1 of the run's commands could not be sent"), std::string::npos)
+      << cli_->Err();
+}
+
 // A line typed while the device is away is not sent, and the record says so.
 TEST_F(LintrovaCliSerial, ALineTypedWhileTheDeviceIsAwayIsRecordedAsNotSent) {
   const auto link = dir_ / "usb-Quoril_USB_Serial_A10K3-if00-port0";

@@ -17,14 +17,11 @@ using testing::TrafficCall;
 
 class CommandEntryTest : public testing::ConnectionFixture {
  protected:
-  CommandEntryTest() : entry_(*manager_, traffic_, prompt_, lastCommands_) {}
-  bool Handle(const Request& r) override { return manager_->HandleRequest(r) || entry_.HandleRequest(r); }
   void TypeText(const std::string& text) {
     for (char c : text) entry_.TypeChar(c);
   }
 
-  LastCommands lastCommands_;
-  CommandEntry entry_;
+  CommandEntry& entry_ = stack_->entry();
 };
 
 TEST_F(CommandEntryTest, CommandStringEscapesBecomeBytes) {

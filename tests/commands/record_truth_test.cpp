@@ -14,10 +14,10 @@
 #include <memory>
 #include <thread>
 
-#include "commands/command_entry.h"
-#include "connections/connection_manager.h"
+#include "connections/connection_stack.h"
 #include "tests/support/fake_serial_timing.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/recording_password_prompt.h"
 #include "tests/support/recording_traffic.h"
 #include "tests/support/temp_dir.h"
 #include "tests/traffic/recorders.h"
@@ -71,8 +71,8 @@ class RecordTruthTest : public ::testing::Test {
       : profile_(dir_ / "Lintrova.conf"),
         device_(std::make_unique<testing::PseudoTerminal>()),
         doc_(settings_, {}, panes_),
-        manager_(parameters_, {profile_, doc_, status_, prompt_, requests_}, timing_),
-        entry_(manager_, doc_, prompt_, doc_.lastCommands()) {
+        stack_({profile_, parameters_, doc_, doc_, status_, prompt_, passwords_, requests_, doc_.lastCommands()},
+               timing_) {
     profile_.Write("Ports", "COM5", device_->SlavePath());
     parameters_.comPort = "COM5";
     doc_.WatchDisconnectedFlag(manager_.state().disconnected);
@@ -124,8 +124,10 @@ class RecordTruthTest : public ::testing::Test {
   RecordingPrompt prompt_;
   RequestQueue requests_;
   testing::FakeSerialTiming timing_;
-  ConnectionManager manager_;
-  CommandEntry entry_;
+  testing::RecordingPasswordPrompt passwords_;
+  ConnectionStack stack_;
+  ConnectionManager& manager_ = stack_.manager();
+  CommandEntry& entry_ = stack_.entry();
   std::vector<std::string> notSent_;
 };
 

@@ -129,13 +129,7 @@ TEST(ShortcutKeyRules, ConsoleFunctionKeySequences) {
 
 class ShortcutSendTest : public testing::ConnectionFixture {
  protected:
-  ShortcutSendTest()
-      : entry_(*manager_, traffic_, prompt_, lastCommands_),
-        keys_(profile_, entry_, manager_->state(), prompt_),
-        hex_(profile_, entry_, manager_->state()) {}
-  bool Handle(const Request& r) override {
-    return manager_->HandleRequest(r) || keys_.HandleRequest(r) || entry_.HandleRequest(r);
-  }
+  ShortcutSendTest() : hex_(profile_, entry_, manager_->state()) {}
   std::vector<std::string> Shown() const {
     std::vector<std::string> texts;
     for (const PromptMessage& m : prompt_.Messages()) texts.push_back(m.text);
@@ -159,9 +153,8 @@ class ShortcutSendTest : public testing::ConnectionFixture {
     return sent && *sent;
   }
 
-  LastCommands lastCommands_;
-  CommandEntry entry_;
-  ShortcutKeySender keys_;
+  CommandEntry& entry_ = stack_->entry();
+  ShortcutKeySender& keys_ = stack_->keys();
   HexStrings hex_;
 };
 

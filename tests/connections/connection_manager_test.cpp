@@ -161,16 +161,17 @@ TEST_F(ConnectionManagerTest, TheListenerRecordsABurstIn129BytePiecesWithoutTheW
   EXPECT_FALSE(requests_.TryTake()) << "nothing for the window thread to do";
 }
 
-TEST_F(ConnectionManagerTest, ABurstLeftInThePortIsDrainedIn129ByteReads) {
+// At the end of a session what the port still holds reaches the record,
+// by the listener like every other byte, before the port closes.
+TEST_F(ConnectionManagerTest, ABurstLeftInThePortIsDeliveredBeforeThePortCloses) {
   ConnectRs232();
-  manager_->FirstPort().StopListener();
   std::string burst;
   for (int i = 0; i < 300; ++i) burst += static_cast<char>('A' + i % 26);
   device1_->Send(burst);
-  ASSERT_TRUE(testing::WaitFor([&] { return manager_->FirstPort().InputQueued() == 300; }));
   manager_->DrainSerialPorts();
-  EXPECT_EQ(traffic_.Sizes(TrafficCall::Response), (std::vector<size_t>{129, 129, 42}));
+  manager_->TearDown();
   EXPECT_EQ(traffic_.Joined(TrafficCall::Response), burst);
+  for (size_t size : traffic_.Sizes(TrafficCall::Response)) EXPECT_LE(size, ConnectionManager::kSerialReadSize);
 }
 
 TEST_F(ConnectionManagerTest, RaruraShowsTheFirstPortAsCommandsAndTheSecondAsResponses) {
@@ -182,26 +183,20 @@ TEST_F(ConnectionManagerTest, RaruraShowsTheFirstPortAsCommandsAndTheSecondAsRes
   }));
 }
 
-TEST_F(ConnectionManagerTest, AFloodIsReadInBoundedStepsWithoutLoss) {
+// A flood reaches the record whole through the listener alone: the window
+// thread reads nothing, so it is never held by a flooding device.
+TEST_F(ConnectionManagerTest, AFloodArrivesWholeWithoutTheWindowThread) {
   ConnectRs232();
   const size_t total = 1 << 20;
   std::string data(total, '\0');
   for (size_t i = 0; i < total; ++i) data[i] = static_cast<char>(i * 7);
   std::thread device([&] { device1_->Send(data); });
-  size_t longestStep = 0;
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        const size_t before = traffic_.Joined(TrafficCall::Response).size();
-        if (auto r = requests_.TryTake()) {
-          manager_->HandleRequest(*r);
-          longestStep = std::max(longestStep, traffic_.Joined(TrafficCall::Response).size() - before);
-        }
-        return traffic_.Joined(TrafficCall::Response).size() >= total;
-      },
-      std::chrono::seconds(30)));
+  const bool whole = testing::WaitFor([&] { return traffic_.Joined(TrafficCall::Response).size() >= total; },
+                                      std::chrono::seconds(30));
   device.join();
+  ASSERT_TRUE(whole);
   EXPECT_EQ(traffic_.Joined(TrafficCall::Response), data);
-  EXPECT_LE(longestStep, ConnectionManager::kMaxReadsPerEvent * ConnectionManager::kSerialReadSize);
+  EXPECT_FALSE(requests_.TryTake()) << "nothing for the window thread to do";
 }
 
 TEST_F(ConnectionManagerTest, DisconnectAndReconnectFollowTheirEnablingRules) {
@@ -328,10 +323,11 @@ TEST_F(ConnectionManagerTest, WriteBytesDispatchesToTheSocketAndUsbLinks) {
   manager_->Connect(4);
   EXPECT_TRUE(manager_->WriteBytes("usb", 3));
   EXPECT_EQ(usb.written, (std::vector<std::string>{"usb"}));
-  manager_.reset();  // it closes the links on its way out
+  stack_.reset();  // it closes the links on its way out
 }
 
 TEST_F(ConnectionManagerTest, KindsWithoutTheirLinkSayTheyAreNotAvailable) {
+  manager_->SetSocketLink(nullptr);  // a manager built without the telnet link
   manager_->Connect(3);
   ASSERT_EQ(prompt_.Messages().size(), 1u);
   EXPECT_EQ(prompt_.Messages()[0].text, "Rarura TCP/IP connections are not available in this program.");

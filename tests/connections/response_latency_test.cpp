@@ -9,9 +9,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "commands/command_entry.h"
-#include "connections/connection_manager.h"
-#include "connections/telnet_link.h"
+#include "connections/connection_stack.h"
 #include "tests/sim/sim_process.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/recording_password_prompt.h"
@@ -32,14 +30,7 @@ constexpr int kCommands = 5;
 
 class ResponseLatencyTest : public ::testing::Test {
  protected:
-  ResponseLatencyTest()
-      : profile_(dir_ / "Lintrova.conf"),
-        doc_(settings_, {}, panes_),
-        entry_(manager_, doc_, prompt_, doc_.lastCommands()) {}
-  ~ResponseLatencyTest() override {
-    manager_.TearDown();
-    manager_.SetSocketLink(nullptr);
-  }
+  ResponseLatencyTest() : profile_(dir_ / "Lintrova.conf"), doc_(settings_, {}, panes_) {}
 
   // Chunks whose text holds `text`.
   bool ResponseShows(const std::string& text) {
@@ -60,11 +51,10 @@ class ResponseLatencyTest : public ::testing::Test {
   RecordingPrompt prompt_;
   RequestQueue requests_;
   testing::RecordingPasswordPrompt passwords_;
-  ConnectionManager manager_{parameters_,
-                             ConnectionManager::Collaborators{profile_, doc_, status_, prompt_, requests_}};
-  TelnetLink link_{parameters_, TelnetLink::Collaborators{profile_, doc_, status_, prompt_, passwords_, requests_,
-                                                          manager_.state()}};
-  CommandEntry entry_;
+  ConnectionStack stack_{
+      {profile_, parameters_, doc_, doc_, status_, prompt_, passwords_, requests_, doc_.lastCommands()}};
+  ConnectionManager& manager_ = stack_.manager();
+  CommandEntry& entry_ = stack_.entry();
 };
 
 TEST_F(ResponseLatencyTest, RecordedLatencyMatchesTheDevicesReplyDelay) {
@@ -74,7 +64,6 @@ TEST_F(ResponseLatencyTest, RecordedLatencyMatchesTheDevicesReplyDelay) {
   settings_.chunkTiming = true;
   doc_.WatchDisconnectedFlag(manager_.state().disconnected);
   doc_.SetWindowStatus(&status_);
-  manager_.SetSocketLink(&link_);
   parameters_.address = "127.0.0.1";
   parameters_.telnetPort = sim.Port("telnet");
   manager_.Connect(static_cast<int>(CommType::TcpIp));

@@ -8,11 +8,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "connections/messages.h"
 #include "connections/serial_baud_rate.h"
 #include "tests/support/connection_fixture.h"
+#include "tests/support/fake_serial_sysfs.h"
 
 namespace lintrova {
 namespace {
@@ -36,6 +38,24 @@ class SerialReconnectTest : public testing::ConnectionFixture {
 
   bool StatusIs(const std::string& text) {
     return PumpUntil([&] { return status_.Status() == text; });
+  }
+
+  // A new pseudo-terminal with the number that `path` had: the kernel gives
+  // out the lowest free number. Null when another program took it first.
+  static std::unique_ptr<testing::PseudoTerminal> TerminalAt(const std::string& path) {
+    testing::WaitFor([&] { return !fs::exists(path); });
+    std::vector<std::unique_ptr<testing::PseudoTerminal>> lower;
+    for (int i = 0; i < 64; ++i) {
+      auto next = std::make_unique<testing::PseudoTerminal>();
+      if (next->SlavePath() == path) return next;
+      lower.push_back(std::move(next));
+    }
+    return nullptr;
+  }
+
+  size_t MarkersWith(const std::string& text) {
+    const auto markers = traffic_.Markers();
+    return static_cast<size_t>(std::count(markers.begin(), markers.end(), text));
   }
 
   const fs::path byId_ = dir_ / "by-id";
@@ -102,6 +122,74 @@ TEST_F(SerialReconnectTest, APortWithoutAStableNameIsWaitedForAtItsPath) {
   ASSERT_TRUE(StatusIs("Connected to COM5 @9600-N-8-1"));
   replugged.Send("x");
   EXPECT_TRUE(PumpUntil([&] { return traffic_.Joined(TrafficCall::Response) == "x"; }));
+}
+
+// A USB adapter without a by-id name (COM5 names its node directly) comes
+// back under the same numbers; sysfs tells whether it is the same adapter.
+// The test's sysfs gives the pseudo-terminal's numbers a USB identity, and
+// a new terminal that gets the same number plays the node coming back.
+TEST_F(SerialReconnectTest, ThePathIsReopenedOnlyWhenTheSameDeviceIsBackThere) {
+  testing::FakeSerialSysfs sysfs(dir_.path());
+  const std::string path = device1_->SlavePath();
+  const std::string numbers = testing::FakeSerialSysfs::NumbersOf(path);
+  sysfs.SetUsbIdentity(numbers, "1-2", "0403", "6001", "A10K3");
+  ConnectRs232();
+  device1_->Unplug();
+  ASSERT_TRUE(StatusIs("Waiting for COM5..."));
+  // Another adapter is plugged in and gets the node.
+  sysfs.SetUsbIdentity(numbers, "1-2", "0403", "6001", "B20X9");
+  auto other = TerminalAt(path);
+  if (!other) GTEST_SKIP() << "another program took " << path << " first";
+  const std::string refused = path +
+                              " is now a different device (USB 0403:6001 serial B20X9 instead of USB 0403:6001 serial "
+                              "A10K3); still waiting for COM5...";
+  ASSERT_TRUE(StatusIs(refused)) << status_.Status();
+  // Said once, however often the watch looks again (it looks every
+  // kRecheck), and the other device is left alone.
+  PumpUntil([] { return false; }, 3 * DeviceReturnWatch::kRecheck);
+  EXPECT_EQ(MarkersWith(refused), 1u);
+  EXPECT_TRUE(manager_->WaitingForDevice());
+  EXPECT_FALSE(manager_->FirstPort().IsOpen());
+  EXPECT_FALSE(manager_->WriteBytes("POWR0\r", 6));
+  EXPECT_EQ(other->ReceiveAvailable(), "");
+  EXPECT_TRUE(prompt_.Messages().empty());
+
+  // The first adapter is back, under the same numbers.
+  sysfs.SetUsbIdentity(numbers, "1-2", "0403", "6001", "A10K3");
+  ASSERT_TRUE(StatusIs("Connected to COM5 @9600-N-8-1")) << status_.Status();
+  ASSERT_TRUE(manager_->WriteBytes("POWR1\r", 6));
+  EXPECT_EQ(other->Receive(6), "POWR1\r");
+  const auto markers = traffic_.Markers();
+  ASSERT_EQ(markers.size(), 4u) << ::testing::PrintToString(markers);
+  EXPECT_EQ(markers[1], "Waiting for COM5...");
+  EXPECT_EQ(markers[2], refused);
+  EXPECT_EQ(markers[3].rfind("Connected to COM5 @9600-N-8-1 again after a gap of ", 0), 0u) << markers[3];
+}
+
+// /dev/pts/N without a device behind it in sysfs: a pseudo-terminal whose
+// other side has closed never comes back, so the next terminal that gets
+// its number (another program's) is never taken for it.
+TEST_F(SerialReconnectTest, APseudoTerminalNumberGivenToANewTerminalIsNeverReopened) {
+  const std::string path = device1_->SlavePath();
+  ConnectRs232();
+  device1_->Unplug();
+  ASSERT_TRUE(StatusIs("Waiting for COM5..."));
+  auto stranger = TerminalAt(path);
+  if (!stranger) GTEST_SKIP() << "another program took " << path << " first";
+  const std::string refused = path +
+                              " is now a different device (a new pseudo-terminal: a pseudo-terminal that has "
+                              "closed does not come back); still waiting for COM5...";
+  ASSERT_TRUE(StatusIs(refused)) << status_.Status();
+  PumpUntil([] { return false; }, 3 * DeviceReturnWatch::kRecheck);
+  EXPECT_EQ(MarkersWith(refused), 1u);
+  EXPECT_TRUE(manager_->WaitingForDevice());
+  EXPECT_FALSE(manager_->WriteBytes("POWR0\r", 6));
+  EXPECT_EQ(stranger->ReceiveAvailable(), "");
+  // Disconnect still ends the wait.
+  manager_->Disconnect();
+  PumpPending();
+  EXPECT_FALSE(manager_->WaitingForDevice());
+  EXPECT_EQ(status_.Status(), "Disconnected");
 }
 
 TEST_F(SerialReconnectTest, DisconnectEndsTheWait) {

@@ -10,8 +10,7 @@
 #include <thread>
 
 #include "settings/settings_table.h"
-#include "connections/connection_manager.h"
-#include "connections/telnet_link.h"
+#include "connections/connection_stack.h"
 #include "connections/telnet_messages.h"
 #include "tests/sim/sim_process.h"
 #include "tests/support/loopback_peers.h"
@@ -47,16 +46,10 @@ class TelnetLinkTest : public ::testing::Test {
  protected:
   TelnetLinkTest() : profile_(dir_ / "Lintrova.conf") {
     parameters_.address = kAddress;
-    manager_ = std::make_unique<ConnectionManager>(
-        parameters_, ConnectionManager::Collaborators{profile_, traffic_, status_, prompt_, requests_});
-    link_ = std::make_unique<TelnetLink>(
-        parameters_,
-        TelnetLink::Collaborators{profile_, traffic_, status_, prompt_, passwords_, requests_, manager_->state()});
-    manager_->SetSocketLink(link_.get());
-  }
-  ~TelnetLinkTest() override {
-    manager_->TearDown();
-    manager_->SetSocketLink(nullptr);
+    stack_ = std::make_unique<ConnectionStack>(ConnectionStack::Collaborators{
+        profile_, parameters_, traffic_, traffic_, status_, prompt_, passwords_, requests_, lastCommands_});
+    manager_ = &stack_->manager();
+    link_ = &stack_->telnet();
   }
 
   void Connect(CommType kind, int port, int raruraPort = 0) {
@@ -107,8 +100,10 @@ class TelnetLinkTest : public ::testing::Test {
   RequestQueue requests_;
   testing::RecordingPasswordPrompt passwords_;
   std::vector<unsigned> handled_;
-  std::unique_ptr<ConnectionManager> manager_;
-  std::unique_ptr<TelnetLink> link_;
+  LastCommands lastCommands_;
+  std::unique_ptr<ConnectionStack> stack_;
+  ConnectionManager* manager_ = nullptr;  // the stack's
+  TelnetLink* link_ = nullptr;            // the stack's
 };
 
 TEST_F(TelnetLinkTest, PasswordPromptIsAnsweredFromTheWindowAndNeverShown) {
@@ -332,7 +327,7 @@ TEST_F(TelnetLinkTest, RaruraLosesNoneOfTheFirstPortsFirstBytes) {
   ASSERT_TRUE(manager_->state().connectionMade);
   EXPECT_TRUE(WaitFor([&] { return traffic_.Joined(TrafficCall::Command).find("POWR1") != std::string::npos; }));
   manager_->TearDown();
-  manager_->SetSocketLink(link_.get());
+  manager_->SetSocketLink(link_);
   traffic_.beforeEcho = nullptr;
   EXPECT_EQ(whileDisconnected, 0);
 }
@@ -532,9 +527,9 @@ TEST_F(TelnetLinkTest, ARaruraDeviceThatDiesGivesOneMessageAfterTheStatus) {
   auto sim = std::make_unique<SimProcess>(SimArgs({"--rarura-interval", "20"}));
   ASSERT_TRUE(sim->Ready());
   StatusAwarePrompt prompt(status_);
-  ConnectionManager manager(parameters_, {profile_, traffic_, status_, prompt, requests_});
-  TelnetLink link(parameters_, {profile_, traffic_, status_, prompt, passwords_, requests_, manager.state()});
-  manager.SetSocketLink(&link);
+  ConnectionStack stack(
+      {profile_, parameters_, traffic_, traffic_, status_, prompt, passwords_, requests_, lastCommands_});
+  ConnectionManager& manager = stack.manager();
   parameters_.telnetPort = sim->Port("rarura port 1");
   parameters_.raruraTelnetPort = sim->Port("rarura port 2");
   manager.Connect(static_cast<int>(CommType::RaruraTcpIp));
@@ -561,8 +556,6 @@ TEST_F(TelnetLinkTest, ARaruraDeviceThatDiesGivesOneMessageAfterTheStatus) {
   EXPECT_FALSE(manager.state().reader1Running);
   EXPECT_FALSE(manager.state().reader2Running);
   EXPECT_NE(traffic_.Joined(TrafficCall::Command).find("POWR1"), std::string::npos) << "the traffic stays";
-  manager.TearDown();
-  manager.SetSocketLink(nullptr);
 }
 
 // Disconnect is a normal end: what is still queued for a slow device

@@ -1,15 +1,18 @@
-// A connection manager wired to recorders and to two pseudo-terminal
-// devices that the profile section "Ports" names COM5 and COM6, plus the
-// loop that takes the terminal view's requests as the window thread would.
+// The connection stack (connections/connection_stack.h: the manager with
+// its telnet link and USB connection, command entry and shortcut keys), as
+// the program wires it, on recorders and two pseudo-terminal devices that
+// the profile section "Ports" names COM5 and COM6, plus the loop that takes
+// the terminal view's requests as the window thread would.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "connections/connection_manager.h"
+#include "connections/connection_stack.h"
 #include "tests/support/fake_serial_timing.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/recording_password_prompt.h"
 #include "tests/support/recording_traffic.h"
 #include "tests/support/temp_dir.h"
 
@@ -25,8 +28,11 @@ class ConnectionFixture : public ::testing::Test {
     profile_.Write("Ports", "COM6", device2_->SlavePath());
     parameters_.comPort = "COM5";
     parameters_.comPort2 = "COM6";
-    manager_ = std::make_unique<ConnectionManager>(
-        parameters_, ConnectionManager::Collaborators{profile_, traffic_, status_, prompt_, requests_}, timing_);
+    stack_ = std::make_unique<ConnectionStack>(
+        ConnectionStack::Collaborators{profile_, parameters_, traffic_, traffic_, status_, prompt_, passwords_,
+                                       requests_, lastCommands_},
+        timing_);
+    manager_ = &stack_->manager();
   }
 
   // Takes requests until `done` holds (bounded); requests the manager does
@@ -45,7 +51,7 @@ class ConnectionFixture : public ::testing::Test {
     while (auto r = requests_.TryTake())
       if (!Handle(*r)) unhandled_.push_back(*r);
   }
-  virtual bool Handle(const Request& r) { return manager_->HandleRequest(r); }
+  virtual bool Handle(const Request& r) { return stack_->HandleRequest(r); }
 
   bool Unhandled(unsigned message) const {
     for (const auto& r : unhandled_)
@@ -67,8 +73,11 @@ class ConnectionFixture : public ::testing::Test {
   RecordingPrompt prompt_;
   RequestQueue requests_;
   FakeSerialTiming timing_;
+  RecordingPasswordPrompt passwords_;
+  LastCommands lastCommands_;
   std::vector<Request> unhandled_;
-  std::unique_ptr<ConnectionManager> manager_;
+  std::unique_ptr<ConnectionStack> stack_;
+  ConnectionManager* manager_ = nullptr;  // the stack's
 };
 
 }  // namespace lintrova::testing

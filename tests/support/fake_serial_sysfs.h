@@ -4,7 +4,11 @@
 // for a real adapter.
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "connections/serial_device_info.h"
@@ -36,6 +40,40 @@ class FakeSerialSysfs {
     fs::create_directories(classEntry);
     fs::create_symlink(interface, classEntry / "device");
     if (!byId.empty()) fs::create_symlink(devicePath, root_ / "by-id" / byId);
+  }
+
+  // The kernel's view by device numbers (/sys/dev/char/MAJ:MIN): the
+  // device with those numbers is a tty under a USB device `usbName` with
+  // the given vendor id, product id and serial number. Called again, it
+  // rewrites them: another adapter now has those numbers.
+  // `numbers` is "MAJ:MIN", as NumbersOf gives them.
+  void SetUsbIdentity(const std::string& numbers, const std::string& usbName, const std::string& vendorId,
+                      const std::string& productId, const std::string& serial) {
+    namespace fs = std::filesystem;
+    const fs::path usb = root_ / "sys" / "devices" / "pci0000:00" / "usb1" / usbName;
+    const fs::path tty = usb / (usbName + ":1.0") / ("tty-" + numbers);
+    fs::create_directories(tty);
+    // Each change is whole at once (a program may be looking meanwhile).
+    const auto put = [](const fs::path& file, const std::string& value) {
+      WriteFile(file.string() + ".new", value + "\n");
+      fs::rename(file.string() + ".new", file);
+    };
+    put(usb / "idVendor", vendorId);
+    put(usb / "idProduct", productId);
+    put(usb / "serial", serial);
+    const fs::path byNumbers = root_ / "sys" / "dev" / "char" / numbers;
+    fs::create_directories(byNumbers);
+    std::error_code ec;
+    if (fs::read_symlink(byNumbers / "device", ec) != tty) {
+      fs::remove(byNumbers / "device", ec);
+      fs::create_symlink(tty, byNumbers / "device");
+    }
+  }
+
+  static std::string NumbersOf(const std::string& devicePath) {
+    struct stat st {};
+    if (::stat(devicePath.c_str(), &st) != 0) throw std::runtime_error("no device node " + devicePath);
+    return std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev));
   }
 
   std::string ById(const std::string& name) const { return (root_ / "by-id" / name).string(); }

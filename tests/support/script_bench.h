@@ -1,5 +1,5 @@
-// A script run against the real parts: the document, the connection manager
-// with the telnet link, command entry and the script controller, with the
+// A script run against the real parts: the document, the connection stack
+// (the manager with the telnet link, command entry) and the script controller, with the
 // test's thread playing the window thread (it takes the terminal view's
 // requests). ovalis-sim is the device; its --record-commands log says when
 // each command arrived.
@@ -12,9 +12,7 @@
 #include <vector>
 
 #include "capture/log_file.h"
-#include "commands/command_entry.h"
-#include "connections/connection_manager.h"
-#include "connections/telnet_link.h"
+#include "connections/connection_stack.h"
 #include "scripting/script_controller.h"
 #include "tests/support/recording_password_prompt.h"
 #include "tests/support/recording_traffic.h"
@@ -64,22 +62,18 @@ class ScriptBench {
   ScriptBench()
       : profile_(dir_ / "Lintrova.conf"),
         doc_(settings_, DocumentFlags{}, panes_),
-        manager_(parameters_, {profile_, doc_, status_, prompt_, requests_}),
-        entry_(manager_, doc_, prompt_, doc_.lastCommands()),
-        link_(parameters_, {profile_, doc_, status_, prompt_, password_, requests_, manager_.state()}),
+        stack_({profile_, parameters_, doc_, doc_, status_, prompt_, password_, requests_, doc_.lastCommands()}),
         logFile_(),
         scriptLog_(doc_, logFile_),
         script_({parameters_, manager_, entry_, doc_, settings_, scriptLog_, prompt_, requests_, profile_,
                  [this](int kind) { manager_.Connect(kind); }}) {
     doc_.WatchDisconnectedFlag(manager_.state().disconnected);
-    manager_.SetSocketLink(&link_);
     script_.SetEndedHandler([this](ScriptOutcome outcome) { outcome_ = outcome; });
   }
   ~ScriptBench() {
     script_.Stop();
     Pump([] { return false; }, std::chrono::milliseconds(0));
     manager_.TearDown();
-    manager_.SetSocketLink(nullptr);
   }
 
   // Writes the script and starts it; false when it did not start.
@@ -135,9 +129,9 @@ class ScriptBench {
   RecordingPrompt prompt_;
   RecordingPasswordPrompt password_;
   RequestQueue requests_;
-  ConnectionManager manager_;
-  CommandEntry entry_;
-  TelnetLink link_;
+  ConnectionStack stack_;
+  ConnectionManager& manager_ = stack_.manager();
+  CommandEntry& entry_ = stack_.entry();
   CFileUtil logFile_;
   DocumentScriptLog scriptLog_;
   ScriptController script_;

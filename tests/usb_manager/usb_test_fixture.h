@@ -1,4 +1,4 @@
-// The connection manager with the USB connection, whose component is the
+// The connection stack with its USB connection, whose component is the
 // test component registered in the profile under the contract's program
 // identifiers, and a control object of that component for the test's script.
 #pragma once
@@ -21,15 +21,9 @@ class UsbFixture : public ConnectionFixture {
     Control(0);
     Control(1, {"0\tModel X 4A21\n1\tModel Y 77\n"});
     parameters_.type = CommType::Usb;
-    usb_ = std::make_unique<UsbConnection>(
-        parameters_, UsbConnection::Collaborators{profile_, traffic_, status_, prompt_, requests_, manager_->state()});
-    manager_->SetUsbLink(usb_.get());
   }
-  ~UsbFixture() override {
-    manager_->TearDown();
-    manager_->SetUsbLink(nullptr);
-    usb_.reset();
-  }
+  // The stack goes before the test component's control object.
+  ~UsbFixture() override { stack_.reset(); }
 
   std::string Control(int id, const std::vector<std::string>& arguments = {}) {
     const auto result = control_->Invoke(id, arguments);
@@ -48,7 +42,7 @@ class UsbFixture : public ConnectionFixture {
   }
 
   std::unique_ptr<ComponentObject> control_;
-  std::unique_ptr<UsbConnection> usb_;
+  UsbConnection* usb_ = &stack_->usb();
 };
 
 }  // namespace lintrova::testing

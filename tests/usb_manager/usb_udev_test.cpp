@@ -55,15 +55,12 @@ class UdevUsb : public ConnectionFixture {
     ASSERT_EQ(RegisterComponent(profile_, QUORIL_USB_MANAGER, &reason), LINTROVA_COMPONENT_REGISTER_OK) << reason;
     parameters_.type = CommType::Usb;
     threadsBefore_ = ThreadCount();
-    usb_ = std::make_unique<UsbConnection>(
-        parameters_, UsbConnection::Collaborators{profile_, traffic_, status_, prompt_, requests_, manager_->state()});
-    manager_->SetUsbLink(usb_.get());
+    usb_ = &stack_->usb();
   }
   void TearDown() override {
     if (!usb_) return;
-    manager_->TearDown();
-    manager_->SetUsbLink(nullptr);
-    usb_.reset();
+    stack_.reset();
+    usb_ = nullptr;
     // The hub's monitor, the port's reader and the delayed close have ended.
     EXPECT_EQ(ThreadCount(), threadsBefore_);
     testbed_.reset();
@@ -72,7 +69,7 @@ class UdevUsb : public ConnectionFixture {
   std::unique_ptr<UdevTestbed> testbed_;
   std::string usbPath_, acmPath_;
   size_t threadsBefore_ = 0;
-  std::unique_ptr<UsbConnection> usb_;
+  UsbConnection* usb_ = nullptr;  // the stack's
 };
 
 TEST_F(UdevUsb, ListsTheDevicesByProductAndSerialAndFollowsThePlugging) {
