@@ -237,14 +237,28 @@ void QtPaneOutput::Flush() {
 
 // Frames start kFrameIntervalMs apart at most, and after a long frame the
 // window rests as long as the frame took, so input and painting always get
-// their turn. A quiet line is shown at once.
+// their turn. A quiet line is shown at once. Traffic that has outrun the
+// frames for kSteadyAfterMs (a frame was always waiting when the last one's
+// interval ended) is shown every kSteadyFrameIntervalMs, until it pauses
+// or the user types, clicks or scrolls.
 void QtPaneOutput::ScheduleFrame() {
-  const qint64 wait = nextFrameAtMs_ - clock_.elapsed();
+  const qint64 now = clock_.elapsed();
+  const qint64 wait = nextFrameAtMs_ - now;
   if (wait <= 0) {
+    steadySinceMs_ = -1;  // the frames keep up with the traffic
     ApplyFrame();
-  } else if (!frameTimer_.isActive()) {
-    frameTimer_.start(static_cast<int>(wait));
+    return;
   }
+  if (steadySinceMs_ < 0) steadySinceMs_ = now;
+  if (!frameTimer_.isActive()) frameTimer_.start(static_cast<int>(wait));
+}
+
+void QtPaneOutput::NoteInput() {
+  steadySinceMs_ = -1;
+  const qint64 soon = lastFrameAtMs_ + kFrameIntervalMs;
+  if (soon >= nextFrameAtMs_) return;
+  nextFrameAtMs_ = soon;
+  if (frameTimer_.isActive()) frameTimer_.start(static_cast<int>(std::max<qint64>(0, soon - clock_.elapsed())));
 }
 
 void QtPaneOutput::ApplyFrame() {
@@ -277,7 +291,9 @@ void QtPaneOutput::ApplyFrame() {
     charsTrimmed_ = 0;
   }
   const qint64 end = clock_.elapsed();
-  nextFrameAtMs_ = std::max(start + kFrameIntervalMs, end + (end - start));
+  const bool steady = steadySinceMs_ >= 0 && start - steadySinceMs_ >= kSteadyAfterMs;
+  lastFrameAtMs_ = start;
+  nextFrameAtMs_ = std::max(start + (steady ? kSteadyFrameIntervalMs : kFrameIntervalMs), end + (end - start));
   if (changed) emit frameApplied();
 }
 
@@ -303,14 +319,19 @@ bool QtPaneOutput::ApplyPane(int pane, PaneQueue& taken) {
     repaintFrom_[pane] = endInView ? document->lastBlock() : QTextBlock();
     const bool wasBlocked = layout->blockSignals(true);
     QTextCursor cursor(document);
-    cursor.movePosition(QTextCursor::End);
+    // Straight to the end inside the edit block: a cursor move would lay
+    // out the line it starts from to find its place on it.
     cursor.beginEditBlock();
+    cursor.setPosition(document->characterCount() - 1);
     // Text was dropped before these runs: they start a line of their own.
     if (taken.gap && cursor.block().length() > 1) cursor.insertBlock();
     InsertRuns(cursor, taken.runs);
     cursor.endEditBlock();
     layout->blockSignals(wasBlocked);
-    emit layout->documentSizeChanged(layout->documentSize());  // the scroll range
+    // The scroll range, which lays out the lines at the end. A pane the
+    // layout does not show lays out nothing until it is shown (it tells
+    // its scroll range then, CRichEditComm::showEvent).
+    if (view->edit()->isVisible()) emit layout->documentSizeChanged(layout->documentSize());
     charsSinceRelease_ += taken.chars;
     linesSinceTrim_[pane] += taken.lines;
     if (linesSinceTrim_[pane] >= static_cast<size_t>(TrimSlack(scrollback_))) Trim(pane);

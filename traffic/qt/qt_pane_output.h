@@ -61,6 +61,11 @@ class QtPaneOutput final : public QObject, public PaneOutput {
   // Frames start at least this far apart (about 30 a second), and a frame
   // that took long is followed by as long a rest for input and painting.
   static constexpr int kFrameIntervalMs = 33;
+  // Traffic that has kept a frame waiting for this long is steady, and is
+  // shown at this rate (about 15 frames a second) until it pauses or the
+  // user does something (NoteInput).
+  static constexpr int kSteadyAfterMs = 1000;
+  static constexpr int kSteadyFrameIntervalMs = 66;
   static constexpr int kMaxLineChars = 1000;
   // The most a pane takes in one frame; more queued than this is a flood,
   // and the pane skips to its newest text.
@@ -82,6 +87,9 @@ class QtPaneOutput final : public QObject, public PaneOutput {
   bool AutoScroll() const { return autoScroll_; }
   // Shows everything queued so far, now.
   void Flush();
+  // The user typed, clicked or scrolled: frames go back to their full rate,
+  // so what the device answers shows at once.
+  void NoteInput();
   // Nothing queued and no frame waiting.
   bool Idle() const;
   // Lines a pane may hold over its scrollback before the oldest go in one
@@ -141,6 +149,8 @@ class QtPaneOutput final : public QObject, public PaneOutput {
   QTimer frameTimer_;                           // window thread
   QElapsedTimer clock_;                         // window thread
   qint64 nextFrameAtMs_ = 0;                    // window thread
+  qint64 lastFrameAtMs_ = 0;                    // window thread
+  qint64 steadySinceMs_ = -1;                   // window thread: frames outrun since then
   bool releaseMemory_ = false;                  // window thread: a pane was emptied
   size_t charsSinceRelease_ = 0;                // window thread: text that went into the panes
   size_t charsTrimmed_ = 0;                     // window thread: text the trims dropped since a release
