@@ -291,9 +291,8 @@ void QtPaneOutput::ApplyFrame() {
     charsTrimmed_ = 0;
   }
   const qint64 end = clock_.elapsed();
-  const bool steady = steadySinceMs_ >= 0 && start - steadySinceMs_ >= kSteadyAfterMs;
   lastFrameAtMs_ = start;
-  nextFrameAtMs_ = std::max(start + (steady ? kSteadyFrameIntervalMs : kFrameIntervalMs), end + (end - start));
+  nextFrameAtMs_ = std::max(start + (Steady(start) ? kSteadyFrameIntervalMs : kFrameIntervalMs), end + (end - start));
   if (changed) emit frameApplied();
 }
 

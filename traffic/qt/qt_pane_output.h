@@ -95,6 +95,9 @@ class QtPaneOutput final : public QObject, public PaneOutput {
   // Lines a pane may hold over its scrollback before the oldest go in one
   // batch.
   static int TrimSlack(int scrollback);
+  // The least time between the starts of two frames just now:
+  // kFrameIntervalMs, or kSteadyFrameIntervalMs under steady traffic.
+  int FrameIntervalMs() const { return Steady(clock_.elapsed()) ? kSteadyFrameIntervalMs : kFrameIntervalMs; }
   // Whether a timer of the panes is running (none is while nothing arrives).
   bool TimerActive() const { return frameTimer_.isActive(); }
 
@@ -136,6 +139,7 @@ class QtPaneOutput final : public QObject, public PaneOutput {
   void DropOldestLocked(PaneQueue& queue);
   void ConvertText(LineState& state, std::string_view text, std::string& out, size_t& lines) const;
   void ScheduleFrame();
+  bool Steady(qint64 now) const { return steadySinceMs_ >= 0 && now - steadySinceMs_ >= kSteadyAfterMs; }
   void ApplyFrame();
   bool ApplyPane(int pane, PaneQueue& taken);
   void InsertRuns(QTextCursor& cursor, const std::deque<Run>& runs);
