@@ -32,7 +32,12 @@
 //     shows). So a pane holds at most its scrollback plus the slack, and a
 //     trickle pays for a trim every few seconds instead of every frame;
 //   * frames follow the traffic: one per arriving chunk, at most ~30 a
-//     second, and no timer runs while nothing arrives;
+//     second; traffic that keeps a frame waiting for a second is steady
+//     and shown ~15 times a second until it pauses or the user types,
+//     clicks or scrolls; no timer runs while nothing arrives;
+//   * a frame lays out and paints only what is new: a pane the layout
+//     hides takes its text without laying it out (until it is shown), the
+//     scroll bar is repainted only when its look changes;
 //   * memory goes back to the system after a clear, and after the trims
 //     have dropped a good deal of text.
 #pragma once
