@@ -237,28 +237,36 @@ void QtPaneOutput::Flush() {
 
 // Frames start kFrameIntervalMs apart at most, and after a long frame the
 // window rests as long as the frame took, so input and painting always get
-// their turn. A quiet line is shown at once. Traffic that has outrun the
-// frames for kSteadyAfterMs (a frame was always waiting when the last one's
-// interval ended) is shown every kSteadyFrameIntervalMs, until it pauses
-// or the user types, clicks or scrolls.
+// their turn. A chunk that comes a frame's interval or more after the last
+// frame is shown at once. Traffic that has kept outrunning the frames for
+// kSteadyAfterMs (every chunk came sooner) is shown every
+// kSteadyFrameIntervalMs, until it slows down or the user types, clicks or
+// scrolls.
 void QtPaneOutput::ScheduleFrame() {
   const qint64 now = clock_.elapsed();
-  const qint64 wait = nextFrameAtMs_ - now;
-  if (wait <= 0) {
+  if (now - lastFrameAtMs_ >= kFrameIntervalMs) {
     steadySinceMs_ = -1;  // the frames keep up with the traffic
-    ApplyFrame();
-    return;
+  } else if (steadySinceMs_ < 0) {
+    steadySinceMs_ = now;
   }
-  if (steadySinceMs_ < 0) steadySinceMs_ = now;
-  if (!frameTimer_.isActive()) frameTimer_.start(static_cast<int>(wait));
+  const qint64 wait = NextFrameAt(now) - now;
+  if (wait <= 0) {
+    frameTimer_.stop();
+    ApplyFrame();
+  } else if (!frameTimer_.isActive()) {
+    frameTimer_.start(static_cast<int>(wait));
+  }
+}
+
+qint64 QtPaneOutput::NextFrameAt(qint64 now) const {
+  return std::max(restUntilMs_, lastFrameAtMs_ + (Steady(now) ? kSteadyFrameIntervalMs : kFrameIntervalMs));
 }
 
 void QtPaneOutput::NoteInput() {
   steadySinceMs_ = -1;
-  const qint64 soon = lastFrameAtMs_ + kFrameIntervalMs;
-  if (soon >= nextFrameAtMs_) return;
-  nextFrameAtMs_ = soon;
-  if (frameTimer_.isActive()) frameTimer_.start(static_cast<int>(std::max<qint64>(0, soon - clock_.elapsed())));
+  if (!frameTimer_.isActive()) return;
+  const qint64 now = clock_.elapsed();
+  frameTimer_.start(static_cast<int>(std::max<qint64>(0, NextFrameAt(now) - now)));
 }
 
 void QtPaneOutput::ApplyFrame() {
@@ -292,7 +300,7 @@ void QtPaneOutput::ApplyFrame() {
   }
   const qint64 end = clock_.elapsed();
   lastFrameAtMs_ = start;
-  nextFrameAtMs_ = std::max(start + (Steady(start) ? kSteadyFrameIntervalMs : kFrameIntervalMs), end + (end - start));
+  restUntilMs_ = end + (end - start);
   if (changed) emit frameApplied();
 }
 
