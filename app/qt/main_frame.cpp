@@ -89,7 +89,10 @@ CMainFrame::CMainFrame(CLintrovaApp& app, QWidget* parent) : QMainWindow(parent)
     if (++quietPolls_ >= kQuietPollsBeforeStop) uiTimer_.stop();
   });
   connect(paneOutput_.get(), &QtPaneOutput::frameApplied, this, &CMainFrame::NoteActivity);
-  qApp->installEventFilter(new InputActivityFilter(this, [this] { NoteActivity(); }));
+  qApp->installEventFilter(new InputActivityFilter(this, [this] {
+    paneOutput_->NoteInput();
+    NoteActivity();
+  }));
   NoteActivity();
   UpdateCommandUi();
 }

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <atomic>
 #include <cstdio>
 #include <thread>
@@ -438,6 +439,45 @@ class PanesTest : public QObject {
     QTRY_VERIFY(!output_->TimerActive());
     QVERIFY(edit(1)->toPlainText().endsWith(QStringLiteral("chunk 49\n")));
     QVERIFY(output_->Idle());
+  }
+
+  // Traffic that outruns the frames for a while is shown less often; the
+  // user's next key, click or wheel turn brings the full rate back at once.
+  void steadyTrafficIsShownLessOftenUntilTheUserActs() {
+    QCOMPARE(output_->FrameIntervalMs(), QtPaneOutput::kFrameIntervalMs);
+    QTimer feed;
+    connect(&feed, &QTimer::timeout, this, [this] { output_->InsertText(1, "VOL=40\r\n", 0); });
+    feed.start(5);
+    QTRY_COMPARE_WITH_TIMEOUT(output_->FrameIntervalMs(), QtPaneOutput::kSteadyFrameIntervalMs, 20000);
+    output_->NoteInput();
+    QCOMPARE(output_->FrameIntervalMs(), QtPaneOutput::kFrameIntervalMs);
+    feed.stop();
+    QTRY_VERIFY(output_->Idle());
+    QTRY_VERIFY(!output_->TimerActive());
+    QVERIFY(edit(1)->toPlainText().endsWith(QStringLiteral("VOL=40\n")));
+  }
+
+  // A pane the layout hides takes its text without laying it out; once
+  // shown it stands at its newest line with the scroll range of a pane that
+  // was shown all along.
+  void aHiddenPaneShowsItsNewestLinesOnceShown() {
+    holder_->resize(400, 300);
+    views_[1]->setGeometry(0, 0, 300, 200);
+    views_[2]->setGeometry(0, 0, 300, 200);
+    views_[2]->hide();
+    holder_->show();
+    for (int i = 0; i < 500; ++i)
+      for (int pane : {1, 2}) output_->InsertText(pane, "line " + std::to_string(i) + "\r\n", 0);
+    output_->Flush();
+    views_[2]->show();
+    QCoreApplication::processEvents();
+    QScrollBar* shown = edit(1)->verticalScrollBar();
+    QScrollBar* hidden = edit(2)->verticalScrollBar();
+    QVERIFY(shown->maximum() > 400);
+    QCOMPARE(hidden->maximum(), shown->maximum());
+    QCOMPARE(hidden->value(), hidden->maximum());
+    QCOMPARE(edit(2)->cursorForPosition(QPoint(2, 2)).block().text(),
+             edit(1)->cursorForPosition(QPoint(2, 2)).block().text());
   }
 
   void longLinesAreShownInPieces() {

@@ -615,6 +615,22 @@ class WindowTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!f.frame().CommandUiPolling(), 15000);
   }
 
+  // A key pressed in the window while steady traffic is shown less often
+  // brings the panes' full frame rate back, so the device's answer shows
+  // at once.
+  void aKeyBringsTheFullFrameRateBack() {
+    testing::WindowFixture f;
+    f.frame().show();
+    QtPaneOutput& output = f.frame().paneOutput();
+    QTimer feed;
+    QObject::connect(&feed, &QTimer::timeout, [&f] { f.frame().panes().InsertText(1, "VOL=40\r\n", 255); });
+    feed.start(5);
+    QTRY_COMPARE_WITH_TIMEOUT(output.FrameIntervalMs(), QtPaneOutput::kSteadyFrameIntervalMs, 20000);
+    QTest::keyClick(f.frame().view(1)->edit(), Qt::Key_Right);
+    QCOMPARE(output.FrameIntervalMs(), QtPaneOutput::kFrameIntervalMs);
+    feed.stop();
+  }
+
   void placementAndPaneSizesAreRemembered() {
     WindowFixture f;
     f.frame().setGeometry(120, 130, 900, 640);

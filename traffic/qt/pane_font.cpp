@@ -19,6 +19,10 @@ QFont ToQFont(const PaneFont& stored) {
   else if (stored.height < 0) font.setPixelSize(-stored.height);
   font.setBold(stored.weight >= 600);
   font.setStyleHint(QFont::TypeWriter);
+  // Traffic is drawn as a terminal draws it, character by character: no
+  // ligatures or kerning, which also spares the shaping of every new line
+  // (text that needs shaping, such as Arabic, is still shaped).
+  font.setStyleStrategy(QFont::PreferNoShaping);
   return font;
 }
 

@@ -235,14 +235,36 @@ void QtPaneOutput::Flush() {
 
 // Frames start kFrameIntervalMs apart at most, and after a long frame the
 // window rests as long as the frame took, so input and painting always get
-// their turn. A quiet line is shown at once.
+// their turn. A chunk that comes a frame's interval or more after the last
+// frame is shown at once. Traffic that has kept outrunning the frames for
+// kSteadyAfterMs (every chunk came sooner) is shown every
+// kSteadyFrameIntervalMs, until it slows down or the user types, clicks or
+// scrolls.
 void QtPaneOutput::ScheduleFrame() {
-  const qint64 wait = nextFrameAtMs_ - clock_.elapsed();
+  const qint64 now = clock_.elapsed();
+  if (now - lastFrameAtMs_ >= kFrameIntervalMs) {
+    steadySinceMs_ = -1;  // the frames keep up with the traffic
+  } else if (steadySinceMs_ < 0) {
+    steadySinceMs_ = now;
+  }
+  const qint64 wait = NextFrameAt(now) - now;
   if (wait <= 0) {
+    frameTimer_.stop();
     ApplyFrame();
   } else if (!frameTimer_.isActive()) {
     frameTimer_.start(static_cast<int>(wait));
   }
+}
+
+qint64 QtPaneOutput::NextFrameAt(qint64 now) const {
+  return std::max(restUntilMs_, lastFrameAtMs_ + (Steady(now) ? kSteadyFrameIntervalMs : kFrameIntervalMs));
+}
+
+void QtPaneOutput::NoteInput() {
+  steadySinceMs_ = -1;
+  if (!frameTimer_.isActive()) return;
+  const qint64 now = clock_.elapsed();
+  frameTimer_.start(static_cast<int>(std::max<qint64>(0, NextFrameAt(now) - now)));
 }
 
 void QtPaneOutput::ApplyFrame() {
@@ -275,7 +297,8 @@ void QtPaneOutput::ApplyFrame() {
     charsTrimmed_ = 0;
   }
   const qint64 end = clock_.elapsed();
-  nextFrameAtMs_ = std::max(start + kFrameIntervalMs, end + (end - start));
+  lastFrameAtMs_ = start;
+  restUntilMs_ = end + (end - start);
   if (changed) emit frameApplied();
 }
 
@@ -301,14 +324,19 @@ bool QtPaneOutput::ApplyPane(int pane, PaneQueue& taken) {
     repaintFrom_[pane] = endInView ? document->lastBlock() : QTextBlock();
     const bool wasBlocked = layout->blockSignals(true);
     QTextCursor cursor(document);
-    cursor.movePosition(QTextCursor::End);
+    // Straight to the end inside the edit block: a cursor move would lay
+    // out the line it starts from to find its place on it.
     cursor.beginEditBlock();
+    cursor.setPosition(document->characterCount() - 1);
     // Text was dropped before these runs: they start a line of their own.
     if (taken.gap && cursor.block().length() > 1) cursor.insertBlock();
     InsertRuns(cursor, taken.runs);
     cursor.endEditBlock();
     layout->blockSignals(wasBlocked);
-    emit layout->documentSizeChanged(layout->documentSize());  // the scroll range
+    // The scroll range, which lays out the lines at the end. A pane the
+    // layout does not show lays out nothing until it is shown (it tells
+    // its scroll range then, CRichEditComm::showEvent).
+    if (view->edit()->isVisible()) emit layout->documentSizeChanged(layout->documentSize());
     charsSinceRelease_ += taken.chars;
     linesSinceTrim_[pane] += taken.lines;
     if (linesSinceTrim_[pane] >= static_cast<size_t>(TrimSlack(scrollback_))) Trim(pane);

@@ -32,7 +32,12 @@
 //     shows). So a pane holds at most its scrollback plus the slack, and a
 //     trickle pays for a trim every few seconds instead of every frame;
 //   * frames follow the traffic: one per arriving chunk, at most ~30 a
-//     second, and no timer runs while nothing arrives;
+//     second; traffic that outruns that for a second is steady and shown
+//     ~15 times a second until it slows down or the user types, clicks or
+//     scrolls; no timer runs while nothing arrives;
+//   * a frame lays out and paints only what is new: a pane the layout
+//     hides takes its text without laying it out (until it is shown), the
+//     scroll bar is repainted only when its look changes;
 //   * memory goes back to the system after a clear, and after the trims
 //     have dropped a good deal of text.
 #pragma once
@@ -61,6 +66,12 @@ class QtPaneOutput final : public QObject, public PaneOutput {
   // Frames start at least this far apart (about 30 a second), and a frame
   // that took long is followed by as long a rest for input and painting.
   static constexpr int kFrameIntervalMs = 33;
+  // Traffic whose chunks have kept coming sooner than kFrameIntervalMs
+  // after the last frame for this long is steady, and is shown at this
+  // rate (about 15 frames a second) until it slows down or the user does
+  // something (NoteInput).
+  static constexpr int kSteadyAfterMs = 1000;
+  static constexpr int kSteadyFrameIntervalMs = 66;
   static constexpr int kMaxLineChars = 1000;
   // The most a pane takes in one frame; more queued than this is a flood,
   // and the pane skips to its newest text.
@@ -82,11 +93,17 @@ class QtPaneOutput final : public QObject, public PaneOutput {
   bool AutoScroll() const { return autoScroll_; }
   // Shows everything queued so far, now.
   void Flush();
+  // The user typed, clicked or scrolled: frames go back to their full rate,
+  // so what the device answers shows at once.
+  void NoteInput();
   // Nothing queued and no frame waiting.
   bool Idle() const;
   // Lines a pane may hold over its scrollback before the oldest go in one
   // batch.
   static int TrimSlack(int scrollback);
+  // The least time between the starts of two frames just now:
+  // kFrameIntervalMs, or kSteadyFrameIntervalMs under steady traffic.
+  int FrameIntervalMs() const { return Steady(clock_.elapsed()) ? kSteadyFrameIntervalMs : kFrameIntervalMs; }
   // Whether a timer of the panes is running (none is while nothing arrives).
   bool TimerActive() const { return frameTimer_.isActive(); }
 
@@ -128,6 +145,8 @@ class QtPaneOutput final : public QObject, public PaneOutput {
   void DropOldestLocked(PaneQueue& queue);
   void ConvertText(LineState& state, std::string_view text, std::string& out, size_t& lines) const;
   void ScheduleFrame();
+  qint64 NextFrameAt(qint64 now) const;
+  bool Steady(qint64 now) const { return steadySinceMs_ >= 0 && now - steadySinceMs_ >= kSteadyAfterMs; }
   void ApplyFrame();
   bool ApplyPane(int pane, PaneQueue& taken);
   void InsertRuns(QTextCursor& cursor, const std::deque<Run>& runs);
@@ -140,7 +159,9 @@ class QtPaneOutput final : public QObject, public PaneOutput {
   std::array<QTextBlock, kPaneCount> repaintFrom_{};  // window thread: new text from here
   QTimer frameTimer_;                                 // window thread
   QElapsedTimer clock_;                               // window thread
-  qint64 nextFrameAtMs_ = 0;                          // window thread
+  qint64 lastFrameAtMs_ = 0;                          // window thread: when the last frame started
+  qint64 restUntilMs_ = 0;                            // window thread: after a long frame
+  qint64 steadySinceMs_ = -1;                         // window thread: frames outrun since then
   bool releaseMemory_ = false;                        // window thread: a pane was emptied
   size_t charsSinceRelease_ = 0;                      // window thread: text that went into the panes
   size_t charsTrimmed_ = 0;                           // window thread: text the trims dropped since a release

@@ -1,5 +1,6 @@
 #include "traffic/qt/rich_edit_comm.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -13,34 +14,64 @@ namespace {
 
 // The pane's vertical scroll bar. Every new line of traffic moves its range
 // and value a little, mostly by less than a pixel of its handle; drawing the
-// bar anew for each frame would cost more than the text. It is repainted
-// only when what it shows changes: the handle's place or size, or whether
-// there is anything to scroll.
+// bar anew for each frame would cost more than the text. A frame moves it
+// twice (the range grows, which nudges the handle up a pixel, then the
+// value follows to the end, which puts it back), so the bar does not repaint
+// on each change: it looks once all changes of the moment are done (a
+// queued call, no timer) and repaints only when what it shows differs from
+// what it last drew: the handle's place or size, whether there is anything
+// to scroll, and whether either end is reached (its arrow is drawn
+// disabled). While the user drags the handle it repaints at once.
 class PaneScrollBar final : public QScrollBar {
  public:
   PaneScrollBar() : QScrollBar(Qt::Vertical) {}
 
  protected:
   void sliderChange(SliderChange change) override {
-    if (change == SliderValueChange || change == SliderRangeChange || change == SliderStepsChange) {
-      QStyleOptionSlider option;
-      initStyleOption(&option);
-      const QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
-      const bool scrollable = maximum() > minimum();
-      if (handle == shownHandle_ && scrollable == shownScrollable_ && !isSliderDown()) return;
-      shownHandle_ = handle;
-      shownScrollable_ = scrollable;
+    if ((change == SliderValueChange || change == SliderRangeChange || change == SliderStepsChange) &&
+        !isSliderDown()) {
+      if (!checkDue_) {
+        checkDue_ = true;
+        QMetaObject::invokeMethod(
+            this, [this] { RepaintIfChanged(); }, Qt::QueuedConnection);
+      }
+      return;
     }
+    Remember();
     QScrollBar::sliderChange(change);
   }
   void resizeEvent(QResizeEvent* event) override {
-    shownHandle_ = QRect();
+    shown_ = {};
     QScrollBar::resizeEvent(event);
+  }
+  void paintEvent(QPaintEvent* event) override {
+    Remember();
+    QScrollBar::paintEvent(event);
   }
 
  private:
-  QRect shownHandle_;
-  bool shownScrollable_ = false;
+  struct Look {
+    QRect handle;
+    bool scrollable = false, atStart = false, atEnd = false;
+    bool operator==(const Look&) const = default;
+  };
+  Look Current() const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+            maximum() > minimum(), value() <= minimum(), value() >= maximum()};
+  }
+  void Remember() { shown_ = Current(); }
+  void RepaintIfChanged() {
+    checkDue_ = false;
+    const Look now = Current();
+    if (now == shown_) return;
+    shown_ = now;
+    update();
+  }
+
+  Look shown_;
+  bool checkDue_ = false;
 };
 
 // Ctrl+Fn gives 2n-1, Shift+Fn gives 19+2n.
@@ -180,6 +211,14 @@ void CRichEditComm::focusInEvent(QFocusEvent* event) {
 void CRichEditComm::focusOutEvent(QFocusEvent* event) {
   focusHeld_.invalidate();
   QPlainTextEdit::focusOutEvent(event);
+}
+
+// While hidden, the pane takes new text without laying it out or telling
+// its scroll range (QtPaneOutput); it does so once it is shown.
+void CRichEditComm::showEvent(QShowEvent* event) {
+  QPlainTextEdit::showEvent(event);
+  QAbstractTextDocumentLayout* layout = document()->documentLayout();
+  emit layout->documentSizeChanged(layout->documentSize());
 }
 
 void CRichEditComm::ForwardText(const QString& text) {

@@ -50,6 +50,7 @@ class CRichEditComm : public QPlainTextEdit {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   bool RouteFunctionKey(const QKeyEvent& event);
