@@ -42,7 +42,7 @@ CDialogCaptureFile::CDialogCaptureFile(CaptureDialogModel& model, QWidget* paren
   appendBox = new QCheckBox(tr("&Append to existing file"));
   optionsLayout->addWidget(appendBox);
   if (log && model.Maker()) {
-    bothFormsBox = new QCheckBox(tr("Log both data &formats"));
+    bothFormsBox = new QCheckBox(tr("Log both &data formats"));
     optionsLayout->addWidget(bothFormsBox);
   } else if (log) {
     dataOnlyBox = new QCheckBox(tr("Show data &only"));
