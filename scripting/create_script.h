@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/profile_store.h"
 #include "platform/user_prompt.h"
 
 namespace lintrova {
@@ -71,6 +72,8 @@ struct CreateScriptContext {
   std::string dataFolder;     // holds scrloop.tmp
   std::vector<std::string> lastCommands;  // newest first
   bool oldTemplate = false;   // the maker's "prior to v1.1.1.4" answer
+  // Where its file dialogs remember their folders (none: they remember nothing).
+  ProfileStore* folders = nullptr;
 };
 
 enum class CreateScriptFocus { None, GlobalWait, FileName };

@@ -16,6 +16,7 @@
 #include "commands/command_aid_messages.h"
 #include "settings/settings_table.h"
 #include "ui/qt/ascii_chart_dialog.h"
+#include "ui/qt/file_dialogs.h"
 
 namespace lintrova {
 
@@ -222,16 +223,18 @@ void CDialogShortcutKeys::ExportTo(const std::string& path) {
 }
 
 void CDialogShortcutKeys::ChooseImportFile() {
-  const QString path =
-      QFileDialog::getOpenFileName(this, QStringLiteral("Open"), Q(GetSetting(profile_, settings::SaveFilePath)),
-                                   QStringLiteral("*.lk (*.lk);;All Files (*)"));
+  const QString path = ChooseFile(this, &profile_,
+                                  {FileKind::KeyFiles, false, QStringLiteral("Open"),
+                                   QStringLiteral("*.lk (*.lk);;All Files (*)"), {},
+                                   GetSetting(profile_, settings::SaveFilePath)});
   if (!path.isEmpty()) ImportFrom(S(path));
 }
 
 void CDialogShortcutKeys::ChooseExportFile() {
-  const QString path =
-      QFileDialog::getSaveFileName(this, QStringLiteral("Browse"), Q(GetSetting(profile_, settings::SaveFilePath)),
-                                   QStringLiteral("*.lk (*.lk);;All Files (*)"));
+  const QString path = ChooseFile(this, &profile_,
+                                  {FileKind::KeyFiles, true, QStringLiteral("Browse"),
+                                   QStringLiteral("*.lk (*.lk);;All Files (*)"), {},
+                                   GetSetting(profile_, settings::SaveFilePath)});
   if (!path.isEmpty()) ExportTo(S(path));
 }
 
