@@ -10,13 +10,13 @@
 #include "connections/rs232_page.h"
 #include "connections/serial_port_list.h"
 #include "platform/user_prompt.h"
+#include "ui/qt/combo_box_cus.h"
 
 class QCheckBox;
 class QComboBox;
 
 namespace lintrova {
 
-class CComboBoxCus;
 
 class CDialogSerialRS232 : public QWidget {
   Q_OBJECT
