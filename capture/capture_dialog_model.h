@@ -77,6 +77,7 @@ class CaptureDialogModel {
   std::optional<std::string> TakeBrowsedName(const std::string& chosen, bool html);
   // The folder "Browse..." starts in.
   std::string BrowseFolder() const;
+  ProfileStore& Profile() const { return profile_; }
 
   // OK. Returns the choice, after storing the keys and the history; nullopt
   // when the dialog stays open (a message has told the user why).

@@ -473,4 +473,67 @@ bool SessionJournal::RemoveFolder(const std::string& sessionFolder, std::string*
   return !ec;
 }
 
+SessionJournal::LeftoverInfo SessionJournal::DescribeLeftover(const std::string& sessionFolder) {
+  LeftoverInfo info;
+  info.folder = sessionFolder;
+  const std::string name = std::filesystem::path(sessionFolder).stem().string();
+  if (const size_t dash = name.find('-'); dash != std::string::npos)
+    info.startedMs = std::atoll(name.c_str() + dash + 1);
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(sessionFolder, ec)) {
+    if (entry.path().extension() != ".seg") continue;
+    struct stat st {};
+    if (::stat(entry.path().c_str(), &st) != 0) continue;
+    info.bytes += static_cast<std::uint64_t>(st.st_size);
+    const std::int64_t ms = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
+    info.lastWrittenMs = std::max(info.lastWrittenMs, ms);
+  }
+  return info;
+}
+
+namespace {
+
+enum class Shown { DateAndTime, Date, Time };
+
+std::string LocalTime(std::int64_t ms, Shown shown) {
+  const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+  std::tm local{};
+  ::localtime_r(&seconds, &local);
+  char text[64];
+  const size_t n = shown == Shown::Date   ? std::strftime(text, sizeof text, "%Y-%m-%d", &local)
+                   : shown == Shown::Time ? std::strftime(text, sizeof text, "%H:%M:%S", &local)
+                                          : std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return n > 0 ? std::string(text, n) : std::string();
+}
+
+std::string Size(std::uint64_t bytes) {
+  char text[32];
+  if (bytes < 1024) return std::to_string(bytes) + " bytes";
+  if (bytes < (std::uint64_t{1} << 20))
+    std::snprintf(text, sizeof text, "%.1f KB", static_cast<double>(bytes) / 1024.0);
+  else if (bytes < (std::uint64_t{1} << 30))
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  else std::snprintf(text, sizeof text, "%.2f GB", static_cast<double>(bytes) / (1024.0 * 1024.0 * 1024.0));
+  return text;
+}
+
+}  // namespace
+
+std::string LeftoverOfferText(const SessionJournal::LeftoverInfo& info) {
+  std::string when = "of an unknown time";
+  if (info.startedMs > 0) {
+    when = "from " + LocalTime(info.startedMs, Shown::DateAndTime);
+    if (info.lastWrittenMs >= info.startedMs) {
+      const bool sameDay = LocalTime(info.startedMs, Shown::Date) == LocalTime(info.lastWrittenMs, Shown::Date);
+      when += " to " + LocalTime(info.lastWrittenMs, sameDay ? Shown::Time : Shown::DateAndTime);
+    }
+  }
+  return "An earlier Lintrova session ended abruptly and left the record of its traffic:\n\n"
+         "Session " +
+         when + ", " + Size(info.bytes) + "\n(" + info.folder +
+         ")\n\n"
+         "Save As... writes it to a file (text or HTML), Discard deletes it, "
+         "Later keeps it and asks again at the next start.";
+}
+
 }  // namespace lintrova

@@ -76,6 +76,15 @@ class SessionJournal final : public RecordJournal {
   static std::shared_ptr<const RecordSource> OpenLeftover(const std::string& sessionFolder, std::string* error);
   // Removes a session folder (after its journal was saved).
   static bool RemoveFolder(const std::string& sessionFolder, std::string* error);
+  // When a left-over journal's session ran and how big it is, for the offer
+  // to save it.
+  struct LeftoverInfo {
+    std::string folder;
+    std::int64_t startedMs = 0;      // from the folder's name
+    std::int64_t lastWrittenMs = 0;  // the newest segment's modification time
+    std::uint64_t bytes = 0;         // the segments' sizes together
+  };
+  static LeftoverInfo DescribeLeftover(const std::string& sessionFolder);
 
  private:
   struct Segment {
@@ -117,5 +126,8 @@ class SessionJournal final : public RecordJournal {
 
 // The line a save starts with when the oldest part was dropped.
 std::string LeftOutLine(std::uint64_t bytes, std::int64_t fromMs, std::int64_t toMs);
+// The offer's text for a left-over journal: when its session ran (local
+// time) and how big its record is.
+std::string LeftoverOfferText(const SessionJournal::LeftoverInfo& info);
 
 }  // namespace lintrova

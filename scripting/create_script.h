@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/profile_store.h"
 #include "platform/system_error.h"
 #include "platform/user_prompt.h"
 
@@ -73,6 +74,8 @@ struct CreateScriptContext {
   std::string dataFolder;                 // holds scrloop.tmp
   std::vector<std::string> lastCommands;  // newest first
   bool oldTemplate = false;               // the maker's "prior to v1.1.1.4" answer
+  // Where its file dialogs remember their folders (none: they remember nothing).
+  ProfileStore* folders = nullptr;
 };
 
 enum class CreateScriptFocus { None, GlobalWait, FileName };

@@ -1,6 +1,7 @@
 // lintrova: the desktop program.
 #include <QApplication>
 #include <QStringList>
+#include <QTimer>
 
 #include <cstdio>
 #include <optional>
@@ -11,6 +12,8 @@
 #include "app/qt/main_frame.h"
 #include "app/qt/terminal_session.h"
 #include "app/window_commands.h"
+#include "capture/qt/leftover_journal_offer.h"
+#include "capture/session_journal.h"
 #include "platform/qt/qt_user_prompt.h"
 #include "app/qt/command_icons.h"
 #include "ui/qt/application_icon.h"
@@ -77,6 +80,10 @@ int main(int argc, char** argv) {
   prompt.SetParent(&frame);
   lintrova::TerminalSession session(app, frame);
   frame.show();
+  // Journals that earlier runs left behind are offered once the window shows.
+  QTimer::singleShot(0, &frame, [&] {
+    lintrova::OfferLeftoverJournals(session.capture(), app.prompt(), lintrova::SessionJournal::DefaultFolder(), &frame);
+  });
   const int result = QApplication::exec();
   app.ExitInstance();
   return result;

@@ -1,6 +1,6 @@
 #include "app/qt/session_menu.h"
 
-#include "app/recent_folders.h"
+#include "platform/recent_folders.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -115,6 +115,7 @@ CDialogImportExport* SessionMenu::OpenImportExport(bool modal) {
   const ImportExportChoice defaults =
       DefaultImportExportChoice(app_.folders.data, GetSetting(app_.profile(), settings::IPaddress1));
   auto* dialog = new CDialogImportExport(defaults, app_.prompt(), &frame_);
+  dialog->UseFolders(app_.profile());
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   connect(dialog, &QDialog::accepted, this, [this, dialog] { RunImportExport(dialog->Choice()); });
   if (modal) dialog->exec();

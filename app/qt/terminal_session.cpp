@@ -7,7 +7,7 @@
 #include "scripting/fleet_runner.h"
 #include "scripting/qt/dialog_fleet_run.h"
 
-#include "app/recent_folders.h"
+#include "platform/recent_folders.h"
 
 #include "settings/escapes.h"
 
@@ -204,7 +204,8 @@ std::string TerminalSession::DataFolder() const {
 // Create New Script: the maker's question first, then the dialog; the file
 // written opens in the text editor.
 void TerminalSession::CreateNewScript() {
-  CreateScriptContext context{app_.folders.install.string(), DataFolder(), doc_.lastCommands().NewestFirst(), false};
+  CreateScriptContext context{app_.folders.install.string(), DataFolder(), doc_.lastCommands().NewestFirst(), false,
+                              &app_.profile()};
   if (app_.commandLine.maker) {
     PromptMessage ask;
     ask.text = "Will the script be used in Lintrova prior to v1.1.1.4?";
@@ -243,7 +244,8 @@ void TerminalSession::SaveReport() {
                                   PromptIcon::Information));
     return;
   }
-  QFileDialog dialog(&frame_, QStringLiteral("Save Report"), QString::fromStdString(DataFolder()));
+  QFileDialog dialog(&frame_, QStringLiteral("Save Report"),
+                     QString::fromStdString(FolderFor(app_.profile(), FileKind::Reports, DataFolder()).string()));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setNameFilters({QStringLiteral("JUnit XML (*.xml)"), QStringLiteral("JSON (*.json)")});
   dialog.setDefaultSuffix(QStringLiteral("xml"));
@@ -251,6 +253,7 @@ void TerminalSession::SaveReport() {
   std::string path = dialog.selectedFiles().first().toStdString();
   if (!ScriptReportKindOf(path))
     path += dialog.selectedNameFilter().contains(QStringLiteral("json")) ? ".json" : ".xml";
+  RememberFolder(app_.profile(), FileKind::Reports, path);
   ScriptReport report;
   report.script = script_.ScriptPath();
   const ConnectionParameters& c = app_.connection;
@@ -326,14 +329,14 @@ void TerminalSession::ExportAsScript() {
   selection.replace(QChar(0x2029), QLatin1Char('\n'));
   if (selection.isEmpty()) return;
   QFileDialog dialog(&frame_, QStringLiteral("Export As Script"),
-                     QString::fromStdString(FolderFor(app_.profile(), FileKind::Scripts, DataFolder()).string()));
+                     QString::fromStdString(FolderFor(app_.profile(), FileKind::Exports, DataFolder()).string()));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setNameFilters({QStringLiteral("Text (*.txt)"), QStringLiteral("All Files (*)")});
   dialog.selectFile(QStringLiteral("*.txt"));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const std::string path = ExportPath(dialog.selectedFiles().first().toStdString());
-  RememberFolder(app_.profile(), FileKind::Scripts, path);
+  RememberFolder(app_.profile(), FileKind::Exports, path);
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) {
     PromptMessage ask;

@@ -169,12 +169,32 @@ SaveRecord CaptureCommands::CurrentRecord() const {
 
 QDialog* CaptureCommands::Save(bool modal) {
   // The record as it is now is what gets saved, whatever arrives meanwhile.
-  auto record = std::make_shared<SaveRecord>(CurrentRecord());
+  return SaveDialog(std::make_shared<SaveRecord>(CurrentRecord()), {}, modal);
+}
+
+QDialog* CaptureCommands::SaveLeftover(const std::string& sessionFolder, bool modal) {
+  std::string error;
+  auto record = std::make_shared<SaveRecord>();
+  record->source = SessionJournal::OpenLeftover(sessionFolder, &error);
+  if (!record->source) {
+    Tell(error, PromptIcon::Error);
+    return nullptr;
+  }
+  return SaveDialog(
+      record,
+      [this, sessionFolder](bool saved) {
+        std::string reason;
+        if (saved && !SessionJournal::RemoveFolder(sessionFolder, &reason)) Tell(reason, PromptIcon::Warning);
+      },
+      modal);
+}
+
+QDialog* CaptureCommands::SaveDialog(std::shared_ptr<SaveRecord> record, std::function<void(bool)> done, bool modal) {
   auto model = std::make_shared<CaptureDialogModel>(CaptureKind::Save, context_.profile, context_.prompt,
                                                     context_.dataFolder, context_.maker, TodayForFileName());
   auto* dialog = new CDialogCaptureFile(*model, context_.window);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  connect(dialog, &QDialog::accepted, this, [this, model, record, dialog] {
+  connect(dialog, &QDialog::accepted, this, [this, model, record, dialog, done] {
     const CaptureChoice& c = *dialog->Choice();
     SaveRequest request;
     request.content = static_cast<SaveContent>(c.content);
@@ -183,7 +203,12 @@ QDialog* CaptureCommands::Save(bool modal) {
     request.settings = context_.settings;
     // Queued: the dialog closes before the save starts.
     QMetaObject::invokeMethod(
-        this, [this, request, record, c] { RunSaveOf(request, *record, c.path, c.append); }, Qt::QueuedConnection);
+        this,
+        [this, request, record, c, done] {
+          const bool saved = RunSaveOf(request, *record, c.path, c.append, !done);
+          if (done) done(saved);
+        },
+        Qt::QueuedConnection);
   });
   if (!modal) {
     dialog->show();
@@ -200,7 +225,7 @@ bool CaptureCommands::RunSave(const SaveRequest& request, const std::string& pat
 // The save runs on a thread of its own; the window keeps drawing, and a
 // progress dialog with Cancel appears when it takes longer than half a second.
 bool CaptureCommands::RunSaveOf(const SaveRequest& request, const SaveRecord& record, const std::string& path,
-                                bool append) {
+                                bool append, bool panes) {
   if (saveRunning_) {
     context_.status.SetStatusText(0, "A save is running; " + path + " was not saved");
     return false;
@@ -236,7 +261,7 @@ bool CaptureCommands::RunSaveOf(const SaveRequest& request, const SaveRecord& re
   if (outcome.ok) {
     log_.SetPath(request.html ? 1 : 2, path);
     context_.profile.WriteProfileString(kLastSavedSection, LastSavedKey(request.html ? 1 : 2), path);
-    if (context_.saved) context_.saved();
+    if (panes && context_.saved) context_.saved();
   } else if (outcome.cancelled) {
     context_.status.SetStatusText(0, "Save cancelled; " + path + " was left as it was");
   } else {

@@ -60,6 +60,9 @@ class CaptureCommands : public QObject {
   void ToggleLog();
   void OpenLastLog();
   QDialog* Save(bool modal = true);
+  // Save To File for a journal that an earlier run left (its folder): the
+  // same dialog and save; the journal is removed once it was saved.
+  QDialog* SaveLeftover(const std::string& sessionFolder, bool modal = true);
   void OpenLastHtml();
   void OpenLastText();
 
@@ -83,7 +86,10 @@ class CaptureCommands : public QObject {
   void LogStateChanged();
 
  private:
-  bool RunSaveOf(const SaveRequest& request, const SaveRecord& record, const std::string& path, bool append);
+  // `done` follows a save's outcome; none for a save of the panes.
+  QDialog* SaveDialog(std::shared_ptr<SaveRecord> record, std::function<void(bool)> done, bool modal);
+  bool RunSaveOf(const SaveRequest& request, const SaveRecord& record, const std::string& path, bool append,
+                 bool panes = true);
   void OnLogStopped(const std::string& reason);
   void OnLogWarning(const std::string& text);
   void ShowLoggingStatus();

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "ui/qt/combo_box_cus.h"
+#include "ui/qt/file_dialogs.h"
 
 namespace lintrova {
 
@@ -42,7 +43,7 @@ CDialogCaptureFile::CDialogCaptureFile(CaptureDialogModel& model, QWidget* paren
   appendBox = new QCheckBox(tr("&Append to existing file"));
   optionsLayout->addWidget(appendBox);
   if (log && model.Maker()) {
-    bothFormsBox = new QCheckBox(tr("Log both data &formats"));
+    bothFormsBox = new QCheckBox(tr("Log both &data formats"));
     optionsLayout->addWidget(bothFormsBox);
   } else if (log) {
     dataOnlyBox = new QCheckBox(tr("Show data &only"));
@@ -124,12 +125,18 @@ std::optional<std::string> CDialogCaptureFile::ChooseFileName(const QString& tit
     filter = html ? tr("Web Page, HTML only (*.htm *.html)") : tr("Text (*.txt);;All Files (*)");
     suffix = html ? QStringLiteral("html") : QStringLiteral("txt");
   }
+  // Logs, text saves and HTML saves each open where that kind was last put.
+  const FileKind kind = model_.Kind() == CaptureKind::Log ? FileKind::Logs
+                        : htmlBox->isChecked()            ? FileKind::HtmlSaves
+                                                          : FileKind::TextSaves;
   QFileDialog chooser(this, title, Q(model_.BrowseFolder()), filter);
+  StartInFolderOf(chooser, model_.Profile(), kind, model_.BrowseFolder());
   chooser.setAcceptMode(QFileDialog::AcceptSave);
   chooser.setDefaultSuffix(suffix);
   // The model asks whether to replace a file, with the program's own words.
   chooser.setOption(QFileDialog::DontConfirmOverwrite);
   if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return std::nullopt;
+  RememberFolder(model_.Profile(), kind, chooser.selectedFiles().first().toStdString());
   return chooser.selectedFiles().first().toStdString();
 }
 

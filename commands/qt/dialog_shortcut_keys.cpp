@@ -17,6 +17,7 @@
 #include "platform/error_prompt.h"
 #include "settings/settings_table.h"
 #include "ui/qt/ascii_chart_dialog.h"
+#include "ui/qt/file_dialogs.h"
 
 namespace lintrova {
 
@@ -229,16 +230,24 @@ void CDialogShortcutKeys::ExportTo(const std::string& path) {
 }
 
 void CDialogShortcutKeys::ChooseImportFile() {
-  const QString path =
-      QFileDialog::getOpenFileName(this, QStringLiteral("Open"), Q(GetSetting(profile_, settings::SaveFilePath)),
-                                   QStringLiteral("*.lk (*.lk);;All Files (*)"));
+  const QString path = ChooseFile(this, &profile_,
+                                  {FileKind::KeyFiles,
+                                   false,
+                                   QStringLiteral("Open"),
+                                   QStringLiteral("*.lk (*.lk);;All Files (*)"),
+                                   {},
+                                   GetSetting(profile_, settings::SaveFilePath)});
   if (!path.isEmpty()) ImportFrom(S(path));
 }
 
 void CDialogShortcutKeys::ChooseExportFile() {
-  const QString path =
-      QFileDialog::getSaveFileName(this, QStringLiteral("Browse"), Q(GetSetting(profile_, settings::SaveFilePath)),
-                                   QStringLiteral("*.lk (*.lk);;All Files (*)"));
+  const QString path = ChooseFile(this, &profile_,
+                                  {FileKind::KeyFiles,
+                                   true,
+                                   QStringLiteral("Browse"),
+                                   QStringLiteral("*.lk (*.lk);;All Files (*)"),
+                                   {},
+                                   GetSetting(profile_, settings::SaveFilePath)});
   if (!path.isEmpty()) ExportTo(S(path));
 }
 

@@ -1,10 +1,14 @@
 #include "connections/qt/dialog_serial_rs232.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
+
+#include "ui/qt/combo_box_cus.h"
 
 namespace lintrova {
 namespace {
@@ -21,14 +25,22 @@ QComboBox* MakeCombo(const std::vector<std::string>& entries, QWidget* parent) {
 // case), -1 when the typed text is not an entry.
 int Selection(const QComboBox* combo) { return combo->findText(combo->currentText(), Qt::MatchFixedString); }
 
+// The device paths typed into the port field, newest first (our keys).
+const StoredListPlace kTypedPorts{"Recent Com Ports", "Port%d", 8};
+
 // Each item shows the port's label and holds its name; the reason a port
-// cannot be used is the item's tool tip.
-void SetPorts(QComboBox* combo, const std::vector<SerialPortEntry>& ports, const std::string& selected) {
+// cannot be used is the item's tool tip. Paths typed before follow the
+// listed ports.
+void SetPorts(QComboBox* combo, const std::vector<SerialPortEntry>& ports, const std::string& selected,
+              const std::vector<std::string>& typed = {}) {
   combo->clear();
   for (const auto& p : ports) {
     combo->addItem(QString::fromStdString(PortLabel(p)), QString::fromStdString(p.name));
     if (!p.note.empty()) combo->setItemData(combo->count() - 1, QString::fromStdString(p.note), Qt::ToolTipRole);
   }
+  for (const auto& path : typed)
+    if (combo->findData(QString::fromStdString(path)) < 0)
+      combo->addItem(QString::fromStdString(path), QString::fromStdString(path));
   // The open list is as wide as its longest label.
   combo->view()->setMinimumWidth(combo->view()->sizeHintForColumn(0) + 8);
   const int listed = combo->findData(QString::fromStdString(selected));
@@ -51,7 +63,7 @@ std::string PortName(const QComboBox* combo) {
 CDialogSerialRS232::CDialogSerialRS232(UserPrompt& prompt, QWidget* parent)
     : QWidget(parent),
       prompt_(prompt),
-      port_(MakeCombo({}, this)),
+      port_(new CComboBoxCus(this)),
       baud_(MakeCombo(BaudRateEntries(), this)),
       parity_(MakeCombo(ParityEntries(), this)),
       dataBits_(MakeCombo(DataBitsEntries(), this)),
@@ -76,11 +88,23 @@ CDialogSerialRS232::CDialogSerialRS232(UserPrompt& prompt, QWidget* parent)
   connect(rarura_, &QCheckBox::toggled, port2_, &QWidget::setEnabled);
 }
 
-void CDialogSerialRS232::Load(const ProfileStore& store, const std::vector<SerialPortEntry>& ports) {
+void CDialogSerialRS232::Load(ProfileStore& store, const std::vector<SerialPortEntry>& ports) {
   ports_.clear();
   for (const auto& p : ports) ports_.push_back(p.name);
   const Rs232PageFields f = LoadRs232Page(store, ports_);
-  SetPorts(port_, ports, f.port);
+  // The port field's stored form; the items are the page's own (labels
+  // holding names), so the list is not redrawn after an addition.
+  port_->AttachStore(store, prompt_);
+  port_->SetMRURegKey(QString::fromStdString(kTypedPorts.section));
+  port_->SetMRUValueFormat(QString::fromStdString(kTypedPorts.keyFormat));
+  port_->SetMaxMRUSize(kTypedPorts.maxSize);
+  port_->SetAutoRefreshAfterAdd(false);
+  const RecentList typed = LoadRecentList(store, kTypedPorts);
+  SetPorts(port_, ports, f.port, typed.Entries());
+  // Typing completes from every item, listed port or typed path.
+  RecentList completion(port_->count() + 1);
+  for (int i = port_->count() - 1; i >= 0; --i) completion.AddToList(port_->itemText(i).toStdString());
+  port_->SetCompletionList(completion);
   SetPorts(port2_, ports, f.port2);
   baud_->setCurrentIndex(f.baud);
   if (f.customBaud > 0) baud_->setEditText(QString::number(f.customBaud));
@@ -130,7 +154,12 @@ QWidget* CDialogSerialRS232::FieldWidget(Rs232Field field) const {
 bool CDialogSerialRS232::Store(ProfileStore& store, bool quiet) {
   Rs232PageFields f = ReadFields();
   const auto check = StoreRs232Page(f, quiet, store);
-  if (check.valid) return true;
+  if (check.valid) {
+    // A device path typed here (not a listed port) is offered next time.
+    if (std::find(ports_.begin(), ports_.end(), f.port) == ports_.end())
+      port_->AddToMRU(QString::fromStdString(f.port));
+    return true;
+  }
   // A combo whose typed text begins an entry gets that entry selected.
   for (auto [combo, index] : {std::pair{baud_, f.baud},
                               {parity_, f.parity},

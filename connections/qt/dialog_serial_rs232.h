@@ -1,5 +1,8 @@
 // The RS-232 page of the Communication Setup dialog: binds its combo boxes to
-// the page's rules (connections/rs232_page.h).
+// the page's rules (connections/rs232_page.h). The port field is a
+// recent-list combo box: besides the port list's names it offers the device
+// paths typed there before (kept in the profile section "Recent Com Ports",
+// keys "Port1".., of ours), newest first.
 #pragma once
 
 #include <QWidget>
@@ -7,6 +10,7 @@
 #include "connections/rs232_page.h"
 #include "connections/serial_port_list.h"
 #include "platform/user_prompt.h"
+#include "ui/qt/combo_box_cus.h"
 
 class QCheckBox;
 class QComboBox;
@@ -21,11 +25,11 @@ class CDialogSerialRS232 : public QWidget {
 
   // The ports are shown with their product names; a port field takes any
   // typed name or path as well.
-  void Load(const ProfileStore& store, const std::vector<SerialPortEntry>& ports);
+  void Load(ProfileStore& store, const std::vector<SerialPortEntry>& ports);
   // Checks and stores; false keeps the dialog open with the focus on the field.
   bool Store(ProfileStore& store, bool quiet);
 
-  QComboBox* portCombo() const { return port_; }
+  CComboBoxCus* portCombo() const { return port_; }
   QComboBox* port2Combo() const { return port2_; }
   QComboBox* baudCombo() const { return baud_; }
   QComboBox* parityCombo() const { return parity_; }
@@ -41,7 +45,7 @@ class CDialogSerialRS232 : public QWidget {
 
   UserPrompt& prompt_;
   std::vector<std::string> ports_;
-  QComboBox* port_;
+  CComboBoxCus* port_;
   QComboBox* baud_;
   QComboBox* parity_;
   QComboBox* dataBits_;

@@ -37,19 +37,19 @@ CDialogSetComPort::CDialogSetComPort(const ProfileStore& store, std::vector<Seri
       parity_(MakeList(ParityEntries(), this)),
       dataBits_(MakeList(DataBitsEntries(), this)),
       stopBits_(MakeList(StopBitsEntries(), this)),
-      set_(new QPushButton(tr("S&et Parameters"), this)) {
+      set_(new QPushButton(tr("&Set Parameters"), this)) {
   setWindowTitle(tr("Set Com Port Parameters"));
   setModal(false);
   setAttribute(Qt::WA_DeleteOnClose);
   auto* form = new QFormLayout;
-  form->addRow(tr("&Com Port:"), port_);
-  form->addRow(tr("&Baud Rate:"), baud_);
-  form->addRow(tr("&Parity Bit:"), parity_);
+  form->addRow(tr("Com &Port:"), port_);
+  form->addRow(tr("Ba&ud Rate:"), baud_);
+  form->addRow(tr("Parit&y Bit:"), parity_);
   form->addRow(tr("&Data Bit:"), dataBits_);
-  form->addRow(tr("&Stop Bit:"), stopBits_);
+  form->addRow(tr("Stop B&it:"), stopBits_);
   auto* buttons = new QDialogButtonBox(this);
   buttons->addButton(set_, QDialogButtonBox::ActionRole);
-  buttons->addButton(tr("C&lose"), QDialogButtonBox::RejectRole);
+  buttons->addButton(tr("Clos&e"), QDialogButtonBox::RejectRole);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
   connect(set_, &QPushButton::clicked, this, [this] {
     if (write_) write_(Command());

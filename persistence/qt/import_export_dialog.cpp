@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "ui/qt/file_dialogs.h"
+
 namespace lintrova {
 
 namespace {
@@ -78,9 +80,14 @@ void CDialogImportExport::SelectSide(bool exportSide) {
 
 void CDialogImportExport::Browse(QLineEdit* field, BrowseKind kind, bool forSaving) {
   const QString filter = kind == BrowseKind::HexFile ? tr("Binary (*.bin)") : tr("Lintrova Binary Settings (*.ltb)");
-  const QString path = forSaving ? QFileDialog::getSaveFileName(this, tr("Browse"), field->text(), filter, nullptr,
-                                                                QFileDialog::DontConfirmOverwrite)
-                                 : QFileDialog::getOpenFileName(this, tr("Browse"), field->text(), filter);
+  FileDialogSpec spec;
+  spec.kind = kind == BrowseKind::HexFile ? FileKind::HexFiles : FileKind::SettingsFiles;
+  spec.save = forSaving;
+  spec.title = tr("Browse");
+  spec.filter = filter;
+  spec.current = field->text();
+  if (forSaving) spec.options = QFileDialog::DontConfirmOverwrite;
+  const QString path = ChooseFile(this, folders_, spec);
   if (!path.isEmpty()) TakeBrowsedPath(field, kind, path);
 }
 

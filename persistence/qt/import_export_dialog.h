@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include "persistence/import_export.h"
+#include "platform/profile_store.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -40,6 +41,8 @@ class CDialogImportExport : public QDialog {
 
   // Puts a browsed path into its field, or shows why it does not fit.
   void TakeBrowsedPath(QLineEdit* field, BrowseKind kind, const QString& path);
+  // Browse opens where hex files and settings files were last used.
+  void UseFolders(ProfileStore& profile) { folders_ = &profile; }
 
  private:
   void SelectSide(bool exportSide);
@@ -47,6 +50,7 @@ class CDialogImportExport : public QDialog {
 
   ImportExportChoice defaults_;
   UserPrompt& prompt_;
+  ProfileStore* folders_ = nullptr;
 };
 
 }  // namespace lintrova

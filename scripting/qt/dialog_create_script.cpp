@@ -17,6 +17,7 @@
 
 #include "platform/error_prompt.h"
 #include "settings/messages.h"
+#include "ui/qt/file_dialogs.h"
 
 namespace lintrova {
 
@@ -233,8 +234,11 @@ void CDialogCreateScript::UpdateEnabling() {
 }
 
 void CDialogCreateScript::BrowseScript() {
-  QString chosen =
-      QFileDialog::getOpenFileName(this, tr("Browse"), filePath_->text(), tr("Text (*.txt);;All Files (*)"));
+  // The script written from Last Commands goes where such exports went.
+  const QString folder = filePath_->text();
+  QString chosen = ChooseFile(this, context_.folders,
+                              {FileKind::Exports, false, tr("Browse"), tr("Text (*.txt);;All Files (*)"),
+                               folder.isEmpty() || folder.endsWith('/') ? folder : folder + '/', context_.dataFolder});
   if (chosen.isEmpty()) return;
   if (!chosen.contains(QStringLiteral(".txt"))) chosen += QStringLiteral(".txt");
   const std::filesystem::path p(S(chosen));
@@ -243,8 +247,9 @@ void CDialogCreateScript::BrowseScript() {
 }
 
 void CDialogCreateScript::BrowseLog() {
-  const QString chosen =
-      QFileDialog::getOpenFileName(this, tr("Browse"), logPath_->text(), tr("Log File (*.log);;All Files (*)"));
+  const QString chosen = ChooseFile(this, context_.folders,
+                                    {FileKind::Logs, false, tr("Browse"), tr("Log File (*.log);;All Files (*)"),
+                                     logPath_->text(), context_.dataFolder});
   if (!chosen.isEmpty()) logPath_->setText(chosen);
 }
 

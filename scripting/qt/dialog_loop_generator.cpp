@@ -15,6 +15,7 @@
 #include "scripting/create_script.h"
 #include "scripting/script_file.h"
 #include "settings/messages.h"
+#include "ui/qt/file_dialogs.h"
 #include "ui/qt/combo_box_cus.h"
 
 namespace lintrova {
@@ -227,8 +228,9 @@ void CDialogLoopGenerator::reject() {
 }
 
 void CDialogLoopGenerator::BrowseFile() {
-  QString chosen =
-      QFileDialog::getOpenFileName(this, tr("Save"), fileName_->currentText(), tr("Text (*.txt);;All Files (*)"));
+  QString chosen = ChooseFile(this, &profile_,
+                              {FileKind::LoopFiles, false, tr("Save"), tr("Text (*.txt);;All Files (*)"),
+                               fileName_->currentText(), dataFolder_});
   if (chosen.isEmpty()) return;
   if (!chosen.contains(QStringLiteral(".txt"))) chosen += QStringLiteral(".txt");
   fileName_->AddToList(chosen);

@@ -145,6 +145,19 @@ TEST_F(SessionJournalTest, AJournalLeftByAnAbruptEndIsFoundAndRead) {
   const auto records = ReadAll(*source);
   ASSERT_EQ(records.size(), 10u);
   EXPECT_EQ(records[9]->data, "line 9");
+  // The offer says when the session ran and how big its record is.
+  const auto info = SessionJournal::DescribeLeftover(leftovers[0]);
+  const auto now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  EXPECT_GT(info.startedMs, now - 600'000);
+  EXPECT_GE(info.lastWrittenMs, info.startedMs - 1000);
+  EXPECT_GT(info.bytes, 10u * 6);
+  const std::string offer = LeftoverOfferText(info);
+  EXPECT_NE(offer.find("ended abruptly"), std::string::npos) << offer;
+  EXPECT_NE(offer.find(" bytes"), std::string::npos) << offer;
+  EXPECT_NE(offer.find(leftovers[0]), std::string::npos) << offer;
+  EXPECT_NE(offer.find("Session from 20"), std::string::npos) << offer;
   EXPECT_TRUE(SessionJournal::RemoveFolder(leftovers[0], &error)) << error;
   EXPECT_TRUE(SessionJournal::LeftoverJournals(folder).empty());
 }

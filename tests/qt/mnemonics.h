@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QStringList>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QWidget>
 
 namespace lintrova::testing {
@@ -77,6 +78,29 @@ inline QStringList MnemonicClashes(QWidget* window, bool withAccelerators,
     unique.removeDuplicates();
     if (unique.size() > 1) clashes << QStringLiteral("Alt+") + it.key() + QStringLiteral(": ") + unique.join(", ");
   }
+  return clashes;
+}
+
+// A dialog's clashes page by page: each page of its tab widgets is shown in
+// turn (a hidden page's letters do not count, the tabs' own always do).
+// `name` heads each line of the result.
+inline QStringList DialogClashes(QWidget* dialog, const QString& name, const QMap<QChar, QStringList>& reserved = {}) {
+  QStringList clashes;
+  auto check = [&](const QString& where) {
+    for (const QString& c : MnemonicClashes(dialog, false, reserved))
+      clashes << name + where + QStringLiteral(": ") + c;
+  };
+  const QList<QTabWidget*> tabs = dialog->findChildren<QTabWidget*>();
+  if (tabs.isEmpty()) check({});
+  for (QTabWidget* t : tabs) {
+    const int shown = t->currentIndex();
+    for (int i = 0; i < t->count(); ++i) {
+      t->setCurrentIndex(i);
+      check(QStringLiteral(", page \"") + t->tabText(i) + QLatin1Char('"'));
+    }
+    t->setCurrentIndex(shown);
+  }
+  clashes.removeDuplicates();
   return clashes;
 }
 

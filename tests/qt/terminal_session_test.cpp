@@ -244,7 +244,11 @@ class TerminalSessionTest : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return !frame.action(32807)->isEnabled(); }, 5000));
   }
 
-  void setComPortCommandIsShownInTheCommandPane() {
+  // Over telnet, Set Com Port offers the interface's fourteen ports (never
+  // this machine's, which may have none or others); the chosen one's
+  // command goes to the interface, shows in the command pane, and the
+  // interface answers with the port's new parameters.
+  void setComPortOverTelnetOffersTheInterfacesPorts() {
     testing::SimProcess sim({"--telnet-port", "0", "--no-rarura"});
     QVERIFY(sim.Ready());
     testing::TempDir dir;
@@ -262,16 +266,23 @@ class TerminalSessionTest : public QObject {
     frame.DrainRequests();
     auto* window = frame.findChild<CDialogSetComPort*>();
     QVERIFY(window != nullptr);
-    window->portCombo()->setCurrentIndex(
-        window->portCombo()->findText("COM2") >= 0 ? window->portCombo()->findText("COM2") : 0);
-    window->baudCombo()->setCurrentText("9600");
+    QStringList offered;
+    for (int i = 0; i < window->portCombo()->count(); ++i) offered << window->portCombo()->itemText(i);
+    QStringList interfacePorts;
+    for (int n = 1; n <= 14; ++n) interfacePorts << QStringLiteral("COM%1").arg(n);
+    QCOMPARE(offered, interfacePorts);
+    window->portCombo()->setCurrentIndex(window->portCombo()->findText("COM12"));
+    window->baudCombo()->setCurrentText("19200");
+    window->parityCombo()->setCurrentText("Even");
     std::string command = window->Command();
+    QCOMPARE(command, std::string("w12*19200,E,8,1cp\r"));
     command.pop_back();  // the carriage return
     window->setButton()->click();
     QVERIFY2(QTest::qWaitFor([&] { return PaneText(frame, 0).contains(QString::fromStdString(command)); }, 5000),
              qPrintable(PaneText(frame, 0)));
-    // The interface's answer arrives as usual.
-    QVERIFY(QTest::qWaitFor([&] { return PaneText(frame, 1).contains("Ccp9600"); }, 10000));
+    // The interface took it: its answer names port 12 with the new parameters.
+    QVERIFY2(QTest::qWaitFor([&] { return PaneText(frame, 1).contains("Cpn12 Ccp19200,E,8,1"); }, 10000),
+             qPrintable(PaneText(frame, 1)));
     window->close();
   }
 };

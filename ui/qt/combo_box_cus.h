@@ -24,6 +24,9 @@ class CComboBoxCus : public QComboBox {
   // Replaces the whole list.
   void SetList(const RecentList& list);
   const RecentList& List() const { return list_; }
+  // Sets what typed text completes from, leaving the items as they are
+  // (items the owner shows with data of their own).
+  void SetCompletionList(const RecentList& list) { list_ = list; }
 
   void SetAutoComplete(bool on) { autoComplete_ = on; }
 

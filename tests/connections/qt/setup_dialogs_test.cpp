@@ -313,6 +313,42 @@ class SetupDialogsTest : public QObject {
     }
   }
 
+  // The port field is the recent-list combo box: a device path typed and
+  // stored is offered after the port list's names the next time, newest
+  // first, completes as it is typed, and a listed port is not added twice.
+  void rs232PortRemembersTypedDevicePaths() {
+    AppFixture f;
+    {
+      CDialogSerialRS232 page(f.prompt);
+      page.Load(*f.profile, TwoPorts());
+      for (const char* typed : {"/dev/pts/17", "/dev/ttyAMA3", "COM2"}) {
+        page.portCombo()->setEditText(QString::fromLatin1(typed));
+        QVERIFY(page.Store(*f.profile, false));
+      }
+    }
+    QCOMPARE(f.profile->GetProfileString("Recent Com Ports", "Port1", ""), std::string("/dev/ttyAMA3"));
+    QCOMPARE(f.profile->GetProfileString("Recent Com Ports", "Port2", ""), std::string("/dev/pts/17"));
+    QCOMPARE(f.profile->GetProfileString("Recent Com Ports", "Port3", ""), std::string());
+    CDialogSerialRS232 page(f.prompt);
+    page.Load(*f.profile, TwoPorts());
+    CComboBoxCus* combo = page.portCombo();
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+    QCOMPARE(items, (QStringList{"COM1", "COM2", "/dev/ttyAMA3", "/dev/pts/17"}));
+    QCOMPARE(combo->currentText(), QStringLiteral("COM2"));  // the stored port stays selected
+    page.show();
+    page.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    combo->setFocus();
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo, "/dev/p");
+    QCOMPARE(combo->currentText(), QStringLiteral("/dev/pts/17"));
+    QVERIFY(page.Store(*f.profile, false));
+    QCOMPARE(f.profile->GetProfileString("Settings", "ComPortNum", ""), std::string("/dev/pts/17"));
+    QCOMPARE(f.profile->GetProfileString("Recent Com Ports", "Port1", ""), std::string("/dev/pts/17"));
+    QVERIFY(f.prompt.Messages().empty());
+  }
+
   void theAddressComboCompletesFromItsList() {
     CComboBoxCus combo;
     combo.AddToList("projector.av.example");
