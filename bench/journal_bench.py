@@ -80,6 +80,15 @@ def peak_rss_mb(time_text):
     return int(m.group(1)) / 1024 if m else float("nan")
 
 
+def cpu_seconds(time_text):
+    """User plus system time of the timed program, from /usr/bin/time -v."""
+    total = 0.0
+    for what in ("User", "System"):
+        m = re.search(what + r" time \(seconds\): ([0-9.]+)", time_text)
+        total += float(m.group(1)) if m else float("nan")
+    return total
+
+
 def bench_save_and_ingest():
     flood = flood_mb * 1000 * 1000
     results = {}
@@ -88,7 +97,7 @@ def bench_save_and_ingest():
         reached, total, got, last_out, err = run_cli(port, extra, flood)
         sim_proc.kill()
         sim_proc.wait()
-        results[label] = (reached, total, got, last_out, peak_rss_mb(err))
+        results[label] = (reached, total, got, last_out, peak_rss_mb(err), cpu_seconds(err))
         if "save" in " ".join(extra):
             saved = os.path.getsize(os.path.join(work, "save.txt"))
             save_seconds = max(total - last_out, 1e-6)
@@ -101,6 +110,12 @@ def bench_save_and_ingest():
     rate_on = on[2] / 1e6 / on[3]
     print("ingest    console %d MB: journal off %.1f MB/s (RSS %.1f MB), journal on %.1f MB/s (RSS %.1f MB): "
           "on/off %.2f" % (flood_mb, rate_off, off[4], rate_on, on[4], rate_on / rate_off))
+    # On a busy machine the rates swing with the other load; the processor
+    # time lintrova-cli spends on the same flood swings far less. With the
+    # journal on it includes the save at the end (the console keeps a
+    # journal only for --save), so it is an upper bound of the ingest's.
+    print("ingest    processor time of lintrova-cli: journal off %.2f s, journal on (and the save) %.2f s"
+          % (off[5], on[5]))
 
 
 def slow_reader(path, rate, stop):

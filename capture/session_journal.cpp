@@ -39,19 +39,23 @@ std::uint64_t GetLe(const char* in, int bytes) {
   return value;
 }
 
-std::string Encode(std::uint8_t kind, std::uint8_t flags, std::string_view timeStamp, std::string_view data,
-                   std::int64_t wallMs) {
-  std::string out;
-  out.reserve(kRecordHeader + timeStamp.size() + data.size());
-  out += static_cast<char>(kind);
-  out += static_cast<char>(flags);
-  PutLe(out, std::min<size_t>(timeStamp.size(), 0xFFFF), 2);
-  PutLe(out, data.size(), 4);
-  PutLe(out, static_cast<std::uint64_t>(wallMs), 8);
-  out.append(timeStamp.substr(0, 0xFFFF));
-  out.append(data);
-  return out;
+void PutLe(char* out, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
+
+// A record's header; its stamp (at most 0xFFFF bytes) and its data follow
+// it in the file as they are, so they are queued without being joined.
+struct RecordHeader {
+  char bytes[kRecordHeader];
+  RecordHeader(std::uint8_t kind, std::uint8_t flags, size_t timeStampLength, size_t dataLength, std::int64_t wallMs) {
+    bytes[0] = static_cast<char>(kind);
+    bytes[1] = static_cast<char>(flags);
+    PutLe(bytes + 2, timeStampLength, 2);
+    PutLe(bytes + 4, dataLength, 4);
+    PutLe(bytes + 8, static_cast<std::uint64_t>(wallMs), 8);
+  }
+  std::string_view View() const { return {bytes, kRecordHeader}; }
+};
 
 std::string SegmentHeader(std::uint64_t droppedBytes, std::int64_t fromMs, std::int64_t toMs) {
   std::string out(kMagic, 4);
@@ -243,15 +247,18 @@ SessionJournal::~SessionJournal() {
   ::close(lockFd_);
 }
 
-void SessionJournal::Push(std::string encoded) { writer_.Push(encoded); }
+void SessionJournal::Push(std::uint8_t kind, std::uint8_t flags, std::string_view timeStamp, std::string_view data) {
+  timeStamp = timeStamp.substr(0, 0xFFFF);
+  const RecordHeader header(kind, flags, timeStamp.size(), data.size(), NowMs());
+  writer_.Push({header.View(), timeStamp, data});
+}
 
 void SessionJournal::Append(const TrafficRecord& record) {
-  Push(Encode(record.kind == Side::Command ? 0 : 1, record.breakBefore ? kBreakBeforeFlag : 0, record.timeStamp,
-              record.data, NowMs()));
+  Push(record.kind == Side::Command ? 0 : 1, record.breakBefore ? kBreakBeforeFlag : 0, record.timeStamp, record.data);
 }
 
 void SessionJournal::AppendMarker(std::string_view timeStamp, std::string_view text) {
-  Push(Encode(kMarkerKind, 0, timeStamp, text, NowMs()));
+  Push(kMarkerKind, 0, timeStamp, text);
 }
 
 void SessionJournal::Restart() {

@@ -100,7 +100,8 @@ class SessionJournal final : public RecordJournal {
   };
 
   SessionJournal(std::string folder, int lockFd, std::uint64_t limit);
-  void Push(std::string encoded);
+  // Queues one record: a header, the stamp and the data, copied once.
+  void Push(std::uint8_t kind, std::uint8_t flags, std::string_view timeStamp, std::string_view data);
   // Writer thread.
   void WriteRecords(std::string_view records);
   bool StartSegment();

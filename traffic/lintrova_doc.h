@@ -1,19 +1,32 @@
 // CLintrovaDoc: the document. Every command and every chunk of response data
-// enters here; the document keeps the traffic records, shows each chunk in
-// the panes of the current layout (time stamp, colour, mapping, line breaks,
-// string filters) and writes its log line while logging is on. It also owns
-// the view toggles of the Edit and View menus and rebuilds the panes from the
-// records after a view change.
+// enters here. The document keeps the view state (the layout, the toggles
+// of the Edit and View menus, auto-scroll, the status text, the typed line)
+// and coordinates three parts that each do one thing:
+//   RecordStore    the record lists and their overflow rule, the plain text
+//                  copies, the hand-off to the journal and the log writer;
+//   ChunkClock     time stamps, "+t" time and the response latency;
+//   ChunkRenderer  the pane text, the hexadecimal form and the log line,
+//                  made once per chunk.
+// It shows each chunk in the panes of the current layout and rebuilds the
+// panes from the records after a view change.
 //
 // Threads: the window thread, the two socket reader threads and the script
 // runner thread all enter it. One mutex (`mutex_`) guards every field below
-// it, and the pane and log output of a chunk happen while it is held, so each
-// side's chunks keep their order in the records, the panes and the log, and
-// a re-layout never falls between the pieces of one chunk. Pane output only
-// queues work for the window thread and log output only writes a file, so
-// holding the lock across them is cheap; nothing here prompts the user or
-// waits for another thread while holding it. Callbacks handed in (the
-// response observer) run before the lock is taken.
+// it and the three parts, and the pane and log output of a chunk happen
+// while it is held, so each side's chunks keep their order in the records,
+// the panes, the journal and the log, and a re-layout never falls between
+// the pieces of one chunk. Nothing here prompts the user while holding it.
+// Callbacks handed in (the response observer) run before the lock is taken.
+//
+// Lock order: the document's mutex first; while it is held, only the locks
+// of the queues behind it are taken, each on its own and briefly: the
+// panes' queue to the window thread (PaneOutput), the log's writer queue
+// (LogWriter) and the journal's writer queue (RecordJournal). None of them
+// calls back into the document, and their writer threads write files
+// without any of these locks, so a slow log medium never holds the
+// document. The one wait under the lock is the journal's, for room when
+// its bounded queue is full, so that it never loses a record. Code that
+// holds one of those queue locks must never call into the document.
 //
 // Settings: the document reads the Settings it is given under its lock and
 // changes them only under its lock, on the window thread (the menu toggles
@@ -33,12 +46,15 @@
 #include "settings/settings.h"
 #include "traffic/last_commands.h"
 #include "settings/connection_parameters.h"
+#include "traffic/chunk_clock.h"
+#include "traffic/chunk_renderer.h"
 #include "traffic/chunk_timing.h"
 #include "traffic/log_lines.h"
 #include "traffic/log_writer.h"
 #include "traffic/pane_output.h"
 #include "traffic/pane_roles.h"
 #include "traffic/record_journal.h"
+#include "traffic/record_store.h"
 #include "traffic/render.h"
 #include "traffic/time_stamp.h"
 #include "traffic/traffic_record.h"
@@ -46,23 +62,10 @@
 
 namespace lintrova {
 
-// The command-line flags the document needs.
-struct DocumentFlags {
-  bool maker = false;    // string filters applied, bare log lines
-  bool noColor = false;  // no colours in the panes; plain text copies kept
-  static DocumentFlags From(const CommandLineOptions& options) { return {options.maker, options.noColor}; }
-};
-
 inline constexpr int kBlack = 0;
 inline constexpr std::string_view kAutoScrollOffText = "Please press <TAB> to re-enable auto-scrolling";
 inline constexpr std::string_view kReadyText = "For Help, press F1";
 inline constexpr int kScriptGreen = 52224;  // red 0, green 204, blue 0
-
-// The plain text copies kept while the no-colour flag is set: what each
-// chunk showed, as text (classes shown as normal) and as hexadecimal groups.
-struct PlainCopies {
-  std::string commandText, commandHex, responseText, responseHex, combinedText, combinedHex;
-};
 
 class CLintrovaDoc final : public TrafficSink {
  public:
@@ -136,7 +139,7 @@ class CLintrovaDoc final : public TrafficSink {
   void SetTimeStampSource(TimeStampSource source);
   // Where the chunk timing (time between chunks, response latency, silence)
   // takes the time from; tests replace it.
-  using ClockSource = std::function<MonotonicClock::time_point()>;
+  using ClockSource = ChunkClock::ClockSource;
   void SetClockSource(ClockSource clock);
   // The time from the last command to the first chunk of its answer, as
   // recorded when that chunk arrived; nullopt before the first answer.
@@ -168,30 +171,22 @@ class CLintrovaDoc final : public TrafficSink {
   void ShowScriptLine(std::string_view data, const PaneRoles& roles);
   void ShowChunk(Side side, std::string_view data, const std::string& timeStamp, const PaneRoles& roles, bool replay,
                  bool breakBefore = false);
-  // The chunk timing: the text it adds to a chunk's stamp, and the
-  // bookkeeping of commands, responses and silence.
-  MonotonicClock::time_point Now() const;
-  std::string ChunkGapText(MonotonicClock::time_point now) const;
-  void NoteCommandSent(MonotonicClock::time_point now);
-  std::string NoteResponse(MonotonicClock::time_point now);
-  bool SilenceBefore(MonotonicClock::time_point now) const;
-  std::string HexPaneText(Side side, std::string_view data, bool filtered);
+  // The stamp text of a chunk made now: the time stamp when it is on, the
+  // "+t" gap when the timing option is on.
+  std::string StampText(bool timeStamp, MonotonicClock::time_point now) const;
+  // The latency mark of a response chunk (and the status bar's latency)
+  // when the chunk is the first of an answer and the timing option is on.
+  std::string LatencyText(MonotonicClock::time_point now);
   void Insert(const PaneList& panes, std::string_view text, int colour);
   void Insert(int pane, std::string_view text, int colour);
   void MoveCaretsIfAutoScroll();
-  // `plainHex`: FormatHexBytes of the data when the caller already has it.
-  void WriteLog(Side side, std::string_view timeStamp, std::string_view data, std::string_view text, bool typedLine,
-                const std::string* plainHex = nullptr, bool breakBefore = false);
   void AddRecord(Side side, std::string timeStamp, std::string_view data, bool breakBefore = false);
-  void ApplyOverflowRule(Side side);
-  void AppendCopies(Side side, std::string_view timeStamp, std::string_view data, bool breakBefore);
   void ClearSide(Side side);
   void ReLayoutLocked();
   bool UsePlainCopies() const;
   void RefillFromCopies(const PaneRoles& roles);
   void ReplayRecords(const PaneRoles& roles);
   int Colour(int colour) const;
-  std::string TimeStamp() const;
 
   const DocumentFlags flags_;
   PaneOutput& panes_;
@@ -209,37 +204,18 @@ class CLintrovaDoc final : public TrafficSink {
   mutable std::mutex mutex_;
   // Everything below is guarded by mutex_.
   Settings& settings_;
-  CLintrovaUtil util_;
-  RecordList commandRecords_{kSideRecordMaximum};
-  RecordList responseRecords_{kSideRecordMaximum};
-  RecordList allRecords_{kAllRecordMaximum};
-  PlainCopies copies_;
-  bool copiesValid_ = true;  // false after a one-sided clear, until Clear All
-  std::string typedLine_;    // the typed line being built, grows as needed
+  ChunkRenderer renderer_;
+  RecordStore store_;
+  ChunkClock clock_;
+  std::string typedLine_;  // the typed line being built, grows as needed
   std::string typedLineTimeStamp_;
   bool typedLinePending_ = false;
   // Why the line being typed did not go out; empty while it goes out.
   std::string typedLineNotSent_;
   bool responseOpen_ = false;
-  bool scriptHexLogging_ = false;
-  LogOptions logging_;
-  LogWriter* logWriter_ = nullptr;
-  RecordJournal* journal_ = nullptr;
   WindowStatus* windowStatus_ = nullptr;
   ConnectionParameters connection_;
-  TimeStampSource timeStampSource_;
   ResponseObserver responseObserver_;  // called outside the lock; set before traffic flows
-  ClockSource clock_;
-  std::optional<MonotonicClock::time_point> lastChunkAt_, lastCommandAt_, lastResponseAt_;
-  bool latencyPending_ = false;  // a command waits for the first chunk of its answer
-  std::optional<Microseconds> lastLatency_;
 };
-
-// True when a command chunk is a script line shown in green: its upper-cased
-// text holds "BEGIN ", "END OF", "TERMINATE", "CONNECTING" or "COMMENT=".
-bool IsScriptLine(std::string_view data);
-// "COMMENT=a=b" gives "\r\n// a\r\n// b": the text from the first "=" on,
-// every "=" replaced by "\r\n// ".
-std::string CommentLineText(std::string_view data);
 
 }  // namespace lintrova
