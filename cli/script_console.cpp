@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "scripting/script_report.h"
+#include "settings/host_address.h"
 
 namespace lintrova {
 
@@ -32,7 +33,7 @@ std::string ScriptConsole::Device() const {
   const ConnectionParameters& c = with_.connection;
   switch (c.type) {
     case CommType::TcpIp:
-    case CommType::RaruraTcpIp: return c.address + ":" + std::to_string(c.telnetPort);
+    case CommType::RaruraTcpIp: return ShownAddress(c.address) + ":" + std::to_string(c.telnetPort);
     case CommType::Usb: return "USB";
     default: return c.comPort;
   }
