@@ -275,7 +275,8 @@ TEST_F(LintrovaCliTelnet, Ipv6AddressesAndNamesConnect) {
   if (run.exitCode == 77 || run.exitCode == 127) GTEST_SKIP() << "no mount namespace here: " << run.err;
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("Ver1.00 Ovalis-Sim"), std::string::npos) << run.out << run.err;
-  EXPECT_NE(run.err.find("Connected to av-projector-six on Port " + port), std::string::npos) << run.err;
+  // Without a password the switch is read in upper case (names are not).
+  EXPECT_NE(run.err.find("Connected to AV-PROJECTOR-SIX on Port " + port), std::string::npos) << run.err;
 }
 
 // Input that is not typed by hand waits until the login is over: it is
