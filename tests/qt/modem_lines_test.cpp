@@ -63,8 +63,9 @@ class ModemLinesTest : public QObject {
     CMainFrame& frame = *w.frame;
     w.frame->UpdateCommandUi();
     for (int id : {cmd::kSendBreak, cmd::kDtr, cmd::kRts}) QVERIFY(frame.action(id)->isEnabled());
-    QVERIFY(frame.action(cmd::kDtr)->isChecked());
-    QVERIFY(frame.action(cmd::kRts)->isChecked());
+    // Without a handshake the port opens with both lines low.
+    QVERIFY(!frame.action(cmd::kDtr)->isChecked());
+    QVERIFY(!frame.action(cmd::kRts)->isChecked());
 
     // The pseudo-terminal refuses TIOCMGET: said once, then no more reading.
     QTRY_VERIFY(w.Message().startsWith("The modem lines of COM5 cannot be shown: its driver refuses"));
@@ -76,10 +77,10 @@ class ModemLinesTest : public QObject {
 
     frame.action(cmd::kDtr)->trigger();
     QVERIFY2(w.Message().startsWith("DTR cannot be set on COM5: its driver refuses"), qPrintable(w.Message()));
-    QVERIFY(frame.action(cmd::kDtr)->isChecked());  // a refused level is not kept
+    QVERIFY(!frame.action(cmd::kDtr)->isChecked());  // a refused level is not kept
     frame.action(cmd::kRts)->trigger();
     QVERIFY2(w.Message().startsWith("RTS cannot be set on COM5: its driver refuses"), qPrintable(w.Message()));
-    QVERIFY(frame.action(cmd::kRts)->isChecked());
+    QVERIFY(!frame.action(cmd::kRts)->isChecked());
     frame.action(cmd::kSendBreak)->trigger();  // a pseudo-terminal takes a break as a no-op
     QCOMPARE(w.Message(), QString("Break sent on COM5"));
 
