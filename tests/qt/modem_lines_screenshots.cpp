@@ -1,6 +1,7 @@
 // A screenshot of the window on a serial connection (a pseudo-terminal of
 // the test's own) with the Connection menu open: Send Break, DTR and RTS,
-// and the status bar. Runs under Xvfb like window_screenshots; the picture
+// and the status bar; then the status bar with line states, which a
+// pseudo-terminal cannot have, played by a port double. Runs under Xvfb like window_screenshots; the picture
 // is for a person to look at.
 #include <QApplication>
 #include <QDir>
@@ -9,9 +10,11 @@
 #include <QScreen>
 #include <QTest>
 #include <cstdio>
+#include <sys/ioctl.h>
 
 #include "app/lintrova_app.h"
 #include "app/qt/main_frame.h"
+#include "app/qt/modem_line_status.h"
 #include "app/qt/terminal_session.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/temp_dir.h"
@@ -47,5 +50,20 @@ int main(int argc, char** argv) {
   const QString path = QDir(folder).filePath(QStringLiteral("menu-connection-serial.png"));
   const bool saved = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 1000, 680).save(path);
   std::printf("%s %s\n", saved ? "saved" : "FAILED", qPrintable(path));
-  return saved ? 0 : 1;
+  for (QAction* top : frame.menuBar()->actions())
+    if (top->menu()) top->menu()->close();
+
+  ModemLineStatus played(frame.statusPanes(), [&frame](const std::string& text) { frame.SetStatusText(0, text); },
+                         {[] { return true; }, [] { return std::string("COM5"); },
+                          [](int* lines) {
+                            *lines = TIOCM_CTS | TIOCM_CD;
+                            return serial::kSuccess;
+                          }});
+  frame.SetStatusText(0, "Connected to COM5 @9600-N-8-1");
+  played.Follow();
+  QTest::qWait(400);
+  const QString linesPath = QDir(folder).filePath(QStringLiteral("status-modem-lines.png"));
+  const bool linesSaved = frame.grab().save(linesPath);
+  std::printf("%s %s\n", linesSaved ? "saved" : "FAILED", qPrintable(linesPath));
+  return saved && linesSaved ? 0 : 1;
 }
