@@ -447,12 +447,14 @@ Error CSerial::SetRts(bool on) {
   return Succeed();
 }
 
+// Read ten times a second: it leaves the stored last error alone, so that
+// it never hides the error of a write or a set-up.
 Error CSerial::GetModemLines(int* lines) {
-  if (!IsOpen()) return Fail(kNotOpen);
+  if (!IsOpen()) return kNotOpen;
   int bits = 0;
-  if (::ioctl(fd_, TIOCMGET, &bits) != 0) return Fail(SystemError(errno));
+  if (::ioctl(fd_, TIOCMGET, &bits) != 0) return SystemError(errno);
   *lines = bits & (TIOCM_CTS | TIOCM_DSR | TIOCM_CD | TIOCM_RI);
-  return Succeed();
+  return kSuccess;
 }
 
 Error CSerial::SendBreak() {
