@@ -26,6 +26,9 @@ bool IsCommandEnabled(int id, const WindowState& s) {
   if (info->later) {
     if (!FeatureAttached(id, s)) return false;
     switch (id) {
+      case cmd::kSendBreak:
+      case cmd::kDtr:
+      case cmd::kRts: return s.serialOpen;
       case cmd::kRtsLow: return s.connected && s.commType == CommType::Rs232 && s.handshakeIndex == 1;
       // One script at a time: a new one waits until the run has ended.
       case cmd::kSendScriptFile: return !s.scriptRunning;
@@ -97,6 +100,8 @@ bool IsCommandChecked(int id, const WindowState& s) {
     case cmd::kPause: return s.scriptRunning && s.scriptPaused;
     case cmd::kSingleStep: return s.scriptStepping;
     case cmd::kStopScript: return !s.scriptRunning;
+    case cmd::kDtr: return s.serialOpen && s.dtrRaised;
+    case cmd::kRts: return s.serialOpen && s.rtsRaised;
     default: return false;
   }
 }

@@ -21,6 +21,9 @@ struct WindowState {
   CommType commType = CommType::Rs232;
   int handshakeIndex = 0;
   bool canReconnect = false;  // a connection was made and is down now
+  bool serialOpen = false;    // a serial connection is open (its first port)
+  bool dtrRaised = false;     // the levels asked for on that port
+  bool rtsRaised = false;
   // Display.
   int splitType = 0;  // 0 Vertical, 1 Horizontal, 2 No Split, 3 4 Views
   int viewType = 0;   // 0 ASCII, 1 hexadecimal

@@ -67,6 +67,11 @@ inline constexpr int kReconnect = 32822;
 inline constexpr int kSetComPort = 32825;
 inline constexpr int kConnectionTimeout = 32800;
 inline constexpr int kRtsLow = 32821;
+// Additions of ours: a break and the DTR and RTS lines of the open serial
+// port.
+inline constexpr int kSendBreak = 33030;
+inline constexpr int kDtr = 33031;
+inline constexpr int kRts = 33032;
 // Script
 inline constexpr int kSendScriptFile = 32817;
 inline constexpr int kPlay = 32838;

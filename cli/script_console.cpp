@@ -5,6 +5,7 @@
 
 #include "platform/error_prompt.h"
 #include "scripting/script_report.h"
+#include "settings/host_address.h"
 
 namespace lintrova {
 
@@ -34,7 +35,7 @@ std::string ScriptConsole::Device() const {
   const ConnectionParameters& c = with_.connection;
   switch (c.type) {
     case CommType::TcpIp:
-    case CommType::RaruraTcpIp: return c.address + ":" + std::to_string(c.telnetPort);
+    case CommType::RaruraTcpIp: return ShownAddress(c.address) + ":" + std::to_string(c.telnetPort);
     case CommType::Usb: return "USB";
     default: return c.comPort;
   }

@@ -8,6 +8,7 @@
 
 #include "settings/settings_table.h"
 #include "connections/messages.h"
+#include "settings/host_address.h"
 
 namespace lintrova {
 
@@ -448,7 +449,7 @@ bool ConnectionManager::WriteBytes(const char* data, size_t length, size_t* writ
       }
       with_.requests.Post(UM_VIEW_NOTIFY, 1, kNotifyDisconnect);
       with_.prompt.Show(MakePrompt(messages::kDisconnectedPortAt,
-                                   FormatMessage(messages::kDisconnectedPortAt.text, parameters_.address),
+                                   FormatMessage(messages::kDisconnectedPortAt.text, ShownAddress(parameters_.address)),
                                    PromptIcon::Error));
       return false;
   }

@@ -17,21 +17,30 @@ namespace {
 struct Lookup {
   std::mutex mutex;
   std::condition_variable done;
-  bool finished = false;           // guarded by mutex
-  std::optional<in_addr> address;  // guarded by mutex
+  bool finished = false;               // guarded by mutex
+  std::optional<HostAddress> address;  // guarded by mutex
 };
 
-std::optional<in_addr> LookUp(const std::string& name) {
+// IPv4 first, as the program always connected; an IPv6 address only for a
+// name that has no IPv4 address.
+std::optional<HostAddress> LookUp(const std::string& name) {
   addrinfo hints{};
-  hints.ai_family = AF_INET;
+  hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* result = nullptr;
   if (::getaddrinfo(name.c_str(), nullptr, &hints, &result) != 0 || !result) return std::nullopt;
-  std::optional<in_addr> address;
-  for (const addrinfo* a = result; a && !address; a = a->ai_next)
-    if (a->ai_family == AF_INET) address = reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr;
+  std::optional<HostAddress> v4, v6;
+  for (const addrinfo* a = result; a; a = a->ai_next) {
+    if (a->ai_family == AF_INET && !v4) {
+      v4 = HostAddress{AF_INET, reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr, {}};
+    } else if (a->ai_family == AF_INET6 && !v6) {
+      v6 = HostAddress{};
+      v6->family = AF_INET6;
+      v6->v6 = reinterpret_cast<const sockaddr_in6*>(a->ai_addr)->sin6_addr;
+    }
+  }
   ::freeaddrinfo(result);
-  return address;
+  return v4 ? v4 : v6;
 }
 
 }  // namespace
@@ -43,7 +52,7 @@ bool IsReservedInvalidName(const std::string& name) {
   return lower == "invalid" || lower.ends_with(".invalid");
 }
 
-std::optional<in_addr> ResolveHostName(const std::string& name, std::chrono::milliseconds limit) {
+std::optional<HostAddress> ResolveHostName(const std::string& name, std::chrono::milliseconds limit) {
   if (name.empty() || IsReservedInvalidName(name)) return std::nullopt;
   auto lookup = std::make_shared<Lookup>();
   std::thread([lookup, name] {

@@ -422,9 +422,9 @@ Error CSerial::SetRtsLow(bool rtsLow) {
 
 Error CSerial::SetDtr(bool on) {
   if (!IsOpen()) return Fail(kNotOpen);
-  block_.dtr = on ? LineControl::Enable : LineControl::Disable;
   int line = TIOCM_DTR;
   if (::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &line) != 0) return Fail(SystemError(errno));
+  block_.dtr = on ? LineControl::Enable : LineControl::Disable;
   return Succeed();
 }
 
@@ -432,10 +432,20 @@ Error CSerial::SetRts(bool on) {
   if (!IsOpen()) return Fail(kNotOpen);
   // Under RTS/CTS the kernel drives RTS; a hand-set level would fight it.
   if (block_.rts == LineControl::Handshake && block_.ctsFlow) return Fail(kInvalidFunction);
-  block_.rts = on ? LineControl::Enable : LineControl::Disable;
   int line = TIOCM_RTS;
   if (::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &line) != 0) return Fail(SystemError(errno));
+  block_.rts = on ? LineControl::Enable : LineControl::Disable;
   return Succeed();
+}
+
+// Read ten times a second: it leaves the stored last error alone, so that
+// it never hides the error of a write or a set-up.
+Error CSerial::GetModemLines(int* lines) {
+  if (!IsOpen()) return kNotOpen;
+  int bits = 0;
+  if (::ioctl(fd_, TIOCMGET, &bits) != 0) return SystemError(errno);
+  *lines = bits & (TIOCM_CTS | TIOCM_DSR | TIOCM_CD | TIOCM_RI);
+  return kSuccess;
 }
 
 Error CSerial::SendBreak() {

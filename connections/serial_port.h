@@ -107,9 +107,17 @@ class CSerial {
   // lowered by hand, kept through later set-ups; a break on the line (about
   // 250 ms, tcsendbreak). A driver without modem lines (a pseudo-terminal)
   // refuses with the system's error.
+  // A refused level is not kept.
   Error SetDtr(bool on);
   Error SetRts(bool on);
   Error SendBreak();
+  // The levels asked for DTR and RTS (raised unless lowered by hand or by
+  // the handshake); RTS under RTS/CTS counts as raised.
+  bool DtrRaised() const { return block_.dtr != LineControl::Disable; }
+  bool RtsRaised() const { return block_.rts != LineControl::Disable; }
+  // The lines the device drives, as TIOCM_CTS, TIOCM_DSR, TIOCM_CD and
+  // TIOCM_RI bits in `lines`; a driver without modem lines refuses.
+  Error GetModemLines(int* lines);
 
   Error Purge();
   // Bytes received and not yet read (0 when closed).

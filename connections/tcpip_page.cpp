@@ -71,6 +71,8 @@ TcpipStoreResult StoreTcpipPage(TcpipPageFields& f, bool quiet, ProfileStore& st
 
   if (auto normal = NormalizeIpAddress(f.address)) {
     f.address = *normal;
+  } else if (auto v6 = NormalizeIpv6Address(f.address)) {
+    f.address = *v6;  // an extension of ours; kept without brackets
   } else if (!IsValidHostName(f.address)) {
     return fail(TcpipField::Address, ValidationMessage(FormatMessage(messages::kInvalidIpAddress.text, f.address)));
   }

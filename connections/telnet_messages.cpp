@@ -1,5 +1,7 @@
 #include "connections/telnet_messages.h"
 
+#include "settings/host_address.h"
+
 namespace lintrova {
 
 // One pass over the format, so that an address that itself holds "%d" is
@@ -11,7 +13,7 @@ std::string FormatAddressMessage(std::string_view format, std::string_view addre
   for (std::size_t i = 0; i < format.size(); ++i) {
     const bool placeholder = format[i] == '%' && i + 1 < format.size();
     if (placeholder && format[i + 1] == 's' && !addressUsed) {
-      text += address;
+      text += ShownAddress(address);  // an IPv6 address in brackets
       addressUsed = true;
       ++i;
     } else if (placeholder && format[i + 1] == 'd' && port != ports.end()) {

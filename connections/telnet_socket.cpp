@@ -30,12 +30,19 @@ void SetTimeouts(int fd) {
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
 }
 
-// A dotted address as it stands; anything else as a host name. Every name is
-// resolved, also one that starts with a digit ("1st-floor-rack").
-std::optional<in_addr> AddressOf(const std::string& address, std::chrono::milliseconds limit) {
+// A dotted or an IPv6 address as it stands; anything else as a host name.
+// Every name is resolved, also one that starts with a digit
+// ("1st-floor-rack").
+std::optional<HostAddress> AddressOf(const std::string& address, std::chrono::milliseconds limit) {
   if (const auto dotted = NormalizeIpAddress(address)) {
-    in_addr a{};
-    if (::inet_pton(AF_INET, dotted->c_str(), &a) == 1) return a;
+    HostAddress a;
+    if (::inet_pton(AF_INET, dotted->c_str(), &a.v4) == 1) return a;
+    return std::nullopt;
+  }
+  if (const auto v6 = NormalizeIpv6Address(address)) {
+    HostAddress a;
+    a.family = AF_INET6;
+    if (::inet_pton(AF_INET6, v6->c_str(), &a.v6) == 1) return a;
     return std::nullopt;
   }
   return ResolveHostName(address, limit);
@@ -71,7 +78,14 @@ SocketOutcome WaitForConnect(int fd, int stopFd, Clock::time_point deadline, int
 MadeSocket MakeTelnetSocket(const std::string& address, int port, int stopFd, std::chrono::milliseconds wait) {
   const auto deadline = Clock::now() + wait;
   MadeSocket made;
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // The address first: its family chooses the socket's.
+  const auto ip = AddressOf(address, wait);
+  if (!ip) {
+    made.outcome = SocketOutcome::ConnectFailed;
+    made.reason = "the name does not resolve to an address";
+    return made;
+  }
+  const int fd = ::socket(ip->family, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     made.reason = std::strerror(errno);
     return made;
@@ -87,18 +101,23 @@ MadeSocket MakeTelnetSocket(const std::string& address, int port, int stopFd, st
   if (::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset) != 0) return fail(SocketOutcome::LingerFailed);
   SetTimeouts(fd);
 
-  const auto ip = AddressOf(address, wait);
-  if (!ip) {
-    fail(SocketOutcome::ConnectFailed);
-    made.reason = "the name does not resolve to an address";
-    return made;
-  }
   if (port <= 0 || port > 65535) return fail(SocketOutcome::ConnectFailed, EINVAL);
-  sockaddr_in peer{};
-  peer.sin_family = AF_INET;
-  peer.sin_port = htons(static_cast<uint16_t>(port));
-  peer.sin_addr = *ip;
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
+  sockaddr_storage peer{};
+  socklen_t peerSize = 0;
+  if (ip->family == AF_INET6) {
+    auto& p6 = reinterpret_cast<sockaddr_in6&>(peer);
+    p6.sin6_family = AF_INET6;
+    p6.sin6_port = htons(static_cast<uint16_t>(port));
+    p6.sin6_addr = ip->v6;
+    peerSize = sizeof p6;
+  } else {
+    auto& p4 = reinterpret_cast<sockaddr_in&>(peer);
+    p4.sin_family = AF_INET;
+    p4.sin_port = htons(static_cast<uint16_t>(port));
+    p4.sin_addr = ip->v4;
+    peerSize = sizeof p4;
+  }
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&peer), peerSize) != 0) {
     if (errno != EINPROGRESS && errno != EWOULDBLOCK) return fail(SocketOutcome::ConnectFailed);
     int error = 0;
     if (const SocketOutcome waited = WaitForConnect(fd, stopFd, deadline, error); waited != SocketOutcome::Connected)

@@ -306,7 +306,7 @@ void ReadSerialSet(const CMemXMLAttrList& a, SessionTargets& t) {
 void ReadNetworkSet(const CMemXMLAttrList& a, SessionTargets& t) {
   ConnectionParameters& c = t.connection;
   const std::string address = a.GetString("Address", std::string(s::IPaddress1.defaultValue));
-  if (IsValidIpAddress(address) || IsValidHostName(address)) {
+  if (IsValidIpAddress(address) || IsValidHostName(address) || NormalizeIpv6Address(address)) {
     c.address = address;
     PutSetting(t.profile, s::IPaddress1, address);
   }

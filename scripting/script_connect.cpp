@@ -67,7 +67,9 @@ ScriptConnect ParseTcpIp(std::string_view line, const std::string& copy) {
   rest = rest.substr(0, comma);
   const auto equals = rest.rfind('=');
   c.address = Trimmed(equals == std::string_view::npos ? std::string_view() : rest.substr(equals + 1));
-  if (!IsValidIpAddress(c.address) && !IsValidHostName(c.address)) {
+  if (const auto v6 = NormalizeIpv6Address(c.address)) {
+    c.address = *v6;  // an extension of ours
+  } else if (!IsValidIpAddress(c.address) && !IsValidHostName(c.address)) {
     c.error = Error(messages::kInvalidIpAddress, c.address, PromptIcon::Warning);
     return c;
   }

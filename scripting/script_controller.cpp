@@ -256,6 +256,12 @@ void ScriptController::Act(const Request& request) {
       runner_.Acknowledge(request.lParam, opened);
       break;
     }
+    case kScriptBreak: {
+      const std::string refused =
+          flags_.running ? with_.manager.DriveModemLine(ConnectionManager::ModemAction::Break) : "the run has ended";
+      runner_.Acknowledge(request.lParam, refused.empty(), refused);
+      break;
+    }
     case kScriptEnded:
       if (!endPending_ || request.lParam != runner_.RunId()) break;
       // The runner's last commands may still be held for a device that is

@@ -60,4 +60,9 @@ bool IsExtension(std::string_view line, std::string_view word) {
   return line.size() > word.size() && line[word.size()] == '=' && Upper(line.substr(0, word.size())) == word;
 }
 
+bool IsBareExtension(std::string_view line, std::string_view word) {
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+  return line.size() == word.size() && Upper(line) == word;
+}
+
 }  // namespace lintrova::script

@@ -35,6 +35,9 @@ bool IsKnownCommand(std::string_view key);
 // no line the list refuses becomes valid: a line is one of them when it
 // starts with the word (any case) followed by "=".
 bool IsExtension(std::string_view line, std::string_view word);
+// BREAK, an extension of ours without a value: the word alone (any case),
+// blanks after it allowed.
+bool IsBareExtension(std::string_view line, std::string_view word);
 
 // Comment lines: "//" in the key; a block from the line whose key holds "/*"
 // to the line whose key holds "*/", both included. Feed every line in order.

@@ -89,6 +89,13 @@ inline constexpr MessageText kOnFailValue{
     0,
     "'%s'\n\nis not a correct script command.\n\nONFAIL must be ONFAIL=STOP or ONFAIL=CONTINUE.\n\nPlease "
     "edit the script file and try again."};
+// BREAK (an extension of ours) on a connection that cannot send one: the
+// line, then the reason ("no serial port is open", the driver's refusal).
+inline constexpr MessageText kBreakNotSent{
+    0,
+    "'%s'\n\ncould not be carried out: %s.\n\nBREAK sends a break on a serial connection only; TCP/IP and USB "
+    "connections have none.\n\nPlease edit the script file and try again."};
+inline constexpr std::string_view kEchoBreak = "\r\nBreak sent\r\n";
 // A command with text that could not reach the device (no connection, a
 // session being made again, a serial device that went away): shown once per
 // run, since the text itself is fine; the end of the run counts them.

@@ -100,7 +100,11 @@ ScriptRunner::Result ScriptRunner::Join() {
   return result_;
 }
 
-void ScriptRunner::Acknowledge(std::intptr_t call, bool ok) {
+void ScriptRunner::Acknowledge(std::intptr_t call, bool ok, std::string reason) {
+  {
+    std::lock_guard lock(resultMutex_);
+    refusal_ = std::move(reason);
+  }
   answer_ = ok;
   answeredCall_ = call;
   flags_.Notify();
@@ -283,6 +287,7 @@ ScriptRunner::Step ScriptRunner::Execute(Run& run, const std::string& line, cons
   // Extensions of ours; their keys match none of the keywords above.
   if (script::IsExtension(line, "EXPECT")) return Expect(run, line);
   if (script::IsExtension(line, "ONFAIL")) return OnFail(run, line);
+  if (script::IsBareExtension(line, "BREAK")) return Break(run, line);
   return Step::Next;
 }
 
@@ -371,6 +376,28 @@ ScriptRunner::Step ScriptRunner::OnFail(Run& run, const std::string& line) {
   const auto stop = ParseOnFailLine(line);
   if (!stop) return FailWith(m::kOnFailValue.text, line, PromptIcon::Error);
   run.onFailStop = *stop;
+  return Step::Next;
+}
+
+// BREAK: once the commands before it are out, the window thread sends a
+// break on the serial line. A connection that has none (TCP/IP, USB, none
+// open) or a driver that refuses ends the run with the reason: the commands
+// after it would otherwise go to a device that was not woken.
+ScriptRunner::Step ScriptRunner::Break(Run& run, const std::string& line) {
+  if (!run.insideBegin) return FailWith(m::kMustBeWithinBeginEnd.text, line, PromptIcon::Error);
+  if (!WaitUntilSent()) return Step::Next;
+  const auto sent = Call(UM_SCRIPT_ACTION, kScriptBreak, line);
+  if (!sent) return Step::Next;  // stopped
+  if (!*sent) {
+    std::string reason;
+    {
+      std::lock_guard lock(resultMutex_);
+      reason = refusal_;
+    }
+    const std::string text = FormatMessage(FormatMessage(m::kBreakNotSent.text, line), reason);
+    return Fail(MakePrompt(m::kBreakNotSent, text, PromptIcon::Error));
+  }
+  host_.Echo(m::kEchoBreak);
   return Step::Next;
 }
 

@@ -49,6 +49,7 @@ enum ScriptAction : std::intptr_t {
   kScriptLogFile = 5,     // text: the LOGFILE line; answered
   kScriptRawLogFile = 6,  // text: the LOGBFILE line; answered
   kScriptEnded = 7,       // lParam: the run's number (RunId)
+  kScriptBreak = 8,       // a break on the serial line; answered, with the reason on refusal
 };
 
 enum class ScriptOutcome {
@@ -93,7 +94,8 @@ class ScriptRunner {
   // The number of the latest run (window thread); kScriptEnded names it.
   std::intptr_t RunId() const { return runId_; }
   // Window thread: answers call `call` (ok: the connect or log succeeded).
-  void Acknowledge(std::intptr_t call, bool ok);
+  // `reason` says why a call was refused (kept for the run's message).
+  void Acknowledge(std::intptr_t call, bool ok, std::string reason = {});
   // Ends a run as Stop does and joins it (the program is ending).
   void Shutdown();
   // Window thread: one UM_SEND_SCRIPT_COMMAND has been taken and written
@@ -126,6 +128,7 @@ class ScriptRunner {
   Step Qirc(Run& run, const std::string& line);
   Step Expect(Run& run, const std::string& line);
   Step OnFail(Run& run, const std::string& line);
+  Step Break(Run& run, const std::string& line);
   Step GlobalWait(Run& run, const std::string& line);
   Step Wait(Run& run, const std::string& line);
   Step DataFormat(Run& run, const std::string& line);
@@ -149,7 +152,8 @@ class ScriptRunner {
   std::atomic<int> queuedCommands_{0};                  // posted by the runner, taken by the window thread
   std::atomic<ScriptFlags::Clock::rep> lastSentAt_{0};  // written by the window thread (CommandSent)
   mutable std::mutex resultMutex_;
-  Result result_;  // guarded by resultMutex_
+  Result result_;        // guarded by resultMutex_
+  std::string refusal_;  // guarded by resultMutex_; the reason of the last refused call
 };
 
 }  // namespace lintrova

@@ -91,6 +91,12 @@ class Validator {
   // False when validation stops at this line.
   bool Line(const std::string& line, const std::string& key) {
     if (script::IsExtension(line, "EXPECT")) return Expect(line);
+    // BREAK (an extension of ours) stands where QIRC may; whether the
+    // connection can send a break is known only when the line runs.
+    if (script::IsBareExtension(line, "BREAK")) {
+      if (begins_ != 1) return Stop(Message(m::kMustBeWithinBeginEnd, {line}));
+      return Store(line);
+    }
     if (script::IsExtension(line, "ONFAIL")) {
       if (!ParseOnFailLine(line)) return Stop(Message(m::kOnFailValue, {line}));
       return Store(line);

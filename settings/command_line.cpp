@@ -1,4 +1,5 @@
 #include "settings/command_line.h"
+#include "settings/host_address.h"
 
 #include <algorithm>
 #include <cctype>
@@ -135,8 +136,13 @@ std::optional<CommandLineError> ParseIpSpec(const std::string& line, const std::
   if (eq == std::string::npos) return MakeError(messages::kIncompleteCommand, PromptIcon::Warning, line);
   std::string address = work.substr(eq + 1);
   address = address.substr(0, address.find_first_of(" \t/"));
-  if (!IsValidIpAddress(address) && !IsValidHostName(address))
+  // An IPv6 address (an extension of ours, "[::1]" or "::1") is kept in
+  // its normal form without brackets.
+  if (const auto v6 = NormalizeIpv6Address(address)) {
+    address = *v6;
+  } else if (!IsValidIpAddress(address) && !IsValidHostName(address)) {
     return MakeError(messages::kInvalidIpAddress, PromptIcon::Warning, line);
+  }
   o.address = address;
   o.tcpip = true;
 

@@ -1,5 +1,7 @@
 #include "settings/host_address.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -48,6 +50,29 @@ bool IsValidHostName(std::string_view text) {
     start = dot + 1;
   }
   return !std::all_of(lastLabel.begin(), lastLabel.end(), IsDigit);
+}
+
+std::optional<std::string> NormalizeIpv6Address(std::string_view text) {
+  if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+  if (text.empty() || text.size() >= INET6_ADDRSTRLEN || text.find(':') == std::string_view::npos) return std::nullopt;
+  const std::string copy(text);
+  in6_addr parsed{};
+  if (::inet_pton(AF_INET6, copy.c_str(), &parsed) != 1) return std::nullopt;
+  char normal[INET6_ADDRSTRLEN] = {};
+  if (::inet_ntop(AF_INET6, &parsed, normal, sizeof normal) == nullptr) return std::nullopt;
+  return std::string(normal);
+}
+
+std::optional<std::string> NormalizeDeviceAddress(std::string_view text) {
+  if (auto dotted = NormalizeIpAddress(text)) return dotted;
+  if (auto v6 = NormalizeIpv6Address(text)) return v6;
+  if (IsValidHostName(text)) return std::string(text);
+  return std::nullopt;
+}
+
+std::string ShownAddress(std::string_view address) {
+  if (address.find(':') == std::string_view::npos) return std::string(address);
+  return "[" + std::string(address) + "]";
 }
 
 }  // namespace lintrova

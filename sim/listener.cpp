@@ -17,23 +17,33 @@ Listener::~Listener() { Close(); }
 
 std::string Listener::Open(int port) {
   if (fd_ >= 0) return {};
-  const std::string where = address_ + ":" + std::to_string(port);
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  const bool v6 = address_.find(':') != std::string::npos;  // ::1
+  const std::string where = (v6 ? "[" + address_ + "]" : address_) + ":" + std::to_string(port);
+  const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return "cannot create a socket: " + std::string(std::strerror(errno));
   const int yes = 1;
   ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<std::uint16_t>(port));
-  ::inet_pton(AF_INET, address_.c_str(), &addr.sin_addr);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
+  sockaddr_storage addr{};
+  socklen_t length = v6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+  if (v6) {
+    auto& a6 = reinterpret_cast<sockaddr_in6&>(addr);
+    a6.sin6_family = AF_INET6;
+    a6.sin6_port = htons(static_cast<std::uint16_t>(port));
+    ::inet_pton(AF_INET6, address_.c_str(), &a6.sin6_addr);
+  } else {
+    auto& a4 = reinterpret_cast<sockaddr_in&>(addr);
+    a4.sin_family = AF_INET;
+    a4.sin_port = htons(static_cast<std::uint16_t>(port));
+    ::inet_pton(AF_INET, address_.c_str(), &a4.sin_addr);
+  }
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), length) != 0 || ::listen(fd, 16) != 0) {
     const std::string reason = std::strerror(errno);
     ::close(fd);
     return "cannot listen on " + where + ": " + reason;
   }
-  socklen_t length = sizeof addr;
+  length = sizeof addr;
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
-  port_ = ntohs(addr.sin_port);
+  port_ = ntohs(v6 ? reinterpret_cast<sockaddr_in6&>(addr).sin6_port : reinterpret_cast<sockaddr_in&>(addr).sin_port);
   fd_ = fd;
   watchId_ = loop_.Watch(fd_, POLLIN, [this](short) { AcceptAll(); });
   return {};
@@ -48,7 +58,7 @@ void Listener::Close() {
 
 void Listener::AcceptAll() {
   while (fd_ >= 0) {
-    sockaddr_in peer{};
+    sockaddr_storage peer{};
     socklen_t length = sizeof peer;
     const int fd = ::accept4(fd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
@@ -61,9 +71,16 @@ void Listener::AcceptAll() {
       }
       return;  // nothing more now, or a connection that died before we took it
     }
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-    onAccept_(fd, std::string(text) + ":" + std::to_string(ntohs(peer.sin_port)));
+    char text[INET6_ADDRSTRLEN] = {};
+    if (peer.ss_family == AF_INET6) {
+      const auto& p6 = reinterpret_cast<const sockaddr_in6&>(peer);
+      ::inet_ntop(AF_INET6, &p6.sin6_addr, text, sizeof text);
+      onAccept_(fd, "[" + std::string(text) + "]:" + std::to_string(ntohs(p6.sin6_port)));
+    } else {
+      const auto& p4 = reinterpret_cast<const sockaddr_in&>(peer);
+      ::inet_ntop(AF_INET, &p4.sin_addr, text, sizeof text);
+      onAccept_(fd, std::string(text) + ":" + std::to_string(ntohs(p4.sin_port)));
+    }
   }
 }
 

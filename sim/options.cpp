@@ -27,6 +27,8 @@ std::optional<Number> ReadNumber(const std::string& text, Number low, Number hig
 }
 
 bool IsLoopback(const std::string& address) {
+  in6_addr parsed6{};
+  if (::inet_pton(AF_INET6, address.c_str(), &parsed6) == 1) return IN6_IS_ADDR_LOOPBACK(&parsed6);
   in_addr parsed{};
   if (::inet_pton(AF_INET, address.c_str(), &parsed) != 1) return false;
   return (ntohl(parsed.s_addr) >> 24) == 127;
@@ -58,7 +60,7 @@ const std::map<std::string, Setter>& ValueOptions() {
   static const std::map<std::string, Setter> options{
       {"--address",
        [](SimOptions& o, const std::string& v) -> std::string {
-         if (!IsLoopback(v)) return "a loopback address (127.0.0.0/8); ovalis-sim listens on loopback only";
+         if (!IsLoopback(v)) return "a loopback address (127.0.0.0/8 or ::1); ovalis-sim listens on loopback only";
          o.address = v;
          return {};
        }},
@@ -172,7 +174,7 @@ std::string HelpText() {
       "\n"
       "Interface:\n"
       "  --address A          loopback address to listen on (default 127.0.0.1;\n"
-      "                       only 127.0.0.0/8 is accepted)\n"
+      "                       only 127.0.0.0/8 and ::1 are accepted)\n"
       "  --telnet-port P      telnet port (default 2323; 0 picks a free port)\n"
       "  --password PW        ask 'Password:' and log in as Administrator with PW\n"
       "                       (at most 14 characters)\n"

@@ -11,25 +11,26 @@ namespace lintrova::usbmanager {
 
 namespace {
 
+// The product and serial number of the USB device the tty belongs to; the
+// udev database's model and serial when the attributes are missing; the
+// kernel name as the last resort.
+std::string NameOf(udev_device* tty) {
+  udev_device* usb = udev_device_get_parent_with_subsystem_devtype(tty, "usb", "usb_device");
+  DeviceTexts texts;
+  texts.product = usb ? udev_device_get_sysattr_value(usb, "product") : nullptr;
+  texts.serial = usb ? udev_device_get_sysattr_value(usb, "serial") : nullptr;
+  texts.model = udev_device_get_property_value(tty, "ID_MODEL");
+  texts.serialShort = udev_device_get_property_value(tty, "ID_SERIAL_SHORT");
+  texts.sysname = udev_device_get_sysname(tty);
+  return DeviceName(texts);
+}
+
 std::string Trimmed(const char* text) {
   std::string s = text ? text : "";
   while (!s.empty() && (s.back() == ' ' || s.back() == '\n')) s.pop_back();
   size_t start = 0;
   while (start < s.size() && s[start] == ' ') ++start;
   return s.substr(start);
-}
-
-// The product and serial number of the USB device the tty belongs to; the
-// udev database's model and serial when the attributes are missing; the
-// kernel name as the last resort.
-std::string NameOf(udev_device* tty) {
-  udev_device* usb = udev_device_get_parent_with_subsystem_devtype(tty, "usb", "usb_device");
-  std::string product = usb ? Trimmed(udev_device_get_sysattr_value(usb, "product")) : "";
-  std::string serial = usb ? Trimmed(udev_device_get_sysattr_value(usb, "serial")) : "";
-  if (product.empty()) product = Trimmed(udev_device_get_property_value(tty, "ID_MODEL"));
-  if (serial.empty()) serial = Trimmed(udev_device_get_property_value(tty, "ID_SERIAL_SHORT"));
-  if (product.empty()) product = Trimmed(udev_device_get_sysname(tty));
-  return serial.empty() ? product : product + " " + serial;
 }
 
 // A device node's name and trailing number, for a natural order.
@@ -41,6 +42,17 @@ std::pair<std::string, unsigned long> NodeOrder(const std::string& node) {
 }
 
 }  // namespace
+
+std::string DeviceName(const DeviceTexts& texts) {
+  std::string product = Trimmed(texts.product);
+  std::string serial = Trimmed(texts.serial);
+  if (product.empty()) product = Trimmed(texts.model);
+  if (serial.empty()) serial = Trimmed(texts.serialShort);
+  if (product.empty()) product = Trimmed(texts.sysname);
+  return serial.empty() ? product : product + " " + serial;
+}
+
+bool NodeBefore(const std::string& a, const std::string& b) { return NodeOrder(a) < NodeOrder(b); }
 
 bool IsUsbSerialName(const char* sysname) {
   return sysname && (std::strncmp(sysname, "ttyUSB", 6) == 0 || std::strncmp(sysname, "ttyACM", 6) == 0);
@@ -72,7 +84,7 @@ std::vector<FoundDevice> EnumerateUsbSerialDevices() {
   udev_unref(context);
   // ttyACM0 before ttyUSB0, ttyUSB2 before ttyUSB10.
   std::sort(found.begin(), found.end(),
-            [](const FoundDevice& a, const FoundDevice& b) { return NodeOrder(a.devnode) < NodeOrder(b.devnode); });
+            [](const FoundDevice& a, const FoundDevice& b) { return NodeBefore(a.devnode, b.devnode); });
   return found;
 }
 

@@ -19,6 +19,7 @@ StatusPanes::StatusPanes(QStatusBar& bar) : QObject(&bar), bar_(bar) {
                                    QStringLiteral("NUM"),
                                    QStringLiteral("QUORIL"),
                                    QStringLiteral("PAUSE"),
+                                   QString(),
                                    QString()};
   for (int pane = 0; pane < kCount; ++pane) {
     auto* label = new QLabel(initial[pane]);
@@ -34,7 +35,7 @@ StatusPanes::StatusPanes(QStatusBar& bar) : QObject(&bar), bar_(bar) {
       label->setAlignment(Qt::AlignCenter);
       label->setFrameShape(QFrame::StyledPanel);
       label->setFrameShadow(QFrame::Sunken);
-      label->setEnabled(pane == kLatency);
+      label->setEnabled(pane >= kLatency);
       bar.addPermanentWidget(label);
     }
   }
@@ -73,12 +74,12 @@ void StatusPanes::Arrange() {
   int needed = WidthNeeded(kMessage);
   int greyed = 0;
   for (int pane = kMessage + 1; pane < kCount; ++pane)
-    if (pane != kLatency || !Text(pane).isEmpty()) (Lit(pane) ? needed : greyed) += WidthNeeded(pane);
+    if (pane < kLatency || !Text(pane).isEmpty()) (Lit(pane) ? needed : greyed) += WidthNeeded(pane);
   if (const auto* grip = bar_.findChild<QSizeGrip*>(); grip != nullptr && bar_.isSizeGripEnabled())
     needed += grip->sizeHint().width();
   const bool roomForAll = bar_.width() >= needed + greyed;
   for (int pane = kMessage + 1; pane < kLatency; ++pane) labels_[pane]->setVisible(Lit(pane) || roomForAll);
-  labels_[kLatency]->setVisible(!Text(kLatency).isEmpty());
+  for (int pane : {kLatency, kModemLines}) labels_[pane]->setVisible(!Text(pane).isEmpty());
 }
 
 }  // namespace lintrova

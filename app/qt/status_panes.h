@@ -3,7 +3,8 @@
 // "QUORIL" and "PAUSE". An indicator that is off is shown greyed; when the
 // bar is too narrow for the message and every indicator, the greyed ones
 // make way for the message (a lit one always stays). A seventh item, the
-// response latency, follows them while the timing view option is on. The message pane's
+// response latency, follows them while the timing view option is on, and an
+// eighth, the modem lines of an open serial port, while one is open. The message pane's
 // tool tip holds its whole text.
 #pragma once
 
@@ -21,8 +22,9 @@ class StatusPanes : public QObject {
 
  public:
   // kLatency, the device's last response latency, shows only while it has a
-  // text (the timing view option is on).
-  enum Pane { kMessage = 0, kBreak, kCaps, kNum, kMaker, kPause, kLatency, kCount };
+  // text (the timing view option is on); kModemLines, the lines a serial
+  // device drives, likewise (a serial port is open).
+  enum Pane { kMessage = 0, kBreak, kCaps, kNum, kMaker, kPause, kLatency, kModemLines, kCount };
 
   explicit StatusPanes(QStatusBar& bar);
   void SetText(int pane, const QString& text);

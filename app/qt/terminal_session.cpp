@@ -12,6 +12,8 @@
 #include "settings/escapes.h"
 
 #include "app/qt/main_frame.h"
+#include "app/qt/modem_line_status.h"
+#include "app/qt/status_panes.h"
 #include "app/qt/session_menu.h"
 #include "app/window_commands.h"
 #include "commands/qt/dialog_send_hex_strings.h"
@@ -74,6 +76,11 @@ TerminalSession::TerminalSession(CLintrovaApp& app, CMainFrame& frame)
     s.commType = app_.connection.type;
     s.handshakeIndex = app_.connection.line.handshakeIndex;
     s.canReconnect = manager_.CanReconnect();
+    s.serialOpen = SerialOpen();
+    s.dtrRaised = manager_.FirstPort().DtrRaised();
+    s.rtsRaised = manager_.FirstPort().RtsRaised();
+    // The state is read again after every connect and teardown.
+    if (modemLines_) modemLines_->Follow();
     if (!capture_) return;
     s.logging = capture_->Logging();
     s.lastLogPath = capture_->HasLastLog();
@@ -84,11 +91,40 @@ TerminalSession::TerminalSession(CLintrovaApp& app, CMainFrame& frame)
   frame.SetFeatureHandler(cmd::kSetComPort, [this] { app_.requests().Post(UM_SHOW_SET_COM_PORT); });
   frame.SetFeatureHandler(cmd::kConnectionTimeout, [this] { app_.requests().Post(UM_SHOW_CONNECTION_TIMEOUT); });
   frame.SetFeatureHandler(cmd::kRtsLow, [this] { manager_.ToggleRtsLow(); });
+  AttachModemLines();
   frame.SetFeatureHandler(cmd::kSendHexStrings, [this] { app_.requests().Post(UM_SHOW_HEX_STRINGS); });
   frame.SetFeatureHandler(cmd::kShortcutKeys, [this] { RunShortcutKeysDialog(); });
   sessions_ = std::make_unique<SessionMenu>(app, frame, doc_);
   AttachScriptCommands();
   doc_.ReLayout();
+}
+
+bool TerminalSession::SerialOpen() {
+  const ConnectionState& state = manager_.state();
+  const CommType kind = manager_.Parameters().type;
+  return state.connectionMade && !state.disconnected && (kind == CommType::Rs232 || kind == CommType::RaruraRs232) &&
+         manager_.FirstPort().IsOpen();
+}
+
+void TerminalSession::AttachModemLines() {
+  using Action = ConnectionManager::ModemAction;
+  auto drive = [this](Action action, std::string done) {
+    const std::string refused = manager_.DriveModemLine(action);
+    frame_.SetStatusText(0, refused.empty() ? done + " on " + manager_.Parameters().comPort : refused);
+  };
+  frame_.SetFeatureHandler(cmd::kSendBreak, [drive] { drive(Action::Break, "Break sent"); });
+  frame_.SetFeatureHandler(cmd::kDtr, [this, drive] {
+    const bool raise = !manager_.FirstPort().DtrRaised();
+    drive(raise ? Action::DtrOn : Action::DtrOff, raise ? "DTR raised" : "DTR lowered");
+  });
+  frame_.SetFeatureHandler(cmd::kRts, [this, drive] {
+    const bool raise = !manager_.FirstPort().RtsRaised();
+    drive(raise ? Action::RtsOn : Action::RtsOff, raise ? "RTS raised" : "RTS lowered");
+  });
+  modemLines_ = std::make_unique<ModemLineStatus>(
+      frame_.statusPanes(), [this](const std::string& text) { frame_.SetStatusText(0, text); },
+      ModemLineStatus::Port{[this] { return SerialOpen(); }, [this] { return manager_.Parameters().comPort; },
+                            [this](int* lines) { return manager_.FirstPort().GetModemLines(lines); }});
 }
 
 void TerminalSession::AttachCapture() {

@@ -35,6 +35,7 @@ class CMainFrame;
 class CDialogSetComPort;
 class CDialogConnectionTimeout;
 class SessionMenu;
+class ModemLineStatus;
 class CDialogLoopGenerator;
 class CDialogSendHexStrings;
 
@@ -50,6 +51,7 @@ class TerminalSession final : public QObject, public TerminalInput {
   ConnectionManager& connection() { return manager_; }
   SessionMenu& sessions() { return *sessions_; }
   ScriptController& script() { return script_; }
+  ModemLineStatus& modemLines() { return *modemLines_; }
 
   // TerminalInput.
   void TypedChar(char ch) override;
@@ -64,6 +66,8 @@ class TerminalSession final : public QObject, public TerminalInput {
  private:
   bool HandleRequest(const Request& request);
   void AttachCapture();
+  void AttachModemLines();
+  bool SerialOpen();
   void RunConnectionSetup();
   void ShowSetComPort();
   void ShowConnectionTimeout();
@@ -99,9 +103,10 @@ class TerminalSession final : public QObject, public TerminalInput {
   QPointer<CDialogConnectionTimeout> timeoutWindow_;
   QPointer<CDialogSendHexStrings> hexStrings_;
   bool settingUp_ = false;
-  std::unique_ptr<SessionMenu> sessions_;     // session files and Import/Export
-  std::unique_ptr<SessionJournal> journal_;   // the whole session, for saves
-  std::unique_ptr<CaptureCommands> capture_;  // goes first: it detaches the log from the document
+  std::unique_ptr<ModemLineStatus> modemLines_;  // the line states while a serial port is open
+  std::unique_ptr<SessionMenu> sessions_;        // session files and Import/Export
+  std::unique_ptr<SessionJournal> journal_;      // the whole session, for saves
+  std::unique_ptr<CaptureCommands> capture_;     // goes first: it detaches the log from the document
 };
 
 }  // namespace lintrova

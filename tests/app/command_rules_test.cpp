@@ -122,6 +122,27 @@ TEST(CommandRules, EnablingFollowsTheState) {
        },
        true},
       {"unknown command", 4711, [](WindowState&) {}, false},
+      // Send Break, DTR and RTS: only while a serial port is open.
+      {"break on telnet", cmd::kSendBreak,
+       [](WindowState& s) {
+         s.connected = true;
+         s.featureAttached = [](int) { return true; };
+       },
+       false},
+      {"break on a serial port", cmd::kSendBreak,
+       [](WindowState& s) {
+         s.connected = s.serialOpen = true;
+         s.featureAttached = [](int) { return true; };
+       },
+       true},
+      {"DTR on a serial port", cmd::kDtr,
+       [](WindowState& s) {
+         s.serialOpen = true;
+         s.featureAttached = [](int) { return true; };
+       },
+       true},
+      {"RTS without a serial port", cmd::kRts, [](WindowState& s) { s.featureAttached = [](int) { return true; }; },
+       false},
   };
   for (const Case& c : cases) {
     WindowState state;
@@ -141,6 +162,13 @@ TEST(CommandRules, CheckMarks) {
   EXPECT_FALSE(IsCommandChecked(cmd::kHexadecimal, s));
   s.lowCharMap = s.stdCharMap = s.highCharMap = 1;
   EXPECT_TRUE(IsCommandChecked(cmd::kHexadecimal, s)) << "all classes hexadecimal";
+  // DTR and RTS show the level asked for, only while a serial port is open.
+  WindowState lines;
+  lines.dtrRaised = true;
+  EXPECT_FALSE(IsCommandChecked(cmd::kDtr, lines));
+  lines.serialOpen = true;
+  EXPECT_TRUE(IsCommandChecked(cmd::kDtr, lines));
+  EXPECT_FALSE(IsCommandChecked(cmd::kRts, lines));
   s.alwaysOnTop = s.timeStamp = true;
   EXPECT_TRUE(IsCommandChecked(cmd::kAlwaysOnTop, s));
   EXPECT_TRUE(IsCommandChecked(cmd::kTimeStamp, s));

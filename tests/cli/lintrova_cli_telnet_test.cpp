@@ -14,6 +14,7 @@
 #include "tests/sim/sim_process.h"
 #include "tests/support/loopback_peers.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/run_program.h"
 #include "tests/support/running_cli.h"
 #include "tests/support/temp_dir.h"
 
@@ -239,6 +240,43 @@ TEST_F(LintrovaCliTelnet, ARefusedConnectEndsWithItsMessage) {
   EXPECT_NE(cli.Err().find("Failed to connect to 127.0.0.1 on Port " + std::to_string(port) + ": Connection refused"),
             std::string::npos)
       << "the port and the system's reason: " << cli.Err();
+}
+
+// Whether the loopback interface has ::1 (read from the kernel's table).
+bool LoopbackHasIpv6() {
+  const std::string table = testing::ReadFile("/proc/net/if_inet6");
+  return table.find("00000000000000000000000000000001") != std::string::npos;
+}
+
+// IPv6 (an extension of ours): "/IP=[::1],port" against ovalis-sim on ::1,
+// the address shown in brackets; and a host name that resolves to ::1 only
+// (given by a hosts file of the test's own, bound over /etc/hosts in a
+// mount namespace of the run's own).
+TEST_F(LintrovaCliTelnet, Ipv6AddressesAndNamesConnect) {
+  if (!LoopbackHasIpv6()) GTEST_SKIP() << "the loopback interface has no ::1 (ip -6 addr show lo)";
+  SimProcess sim({"--address", "::1", "--telnet-port", "0", "--no-rarura"});
+  ASSERT_TRUE(sim.Ready()) << sim.AllOutput();
+  const std::string port = std::to_string(sim.Port("telnet"));
+  {
+    RunningCli cli({"/IP=[::1]," + port, "--quiet-time", "0.5"}, profile_);
+    cli.Type("?\n");
+    cli.CloseInput();
+    EXPECT_EQ(cli.Wait(), 0) << cli.Err();
+    EXPECT_NE(cli.Out().find("Ver1.00 Ovalis-Sim"), std::string::npos) << cli.Out() << cli.Err();
+    EXPECT_NE(cli.Err().find("Connected to [::1] on Port " + port), std::string::npos) << cli.Err();
+  }
+  const auto hosts = dir_ / "hosts";
+  testing::WriteFile(hosts, "::1 av-projector-six\n");
+  const auto run =
+      testing::RunProgram("/usr/bin/unshare",
+                          {"-m", "sh", "-c", "mount --bind \"$0\" /etc/hosts || exit 77; exec \"$@\"", hosts.string(),
+                           LINTROVA_CLI, "/IP=av-projector-six," + port, "--quiet-time", "0.5"},
+                          profile_, "?\n");
+  if (run.exitCode == 77 || run.exitCode == 127) GTEST_SKIP() << "no mount namespace here: " << run.err;
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("Ver1.00 Ovalis-Sim"), std::string::npos) << run.out << run.err;
+  // Without a password the switch is read in upper case (names are not).
+  EXPECT_NE(run.err.find("Connected to AV-PROJECTOR-SIX on Port " + port), std::string::npos) << run.err;
 }
 
 // Input that is not typed by hand waits until the login is over: it is

@@ -157,6 +157,10 @@ TEST_F(SetupPages, TcpipAddressRules) {
       {"300.1.1.1", false, ""},
       {"-host", false, ""},
       {"", false, ""},
+      // IPv6, an extension of ours: kept in normal form without brackets.
+      {"[::1]", true, "::1"},
+      {"FE80::0:1", true, "fe80::1"},
+      {"[::1", false, ""},
   };
   for (const auto& c : cases) {
     auto f = LoadTcpipPage(store_, "");

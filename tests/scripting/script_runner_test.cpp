@@ -212,6 +212,34 @@ TEST_F(ScriptRunnerTest, ConnectComOnAPseudoTerminal) {
   EXPECT_EQ(Commands(Arrived()), "VOL=40 VOL? ?");
 }
 
+// BREAK (an extension of ours) on a serial connection: the commands before
+// it are out first, the break is echoed, the run goes on. A pseudo-terminal
+// takes a break as a no-op.
+TEST_F(ScriptRunnerTest, BreakOnASerialConnection) {
+  StartSim({"--pty"});
+  bench_.profile_.Write("Ports", "COM7", sim_->PtyPath());
+  ASSERT_TRUE(bench_.Start("BEGIN\nCONNECT:COM7,9600,N,8,1,N\nQIRC=a\\r\nBREAK\nQIRC=b\\r\nEND\n"));
+  ASSERT_EQ(bench_.RunToEnd(), ScriptOutcome::Completed) << ::testing::PrintToString(bench_.Messages());
+  EXPECT_EQ(Commands(Arrived()), "a b");
+  const std::string echoes = bench_.Echoes();
+  const auto brk = echoes.find("\r\nBreak sent\r\n");
+  ASSERT_NE(brk, std::string::npos) << echoes;
+}
+
+// On telnet there is no break: the run ends at the BREAK line with the
+// reason, and nothing after it is sent.
+TEST_F(ScriptRunnerTest, BreakOnTelnetEndsTheRunWithTheReason) {
+  StartSim();
+  ASSERT_TRUE(bench_.Start("BEGIN\n" + Connect() + "\nQIRC=a\\r\nBREAK\nQIRC=b\\r\nEND\n"));
+  ASSERT_EQ(bench_.RunToEnd(), ScriptOutcome::Failed);
+  EXPECT_EQ(bench_.Messages(),
+            std::vector<std::string>{"'BREAK'\n\ncould not be carried out: no serial port is open.\n\nBREAK sends a "
+                                     "break on a serial connection only; TCP/IP and USB connections have none.\n\n"
+                                     "Please edit the script file and try again."});
+  ASSERT_TRUE(Arrive(1));
+  EXPECT_EQ(Commands(Arrived()), "a");
+}
+
 // The log file holds the header, the commands and the answers; it is made
 // read-only when the run ends.
 TEST_F(ScriptRunnerTest, LogFile) {

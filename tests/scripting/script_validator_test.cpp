@@ -214,6 +214,23 @@ const Case kCases[] = {
      {},
      nullptr,
      "FAIL\n\ncontains invalid script command.  Please edit the script and try again."},
+    // BREAK, an extension of ours: the word alone, any case, within BEGIN-END.
+    {"BREAK", "BEGIN\nQIRC=a\nBREAK\nbreak  \nEND", {}, "BEGIN|QIRC=a|BREAK|break  |END"},
+    {"BREAK before BEGIN",
+     "BREAK\nBEGIN\nEND",
+     {},
+     nullptr,
+     "'BREAK'\n\nmust be placed within BEGIN-END statement.\n\nPlease edit the script file and try again."},
+    {"BREAK with a value is no keyword",
+     "BEGIN\nBREAK=250\nEND",
+     {},
+     nullptr,
+     "BREAK=250\n\ncontains invalid script command.  Please edit the script and try again."},
+    {"BREAKS is no keyword",
+     "BEGIN\nBREAKS\nEND",
+     {},
+     nullptr,
+     "BREAKS\n\ncontains invalid script command.  Please edit the script and try again."},
 };
 
 class ScriptValidatorTable : public ::testing::TestWithParam<Case> {};

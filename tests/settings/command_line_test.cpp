@@ -1,5 +1,6 @@
 // The command-line grammar as a table of lines and what they select.
 #include "settings/command_line.h"
+#include "settings/host_address.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
                       IpCase{"/nocolor /IP=127.0.0.1,2001,pw /nopopup", "127.0.0.1", 2001, true, "pw", false, 0},
                       IpCase{"/IP=127.0.0.1,2001,Pass/Word", "127.0.0.1", 2001, true, "Pass/Word", false, 0},
                       IpCase{"/IP=127.0.0.5 /COM1,9600,N,8,1,N", "127.0.0.5", 23, false, "", false, 0},
-                      IpCase{"/COM1,9600,N,8,1,N /IP=127.0.0.5,2001", "127.0.0.5", 2001, false, "", false, 0}));
+                      IpCase{"/COM1,9600,N,8,1,N /IP=127.0.0.5,2001", "127.0.0.5", 2001, false, "", false, 0},
+                      // IPv6 (an extension of ours), with or without brackets, kept in normal form.
+                      IpCase{"/IP=[::1],2001", "::1", 2001, false, "", false, 0},
+                      IpCase{"/ip=[FE80:0:0::1],23,Secret /RARURA=2002", "fe80::1", 23, true, "Secret", true, 2002},
+                      IpCase{"/IP=::1", "::1", 23, false, "", false, 0}));
 
 struct ErrorCase {
   const char* line;
@@ -179,6 +184,26 @@ TEST(CommandLine, AddressAndHostNameChecks) {
     EXPECT_TRUE(IsValidHostName(good)) << good;
   for (const char* bad : {"", "-host", "host-", "a..b", "300.1.1.1", "2002", "host_1", "a.-b", "host."})
     EXPECT_FALSE(IsValidHostName(bad)) << bad;
+}
+
+// IPv6 addresses (an extension of ours): normal form without brackets, and
+// shown in brackets; IPv4 addresses and names are left to their own rules.
+TEST(CommandLine, Ipv6AddressesAreNormalizedAndShownInBrackets) {
+  const std::pair<const char*, const char*> good[] = {{"::1", "::1"},
+                                                      {"[::1]", "::1"},
+                                                      {"FE80::0:1", "fe80::1"},
+                                                      {"2001:db8::a:0:0:1", "2001:db8::a:0:0:1"},
+                                                      {"::ffff:127.0.0.1", "::ffff:127.0.0.1"}};
+  for (const auto& [typed, normal] : good) EXPECT_EQ(NormalizeIpv6Address(typed), normal) << typed;
+  for (const char* bad :
+       {"", "[]", "127.0.0.1", "my-host", "[::1", "::1]", ":::1", "fe80::1%lo", "1:2:3:4:5:6:7:8:9", "[[::1]]", "::g"})
+    EXPECT_FALSE(NormalizeIpv6Address(bad)) << bad;
+  EXPECT_EQ(ShownAddress("::1"), "[::1]");
+  EXPECT_EQ(ShownAddress("127.0.0.1"), "127.0.0.1");
+  EXPECT_EQ(ShownAddress("my-host"), "my-host");
+  EXPECT_EQ(NormalizeDeviceAddress("[::1]"), "::1");
+  EXPECT_EQ(NormalizeDeviceAddress("010.0.0.1"), "10.0.0.1");
+  EXPECT_FALSE(NormalizeDeviceAddress("[my-host]"));
 }
 
 TEST(CommandLine, CountComFieldsTreatsRunsOfCommasAsOne) {

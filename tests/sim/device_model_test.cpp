@@ -139,13 +139,19 @@ TEST(SimOptions, ParsesTheCommandLine) {
   EXPECT_FALSE(parsed.options->rarura);
   EXPECT_EQ(parsed.options->floodBytes, 100000000u);
   EXPECT_TRUE(parsed.options->pty);
+  const auto v6 = ParseOptions({"--address", "::1"});
+  ASSERT_TRUE(v6.options.has_value()) << v6.error;
+  EXPECT_EQ(v6.options->address, "::1");
 
   const struct {
     std::vector<std::string> args;
     std::string error;
   } errors[] = {
-      {{"--address", "10.0.0.1"}, "--address: a loopback address (127.0.0.0/8); ovalis-sim listens on loopback only"},
-      {{"--address", "::1"}, "--address: a loopback address (127.0.0.0/8); ovalis-sim listens on loopback only"},
+      {{"--address", "10.0.0.1"},
+       "--address: a loopback address (127.0.0.0/8 or ::1); ovalis-sim listens on loopback only"},
+      // ::1 is accepted (IPv6 loopback); any other IPv6 address is not.
+      {{"--address", "2001:db8::1"},
+       "--address: a loopback address (127.0.0.0/8 or ::1); ovalis-sim listens on loopback only"},
       {{"--telnet-port"}, "--telnet-port needs a value"},
       {{"--rarura-base", "65531"}, "--rarura-base: a number from 0 to 65530"},
       {{"--password", "has blank"}, "--password: a password without blanks or control characters"},
