@@ -20,14 +20,6 @@ class LintrovaCliKeys : public ::testing::Test {
                                          "\n[ShortcutKey]\nSkCtrlF1=PWR%0D\nSkShiftF7=IN%3A2%0D\nSkCtrlF10=Z\n"
                                          "SkShiftF10=z\n");
   }
-  std::string DeviceReceives(size_t count) {
-    std::string got;
-    testing::WaitFor([&] {
-      got += device_.ReceiveAvailable();
-      return got.size() >= count;
-    });
-    return got;
-  }
   testing::TempDir dir_;
   std::filesystem::path profilePath_ = dir_ / "Lintrova.conf";
   PseudoTerminal device_;
@@ -38,11 +30,11 @@ TEST_F(LintrovaCliKeys, FunctionKeysOnATerminalSendTheStoredCommands) {
   RunningCli cli({"/COM5,9600,N,8,1,N"}, profilePath_, &keyboard);
   ASSERT_TRUE(cli.ErrorShows("Connected to COM5"));
   cli.Type("\x1b[1;5P");  // Ctrl+F1 as xterm reports it
-  EXPECT_EQ(DeviceReceives(4), "PWR\r");
+  EXPECT_EQ(device_.Receive(4), "PWR\r");
   cli.Type("a\x1b[18;2~b");  // Shift+F7 between two typed keys
-  EXPECT_EQ(DeviceReceives(7), "aIN:2\rb");
+  EXPECT_EQ(device_.Receive(7), "aIN:2\rb");
   cli.Type("\x1b[21;6~");  // Ctrl+Shift+F10 gives both keys
-  EXPECT_EQ(DeviceReceives(2), "Zz");
+  EXPECT_EQ(device_.Receive(2), "Zz");
   cli.Type("\x1b[1;5Q\x1d");  // Ctrl+F2 holds nothing; Ctrl+] ends
   EXPECT_EQ(cli.Wait(), 0);
   EXPECT_EQ(device_.ReceiveAvailable(), "");
@@ -53,7 +45,7 @@ TEST_F(LintrovaCliKeys, SendKeySendsStoredKeysInOrderOnceConnected) {
                  profilePath_);
   cli.CloseInput();
   EXPECT_EQ(cli.Wait(), 0) << cli.Err();
-  EXPECT_EQ(DeviceReceives(12), "go\rIN:2\rPWR\r");
+  EXPECT_EQ(device_.Receive(12), "go\rIN:2\rPWR\r");
 }
 
 TEST_F(LintrovaCliKeys, SendKeyRefusesUnknownNamesAndFailsOnAnEmptyKey) {
@@ -68,7 +60,7 @@ TEST_F(LintrovaCliKeys, SendKeyRefusesUnknownNamesAndFailsOnAnEmptyKey) {
   empty.CloseInput();
   EXPECT_EQ(empty.Wait(), 1);
   EXPECT_NE(empty.Err().find("Ctrl+F2 sent nothing"), std::string::npos) << empty.Err();
-  EXPECT_EQ(DeviceReceives(4), "PWR\r");  // the other keys still go
+  EXPECT_EQ(device_.Receive(4), "PWR\r");  // the other keys still go
 }
 
 }  // namespace

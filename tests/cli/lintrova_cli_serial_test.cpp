@@ -43,14 +43,6 @@ class LintrovaCliSerial : public ::testing::Test {
                        "[Ports]\nCOM5=" + device_.SlavePath() + "\nCOM7=" + (dir_ / "none").string() + "\n");
   }
   // The device's side: waits for `count` bytes (the slave may not be open yet).
-  std::string DeviceReceives(size_t count) {
-    std::string got;
-    testing::WaitFor([&] {
-      got += device_.ReceiveAvailable();
-      return got.size() >= count;
-    });
-    return got;
-  }
   testing::TempDir dir_;
   std::filesystem::path profilePath_ = dir_ / "Lintrova.conf";
   PseudoTerminal device_;
@@ -60,7 +52,7 @@ TEST_F(LintrovaCliSerial, TypedLinesReachTheDeviceAndItsAnswerIsShown) {
   const auto log = dir_ / "session.log";
   RunningCli cli({"/COM5,9600,N,8,1,N", "--for", "60", "--log", log.string()}, profilePath_);
   cli.Type("PWR?\n");
-  EXPECT_EQ(DeviceReceives(5), "PWR?\r");
+  EXPECT_EQ(device_.Receive(5), "PWR?\r");
   device_.Send("PWR=1\r\n");
   ASSERT_TRUE(cli.OutputShows("RES >> PWR=1\r\n")) << cli.Out();
   cli.CloseInput();  // a timed run goes on after the end of input
@@ -81,7 +73,7 @@ TEST_F(LintrovaCliSerial, SendExpandsEscapesAndTheEndOfInputEndsAnUntimedRun) {
   RunningCli cli({"/COM5,19200,E,7,1,N", "--send", "%02PON%03\\r"}, profilePath_);
   cli.CloseInput();
   EXPECT_EQ(cli.Wait(), 0) << cli.Err();
-  EXPECT_EQ(DeviceReceives(6), "\x02PON\x03\r");
+  EXPECT_EQ(device_.Receive(6), "\x02PON\x03\r");
   std::string traffic;
   MarkerLines(cli.Out(), &traffic);
   EXPECT_EQ(traffic, "\r\nCMD >> \x02PON\x03\r");
@@ -198,10 +190,10 @@ TEST_F(LintrovaCliSerial, KeysOnATerminalGoOutAsTypedAndCtrlBracketEnds) {
   RunningCli cli({"/COM5,9600,N,8,1,N"}, profilePath_, &keyboard);
   ASSERT_TRUE(cli.ErrorShows("Connected to COM5"));
   cli.Type("ab");  // no Enter: raw mode passes each key at once
-  EXPECT_EQ(DeviceReceives(2), "ab");
+  EXPECT_EQ(device_.Receive(2), "ab");
   cli.Type("\r\x1d");
   EXPECT_EQ(cli.Wait(), 0);
-  EXPECT_EQ(DeviceReceives(1), "\r");
+  EXPECT_EQ(device_.Receive(1), "\r");
   std::string traffic;
   MarkerLines(cli.Out(), &traffic);
   EXPECT_EQ(traffic, "\r\nCMD >> ab\r");
@@ -211,7 +203,7 @@ TEST_F(LintrovaCliSerial, WithNoReconnectAnUnpluggedDeviceEndsTheSession) {
   const auto log = dir_ / "session.log";
   RunningCli cli({"/COM5,9600,N,8,1,N", "--for", "60", "--no-reconnect", "--log", log.string()}, profilePath_);
   cli.Type("x\n");
-  EXPECT_EQ(DeviceReceives(2), "x\r");
+  EXPECT_EQ(device_.Receive(2), "x\r");
   device_.Unplug();
   EXPECT_EQ(cli.Wait(), 1);
   // The cause, then its consequence.

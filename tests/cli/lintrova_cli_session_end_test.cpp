@@ -23,14 +23,6 @@ using Clock = std::chrono::steady_clock;
 class LintrovaCliSessionEnd : public ::testing::Test {
  protected:
   LintrovaCliSessionEnd() { testing::WriteFile(profilePath_, "[Ports]\nCOM5=" + device_.SlavePath() + "\n"); }
-  std::string DeviceReceives(size_t count) {
-    std::string got;
-    testing::WaitFor([&] {
-      got += device_.ReceiveAvailable();
-      return got.size() >= count;
-    });
-    return got;
-  }
   testing::TempDir dir_;
   std::filesystem::path profilePath_ = dir_ / "Lintrova.conf";
   PseudoTerminal device_;
@@ -42,7 +34,7 @@ TEST_F(LintrovaCliSessionEnd, CtrlCGoesToTheDeviceAndTheQuitKeyStillEndsTheSessi
   ASSERT_TRUE(cli.ErrorShows("Connected to COM5"));
   ASSERT_TRUE(cli.ErrorShows("lintrova-cli: Ctrl+] ends the session\n")) << cli.Err();
   cli.Type("a\x03");
-  EXPECT_EQ(DeviceReceives(2), "a\x03");
+  EXPECT_EQ(device_.Receive(2), "a\x03");
   cli.Type("\x03\x03\x1d");
   EXPECT_EQ(cli.Wait(), 0) << cli.Err();
   EXPECT_EQ(device_.ReceiveAvailable(), "\x03\x03");
@@ -83,7 +75,7 @@ TEST_F(LintrovaCliSessionEnd, WaitHoldsTheRunUntilTheDeviceIsThereAndSignalsEndT
   ASSERT_TRUE(cli.ErrorShows("lintrova-cli: Waiting for " + link.string() + "...\n")) << cli.Err();
   std::filesystem::create_directories(link.parent_path());
   std::filesystem::create_symlink(device_.SlavePath(), link);
-  EXPECT_EQ(DeviceReceives(4), "PWR\r");
+  EXPECT_EQ(device_.Receive(4), "PWR\r");
   cli.CloseInput();
   EXPECT_EQ(cli.Wait(), 0) << cli.Err();
 
