@@ -43,10 +43,11 @@ void PathWatch::Watch(const std::vector<std::string>& paths) {
   for (const std::string& folder : folders) ::inotify_add_watch(inotify_, folder.c_str(), kFolderEvents);
 }
 
-bool PathWatch::Wait(std::chrono::milliseconds limit) {
-  pollfd fds[2] = {{interrupt_, POLLIN, 0}, {inotify_, POLLIN, 0}};
-  const int count = inotify_ >= 0 ? 2 : 1;
-  if (::poll(fds, static_cast<nfds_t>(count), static_cast<int>(limit.count())) > 0 && (fds[0].revents & POLLIN))
+bool PathWatch::Wait(std::chrono::milliseconds limit, int alsoEndOn) {
+  pollfd fds[3] = {{interrupt_, POLLIN, 0}, {alsoEndOn, POLLIN, 0}, {inotify_, POLLIN, 0}};
+  const int count = inotify_ >= 0 ? 3 : 2;  // a negative descriptor is passed over by poll
+  if (::poll(fds, static_cast<nfds_t>(count), static_cast<int>(limit.count())) > 0 &&
+      ((fds[0].revents & POLLIN) || (fds[1].revents & POLLIN)))
     return false;
   if (inotify_ >= 0) {
     char events[4096];

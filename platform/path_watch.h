@@ -26,9 +26,10 @@ class PathWatch {
   // before looking at the paths, so that no change between the look and
   // Wait goes unnoticed.
   void Watch(const std::vector<std::string>& paths);
-  // Sleeps until a watched folder changes, `limit` passes or Interrupt is
-  // called; false only after Interrupt.
-  bool Wait(std::chrono::milliseconds limit);
+  // Sleeps until a watched folder changes, `limit` passes, Interrupt is
+  // called or `alsoEndOn` (a descriptor, e.g. a signalfd) becomes readable;
+  // false only after the last two.
+  bool Wait(std::chrono::milliseconds limit, int alsoEndOn = -1);
   // Ends the current and every later Wait (any thread).
   void Interrupt();
 

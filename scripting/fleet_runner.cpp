@@ -89,10 +89,10 @@ class Loop {
       Active& active = it->second;
       FleetSession& session = *active.session;
       const int fd = session.Done() ? -1 : session.Fd();
-      if (active.fd >= 0 && active.fd != fd) {
-        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, active.fd, nullptr);  // may already be closed; then it is gone anyway
-        active.fd = -1;
-      }
+      // A session closes its own socket once, when it ends, and closing takes
+      // the socket out of the epoll set. It is never taken out here by number:
+      // by then the number may belong to a file another thread opened.
+      if (active.fd >= 0 && active.fd != fd) active.fd = -1;
       if (fd >= 0) {
         const std::uint32_t wanted = EPOLLIN | EPOLLRDHUP | (session.WantsWrite() ? EPOLLOUT : 0u);
         if (active.fd != fd || active.events != wanted) {
