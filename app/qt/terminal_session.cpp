@@ -6,6 +6,7 @@
 #include "scripting/fleet_hosts.h"
 #include "scripting/fleet_runner.h"
 #include "scripting/qt/dialog_fleet_run.h"
+#include "scripting/qt/report_file_dialog.h"
 
 #include "platform/recent_folders.h"
 
@@ -268,7 +269,6 @@ void TerminalSession::CreateNewScript() {
   OpenInEditor(*dialog.Written(), app_.prompt());
 }
 
-// Export as Script: the selected lines of the command pane as QIRC lines.
 // Script > Save Report...: the last run's checks, as lintrova-cli --report
 // writes them.
 void TerminalSession::SaveReport() {
@@ -280,15 +280,9 @@ void TerminalSession::SaveReport() {
                                   PromptIcon::Information));
     return;
   }
-  QFileDialog dialog(&frame_, QStringLiteral("Save Report"),
-                     QString::fromStdString(FolderFor(app_.profile(), FileKind::Reports, DataFolder()).string()));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setNameFilters({QStringLiteral("JUnit XML (*.xml)"), QStringLiteral("JSON (*.json)")});
-  dialog.setDefaultSuffix(QStringLiteral("xml"));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  std::string path = dialog.selectedFiles().first().toStdString();
-  if (!ScriptReportKindOf(path))
-    path += dialog.selectedNameFilter().contains(QStringLiteral("json")) ? ".json" : ".xml";
+  const auto chosen = AskReportPath(&frame_, FolderFor(app_.profile(), FileKind::Reports, DataFolder()).string());
+  if (!chosen) return;
+  const std::string& path = *chosen;
   RememberFolder(app_.profile(), FileKind::Reports, path);
   ScriptReport report;
   report.script = script_.ScriptPath();
@@ -360,6 +354,7 @@ void TerminalSession::RunOnSeveralInterfaces() {
   dialog.exec();
 }
 
+// Export as Script: the selected lines of the command pane as QIRC lines.
 void TerminalSession::ExportAsScript() {
   QString selection = frame_.view(0)->edit()->textCursor().selectedText();
   selection.replace(QChar(0x2029), QLatin1Char('\n'));

@@ -1,7 +1,6 @@
 #include "scripting/qt/dialog_fleet_run.h"
 
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMetaObject>
@@ -11,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "scripting/fleet_report.h"
+#include "scripting/qt/report_file_dialog.h"
 #include "scripting/script_checks.h"
 #include "scripting/script_lines.h"
 #include "scripting/script_report.h"
@@ -171,15 +171,7 @@ void CDialogFleetRun::reject() {
 }
 
 void CDialogFleetRun::ChooseReport() {
-  QFileDialog dialog(this, QStringLiteral("Save Report"), QString::fromStdString(reportFolder_));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setNameFilters({QStringLiteral("JUnit XML (*.xml)"), QStringLiteral("JSON (*.json)")});
-  dialog.setDefaultSuffix(QStringLiteral("xml"));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  std::string path = dialog.selectedFiles().first().toStdString();
-  if (!ScriptReportKindOf(path))
-    path += dialog.selectedNameFilter().contains(QStringLiteral("json")) ? ".json" : ".xml";
-  SaveReportTo(path);
+  if (const auto path = AskReportPath(this, reportFolder_)) SaveReportTo(*path);
 }
 
 bool CDialogFleetRun::SaveReportTo(const std::string& path) {
