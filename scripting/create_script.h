@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/error_sink.h"
 #include "platform/profile_store.h"
 #include "platform/system_error.h"
 #include "platform/user_prompt.h"
@@ -85,9 +86,6 @@ struct CreateScriptResult {
   // What the user is to be told, in order, after the questions.
   std::vector<SystemError> messages;
 };
-
-// A yes/no question put to the user: true for Yes.
-using AskUser = std::function<bool(const PromptMessage& question)>;
 
 // Create Script (OK): checks the form, asks what must be asked (through
 // `ask`, which the dialog answers), writes the file (temporary file and
