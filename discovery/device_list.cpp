@@ -107,9 +107,9 @@ std::string WithCrLf(std::string_view text) {
 }
 
 bool WriteAtomically(const std::string& fileName, std::string_view bytes, std::string* reason) {
-  xml::AtomicFile file(fileName);
-  if (file.Open() && file.Write(bytes) && file.Commit()) return true;
-  if (reason) *reason = file.Error();
+  const auto error = xml::WriteFileAtomically(fileName, bytes);
+  if (!error) return true;
+  if (reason) *reason = error->Message();
   return false;
 }
 

@@ -208,10 +208,9 @@ std::string JsonReport(const ScriptReport& r) {
 std::optional<std::string> WriteScriptReport(const std::string& path, const ScriptReport& report) {
   const auto kind = ScriptReportKindOf(path);
   if (!kind) return CheckScriptReportPath(path);
-  std::string error;
   const std::string text = *kind == ScriptReportKind::JUnit ? JUnitReport(report) : JsonReport(report);
-  if (xml::WriteFileAtomically(path, text, &error)) return std::nullopt;
-  return "Cannot write the report " + error;
+  if (const auto error = xml::WriteFileAtomically(path, text)) return "Cannot write the report " + error->Message();
+  return std::nullopt;
 }
 
 }  // namespace lintrova

@@ -4,24 +4,16 @@ namespace lintrova::xml {
 
 AtomicFile::AtomicFile(std::string path) : writer_(std::move(path)) {}
 
-bool AtomicFile::Check(const std::optional<SystemError>& error) {
-  if (!error) return true;
-  error_ = error->Message();
-  return false;
-}
+std::optional<SystemError> AtomicFile::Open() { return writer_.Open(); }
 
-bool AtomicFile::Open() { return Check(writer_.Open()); }
+std::optional<SystemError> AtomicFile::Write(std::string_view bytes) { return writer_.Write(bytes); }
 
-bool AtomicFile::Write(std::string_view bytes) { return Check(writer_.Write(bytes)); }
-
-bool AtomicFile::Commit() { return Check(writer_.Commit()); }
+std::optional<SystemError> AtomicFile::Commit() { return writer_.Commit(); }
 
 void AtomicFile::Discard() { writer_.Discard(); }
 
-bool WriteFileAtomically(const std::string& path, std::string_view text, std::string* error) {
-  const auto failed = lintrova::WriteFileAtomically(path, text);
-  if (failed && error) *error = failed->Message();
-  return !failed;
+std::optional<SystemError> WriteFileAtomically(const std::string& path, std::string_view text) {
+  return lintrova::WriteFileAtomically(path, text);
 }
 
 }  // namespace lintrova::xml

@@ -4,14 +4,17 @@
 // previous version; a symbolic link is followed, the file's mode kept, a FIFO
 // or character device written through. Until Commit succeeds the target is
 // untouched; an uncommitted temporary file is removed when the object goes
-// away. This is the XML library's view of it, with errors as text.
+// away. This is the XML library's view of it; its errors are the writer's
+// values (the path, the system's error number, what was being done).
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/atomic_file.h"
+#include "platform/system_error.h"
 
 namespace lintrova::xml {
 
@@ -21,24 +24,19 @@ class AtomicFile {
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
-  // Each returns false and fills Error() with the path, what was being done
-  // and the system's text.
-  bool Open();
-  bool Write(std::string_view bytes);
-  bool Commit();
+  // Each returns the error that stopped it; nullopt on success.
+  std::optional<SystemError> Open();
+  std::optional<SystemError> Write(std::string_view bytes);
+  std::optional<SystemError> Commit();
   void Discard();
 
   const std::string& Path() const { return writer_.Path(); }
-  const std::string& Error() const { return error_; }
 
  private:
-  bool Check(const std::optional<SystemError>& error);
-
   AtomicWriter writer_;
-  std::string error_;
 };
 
-// Writes the whole text at once; false with `error` filled on failure.
-bool WriteFileAtomically(const std::string& path, std::string_view text, std::string* error = nullptr);
+// Writes the whole text at once; the error that stopped it, or nullopt.
+std::optional<SystemError> WriteFileAtomically(const std::string& path, std::string_view text);
 
 }  // namespace lintrova::xml

@@ -72,14 +72,14 @@ void CMemXMLOutBuffer::Write(std::string_view bytes) {
 }
 
 CMemXMLOutFile::CMemXMLOutFile(const std::string& path) : file_(path) {
-  if (!file_.Open()) throw CMemXMLException(file_.Error());
+  if (const auto error = file_.Open()) throw CMemXMLException(error->Message());
   staged_.reserve(kFileStage);
 }
 
 void CMemXMLOutFile::Write(std::string_view bytes) {
   if (bytes.size() > kFileStage) {
     Flush();
-    if (!file_.Write(bytes)) throw CMemXMLException(file_.Error());
+    if (const auto error = file_.Write(bytes)) throw CMemXMLException(error->Message());
     written_ += bytes.size();
     return;
   }
@@ -89,14 +89,14 @@ void CMemXMLOutFile::Write(std::string_view bytes) {
 
 void CMemXMLOutFile::Flush() {
   if (staged_.empty()) return;
-  if (!file_.Write(staged_)) throw CMemXMLException(file_.Error());
+  if (const auto error = file_.Write(staged_)) throw CMemXMLException(error->Message());
   written_ += staged_.size();
   staged_.clear();
 }
 
 void CMemXMLOutFile::Commit() {
   Flush();
-  if (!file_.Commit()) throw CMemXMLException(file_.Error());
+  if (const auto error = file_.Commit()) throw CMemXMLException(error->Message());
 }
 
 void CMemXMLAttribute::Write(CMemXMLOutStream& out) const {
