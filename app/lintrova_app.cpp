@@ -10,6 +10,7 @@
 #include "connections/serial_port.h"
 #include "persistence/session_file.h"
 #include "connections/tcpip_page.h"
+#include "platform/error_prompt.h"
 #include "platform/process.h"
 
 namespace lintrova {
@@ -149,7 +150,13 @@ void CLintrovaApp::LoadLastSession() {
 }
 
 void CLintrovaApp::LoadStartupSession(const std::string& path) {
-  const bool loaded = sessionLoader_ ? sessionLoader_(path) : LoadSessionIntoApp(*this, path, {}, sessionTimeStamp);
+  bool loaded = true;
+  if (sessionLoader_) {
+    loaded = sessionLoader_(path);
+  } else if (const auto error = LoadSessionIntoApp(*this, path, {}, sessionTimeStamp)) {
+    prompt_.Show(ToPrompt(*error));
+    loaded = false;
+  }
   if (!loaded) {
     sessionFailed = true;
     return;

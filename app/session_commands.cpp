@@ -16,9 +16,13 @@ namespace s = settings;
 
 namespace {
 
-PromptMessage Unreadable(const std::string& path, const std::string& reason) {
-  const std::string text = FormatMessage(FormatMessage(messages::kSessionUnreadable.text, path), reason);
-  return MakePrompt(messages::kSessionUnreadable, text, PromptIcon::Error);
+// A session that cannot be read: the read's error with the message that
+// names the file and says why.
+SystemError Unreadable(const std::string& path, SystemError error) {
+  error.text = FormatMessage(FormatMessage(messages::kSessionUnreadable.text, path), error.Reason());
+  error.textId = messages::kSessionUnreadable.id;
+  error.severity = ErrorSeverity::Error;
+  return error;
 }
 
 }  // namespace
@@ -50,64 +54,53 @@ void AddRecentSession(ProfileStore& profile, const std::string& path) {
   });
 }
 
-bool LoadSessionIntoApp(CLintrovaApp& app, const std::string& path,
-                        const std::function<void(const std::function<void(Settings&)>&)>& changeSettings,
-                        std::optional<bool>& timeStamp) {
-  std::string error;
-  const auto root = ReadSessionFile(path, error);
-  if (!root) {
-    app.prompt().Show(Unreadable(path, error));
-    return false;
-  }
+std::optional<SystemError> LoadSessionIntoApp(
+    CLintrovaApp& app, const std::string& path,
+    const std::function<void(const std::function<void(Settings&)>&)>& changeSettings, std::optional<bool>& timeStamp) {
+  const auto root = ReadSessionFile(path);
+  if (!root) return Unreadable(path, root.error());
   SessionApplied applied;
   const auto apply = [&](Settings& settings) {
     SessionTargets targets{settings, app.connection, app.profile(), app.commandLine.maker};
-    applied = ApplySession(*root, targets, SessionScope::Whole);
+    applied = ApplySession(**root, targets, SessionScope::Whole);
   };
   if (changeSettings) changeSettings(apply);
   else apply(app.settings);
   timeStamp = applied.timeStamp;
   app.connection.label = SessionNameFromPath(path);
-  return true;
+  return std::nullopt;
 }
 
 SessionCommands::SessionCommands(CLintrovaApp& app, SessionHooks hooks) : app_(app), hooks_(std::move(hooks)) {}
 
-bool SessionCommands::Save(const std::string& chosenPath) {
+std::optional<SystemError> SessionCommands::Save(const std::string& chosenPath) {
   const std::string path = WithSessionExtension(chosenPath);
   const SessionSources sources{app_.settings, app_.connection, app_.profile(),
                                hooks_.timeStamp ? hooks_.timeStamp() : false};
-  std::string error;
-  if (!SaveSessionFile(path, sources, SessionScope::Whole, error)) {
-    app_.prompt().Show(MakePrompt(messages::kSessionNotSaved, FormatMessage(messages::kSessionNotSaved.text, error),
-                                  PromptIcon::Error));
-    return false;
+  if (auto error = SaveSessionFile(path, sources, SessionScope::Whole)) {
+    error->text = FormatMessage(messages::kSessionNotSaved.text, error->Message());
+    error->textId = messages::kSessionNotSaved.id;
+    return error;
   }
   Remember(path);
   PutSetting(app_.profile(), s::LastSession, path);
   if (hooks_.opened) hooks_.opened();
-  return true;
+  return std::nullopt;
 }
 
-bool SessionCommands::Open(const std::string& path, bool checkExtension) {
-  if (checkExtension && path.find(".qts") == std::string::npos) {
-    app_.prompt().Show(MakePrompt(messages::kNotASessionFile, FormatMessage(messages::kNotASessionFile.text, path),
-                                  PromptIcon::Warning));
-    return false;
-  }
+std::optional<SystemError> SessionCommands::Open(const std::string& path, bool checkExtension) {
+  if (checkExtension && path.find(".qts") == std::string::npos)
+    return StoredMessage(messages::kNotASessionFile.id, FormatMessage(messages::kNotASessionFile.text, path),
+                         ErrorSeverity::Warning, path);
   // Read before closing anything: a file that cannot be read changes nothing.
-  std::string error;
-  const auto root = ReadSessionFile(path, error);
-  if (!root) {
-    app_.prompt().Show(Unreadable(path, error));
-    return false;
-  }
+  const auto root = ReadSessionFile(path);
+  if (!root) return Unreadable(path, root.error());
   if (hooks_.disconnect) hooks_.disconnect();
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
   SessionApplied applied;
   const auto apply = [&](Settings& settings) {
     SessionTargets targets{settings, app_.connection, app_.profile(), app_.commandLine.maker};
-    applied = ApplySession(*root, targets, SessionScope::Whole);
+    applied = ApplySession(**root, targets, SessionScope::Whole);
   };
   if (hooks_.changeSettings) hooks_.changeSettings(apply);
   else apply(app_.settings);
@@ -115,7 +108,7 @@ bool SessionCommands::Open(const std::string& path, bool checkExtension) {
   Remember(path);
   if (hooks_.opened) hooks_.opened();
   app_.requests().Post(UM_CONNECT, static_cast<int>(app_.connection.type));
-  return true;
+  return std::nullopt;
 }
 
 void SessionCommands::Remember(const std::string& path) {

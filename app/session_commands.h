@@ -4,10 +4,12 @@
 // extension rules, the order of the steps, the messages, the recent list and
 // "LastSession" — is here, so that the window and the console behave alike.
 //
-// A session that cannot be read changes nothing and says why; the
+// A session that cannot be read changes nothing and returns why; the
 // connection is closed and reopened only for one that was read. A save that
-// fails says why and becomes neither the last session nor a recent entry.
-// Everything runs on the window thread.
+// fails returns why and becomes neither the last session nor a recent entry.
+// The errors carry the path, the system's error number and what was being
+// done, with the message the front end shows (error_prompt.h). Everything
+// runs on the window thread.
 #pragma once
 
 #include <functional>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "app/lintrova_app.h"
+#include "platform/system_error.h"
 
 namespace lintrova {
 
@@ -36,11 +39,12 @@ class SessionCommands {
   SessionCommands(CLintrovaApp& app, SessionHooks hooks);
 
   // Save Session after its dialog: ".qts" is added when the path holds it
-  // nowhere. True when the file was written.
-  bool Save(const std::string& chosenPath);
+  // nowhere. Nullopt when the file was written, else why not.
+  std::optional<SystemError> Save(const std::string& chosenPath);
   // Open Session after its dialog (with the ".qts" check), or a recent entry
-  // or a path handed to the program (without it). True when it was read.
-  bool Open(const std::string& path, bool checkExtension);
+  // or a path handed to the program (without it). Nullopt when it was read,
+  // else why not.
+  std::optional<SystemError> Open(const std::string& path, bool checkExtension);
 
   std::vector<std::string> RecentSessions() const;
 
@@ -52,12 +56,12 @@ class SessionCommands {
 };
 
 // Reads a session into the application's settings, connection and profile
-// and takes its file name as the session name; shows the reason and returns
-// false when it cannot be read. `timeStamp` receives the file's time-stamp
-// toggle for the document. Used at start-up, before there is a document.
-bool LoadSessionIntoApp(CLintrovaApp& app, const std::string& path,
-                        const std::function<void(const std::function<void(Settings&)>&)>& changeSettings,
-                        std::optional<bool>& timeStamp);
+// and takes its file name as the session name; returns why when it cannot be
+// read. `timeStamp` receives the file's time-stamp toggle for the document.
+// Used at start-up, before there is a document.
+std::optional<SystemError> LoadSessionIntoApp(
+    CLintrovaApp& app, const std::string& path,
+    const std::function<void(const std::function<void(Settings&)>&)>& changeSettings, std::optional<bool>& timeStamp);
 
 // The recent list, newest first, and putting a path at its front; the path
 // becomes the stored last session ("LastSession") in the same write.

@@ -40,8 +40,8 @@ void WriteFullSession(const std::filesystem::path& path, const std::filesystem::
   Settings settings;
   ConnectionParameters connection;
   connection.type = CommType::Usb;  // no network and no port at start-up
-  std::string error;
-  SaveSessionFile(path.string(), {settings, connection, profile, true}, SessionScope::Whole, error);
+  if (const auto error = SaveSessionFile(path.string(), {settings, connection, profile, true}, SessionScope::Whole))
+    std::fprintf(stderr, "%s\n", error->Message().c_str());
 }
 
 void StartUpToFirstPaint(benchmark::State& state, bool withSession) {

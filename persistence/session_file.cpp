@@ -9,6 +9,8 @@
 #include "settings/settings_table.h"
 #include "settings/host_address.h"
 #include "persistence/session_guid.h"
+#include "platform/atomic_file.h"
+#include "platform/regular_file.h"
 #include "platform/text_compare.h"
 #include "platform/version.h"
 
@@ -421,13 +423,21 @@ std::unique_ptr<CMemXMLElement> BuildSessionTree(const SessionSources& in, Sessi
   return root;
 }
 
-bool SaveSessionFile(const std::string& path, const SessionSources& sources, SessionScope scope, std::string& error) {
-  return BuildSessionTree(sources, scope)->SaveFile(path, true, {}, &error);
+std::optional<SystemError> SaveSessionFile(const std::string& path, const SessionSources& sources, SessionScope scope) {
+  return WriteFileAtomically(path, BuildSessionTree(sources, scope)->ToText(true));
 }
 
-std::unique_ptr<CMemXMLElement> ReadSessionFile(const std::string& path, std::string& error) {
+Result<std::unique_ptr<CMemXMLElement>> ReadSessionFile(const std::string& path) {
+  // Only a regular file is read: a FIFO or a device is refused at once.
+  std::string raw;
+  if (auto error = ReadRegularFile(path, xml::kMaxInputBytes, raw)) return std::move(*error);
+  std::string text;
+  text.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size(); ++i)
+    if (raw[i] != '\r' || i + 1 == raw.size() || raw[i + 1] != '\n') text += raw[i];
   auto root = std::make_unique<CMemXMLElement>();
-  if (!root->ParseFile(path, &error)) return nullptr;
+  std::string reason;
+  if (!root->ParseBuffer(text, &reason)) return SystemError{path, 0, "read", reason};
   return root;
 }
 

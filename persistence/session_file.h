@@ -22,6 +22,7 @@
 #include "settings/connection_parameters.h"
 #include "persistence/xml/mem_xml_element.h"
 #include "platform/profile_store.h"
+#include "platform/system_error.h"
 
 namespace lintrova {
 
@@ -55,12 +56,15 @@ struct SessionApplied {
 
 std::unique_ptr<xml::CMemXMLElement> BuildSessionTree(const SessionSources& sources, SessionScope scope);
 
-// Writes through a temporary file and a rename; false with `error` set
-// (the path and the system's reason) when it cannot.
-bool SaveSessionFile(const std::string& path, const SessionSources& sources, SessionScope scope, std::string& error);
+// Writes through a temporary file and a rename; the error (the path, the
+// system's error number, what was being done) when it cannot.
+std::optional<SystemError> SaveSessionFile(const std::string& path, const SessionSources& sources, SessionScope scope);
 
-// The parsed file, or null with `error` saying why in words for the user.
-std::unique_ptr<xml::CMemXMLElement> ReadSessionFile(const std::string& path, std::string& error);
+// The parsed file, or the error: the path with the system's error number
+// when it cannot be read, or (number 0) the words for the user that say why
+// it is no session file ("it is a folder, not a file", "it is not a
+// well-formed XML document: ..."); Reason() gives them.
+Result<std::unique_ptr<xml::CMemXMLElement>> ReadSessionFile(const std::string& path);
 
 // The root element every file of the session family starts with:
 // "SessionSettings" with a fresh Guid and the program's Version.

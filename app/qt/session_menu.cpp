@@ -68,7 +68,7 @@ void SessionMenu::RebuildRecentEntries() {
     auto* a = new QAction(QStringLiteral("&%1 %2").arg(++n).arg(QFileInfo(full).fileName()), fileMenu_);
     a->setToolTip(full);
     a->setStatusTip(tr("Open the session %1").arg(full));
-    connect(a, &QAction::triggered, this, [this, path] { commands_.Open(path, false); });
+    connect(a, &QAction::triggered, this, [this, path] { Open(path, false); });
     fileMenu_->insertAction(recentAnchor_, a);
     recent_.push_back(a);
   }
@@ -87,7 +87,7 @@ void SessionMenu::ChooseAndOpen() {
       tr(kSessionFilter));
   if (path.isEmpty()) return;
   RememberFolder(app_.profile(), FileKind::Sessions, path.toStdString());
-  commands_.Open(path.toStdString(), true);
+  Open(path.toStdString(), true);
 }
 
 void SessionMenu::ChooseAndSave() {
@@ -97,7 +97,19 @@ void SessionMenu::ChooseAndSave() {
       tr(kSessionFilter));
   if (path.isEmpty()) return;
   RememberFolder(app_.profile(), FileKind::Sessions, path.toStdString());
-  commands_.Save(path.toStdString());
+  Save(path.toStdString());
+}
+
+bool SessionMenu::Open(const std::string& path, bool checkExtension) {
+  const auto error = commands_.Open(path, checkExtension);
+  if (error) app_.prompt().Show(ToPrompt(*error));
+  return !error;
+}
+
+bool SessionMenu::Save(const std::string& path) {
+  const auto error = commands_.Save(path);
+  if (error) app_.prompt().Show(ToPrompt(*error));
+  return !error;
 }
 
 void SessionMenu::ShowSessionName() {
@@ -129,18 +141,18 @@ void SessionMenu::RunImportExport(const ImportExportChoice& choice) {
   hooks.importRecord = [this](const TrafficRecord& record) { doc_.ImportRecord(record); };
   hooks.exportSettings = [this](const std::string& path) -> std::optional<SystemError> {
     const SessionSources sources{app_.settings, app_.connection, app_.profile(), doc_.TimeStampOn()};
-    std::string error;
-    if (SaveSessionFile(path, sources, SessionScope::DisplayOnly, error)) return std::nullopt;
-    return SystemError{path, 0, "export the settings to", error};
+    auto error = SaveSessionFile(path, sources, SessionScope::DisplayOnly);
+    // The message's last paragraph names the file and what failed.
+    if (error) error->detail = error->Message();
+    return error;
   };
   hooks.importSettings = [this](const std::string& path) -> std::optional<SystemError> {
-    std::string error;
-    const auto root = ReadSessionFile(path, error);
-    if (!root) return SystemError{path, 0, "import the settings from", error};
+    const auto root = ReadSessionFile(path);
+    if (!root) return root.error();
     SessionApplied applied;
     doc_.ApplySettings([&](Settings& settings) {
       SessionTargets targets{settings, app_.connection, app_.profile(), app_.commandLine.maker};
-      applied = ApplySession(*root, targets, SessionScope::DisplayOnly);
+      applied = ApplySession(**root, targets, SessionScope::DisplayOnly);
     });
     if (applied.timeStamp && doc_.TimeStampOn() != *applied.timeStamp) doc_.ToggleTimeStamp();
     frame_.ApplyPaneFont();

@@ -29,6 +29,10 @@ class SessionMenu : public QObject {
   SessionMenu(CLintrovaApp& app, CMainFrame& frame, CLintrovaDoc& doc);
 
   SessionCommands& commands() { return commands_; }
+  // Open Session and Save Session once the path is known: what goes wrong
+  // is shown in a message box. True when the session was read or written.
+  bool Open(const std::string& path, bool checkExtension);
+  bool Save(const std::string& path);
   // The recent entries now in the File menu, newest first.
   std::vector<QAction*> RecentActions() const { return recent_; }
   void RebuildRecentEntries();

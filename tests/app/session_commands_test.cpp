@@ -6,11 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <set>
 
 #include "persistence/session_file.h"
 #include "settings/settings_table.h"
 #include "tests/support/run_program.h"
+#include "tests/support/without_root_powers.h"
 
 namespace lintrova {
 namespace {
@@ -51,7 +55,7 @@ class SessionCommandsTest : public ::testing::Test {
 
 TEST_F(SessionCommandsTest, SaveAddsTheExtensionAndRemembersThePath) {
   SessionCommands commands(app, hooks);
-  ASSERT_TRUE(commands.Save((dir / "site").string()));
+  ASSERT_FALSE(commands.Save((dir / "site").string()));
   const std::string path = (dir / "site.qts").string();
   EXPECT_TRUE(std::filesystem::exists(path));
   EXPECT_EQ(GetSetting(profile, s::LastSession), path);
@@ -61,11 +65,29 @@ TEST_F(SessionCommandsTest, SaveAddsTheExtensionAndRemembersThePath) {
 }
 
 TEST_F(SessionCommandsTest, FailedSaveSaysWhyAndIsNotRemembered) {
+  std::filesystem::create_directory(dir / "locked");
+  std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const struct {
+    std::string path;
+    int error;
+  } cases[] = {
+      {(dir / "no-folder" / "site.qts").string(), ENOENT},
+      {(dir / "locked" / "site.qts").string(), EACCES},
+  };
   SessionCommands commands(app, hooks);
-  EXPECT_FALSE(commands.Save((dir / "no-folder" / "site.qts").string()));
-  ASSERT_EQ(prompt.Messages().size(), 1u);
-  EXPECT_EQ(prompt.Messages()[0].text.rfind("The session could not be saved.", 0), 0u);
-  EXPECT_NE(prompt.Messages()[0].text.find("No such file or directory"), std::string::npos);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    testing::WithoutRootPowers asUser;
+    const auto error = commands.Save(c.path);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->path, c.path);
+    EXPECT_EQ(error->error, c.error);
+    EXPECT_FALSE(error->what.empty());
+    EXPECT_EQ(error->severity, ErrorSeverity::Error);
+    EXPECT_EQ(error->Message(), "The session could not be saved.\n\nCannot " + error->what + " " + c.path + ": " +
+                                    std::strerror(c.error));
+  }
+  EXPECT_TRUE(prompt.Messages().empty()) << "the front end shows the error";
   EXPECT_EQ(GetSetting(profile, s::LastSession), "");
   EXPECT_TRUE(commands.RecentSessions().empty());
   EXPECT_EQ(openedCalls, 0);
@@ -74,7 +96,7 @@ TEST_F(SessionCommandsTest, FailedSaveSaysWhyAndIsNotRemembered) {
 TEST_F(SessionCommandsTest, OpenReadsThenReconnects) {
   WriteFile(dir / "a.qts", kTcpSession);
   SessionCommands commands(app, hooks);
-  ASSERT_TRUE(commands.Open((dir / "a.qts").string(), true));
+  ASSERT_FALSE(commands.Open((dir / "a.qts").string(), true));
   EXPECT_EQ(disconnects, 1);
   EXPECT_EQ(app.connection.type, CommType::TcpIp);
   EXPECT_EQ(app.connection.address, "127.0.0.7");
@@ -92,19 +114,29 @@ TEST_F(SessionCommandsTest, OpenRefusesWrongNamesAndUnreadableFiles) {
   WriteFile(dir / "a.txt", kTcpSession);
   WriteFile(dir / "bad.qts", std::string(kTcpSession).substr(0, 80));
   SessionCommands commands(app, hooks);
-  EXPECT_FALSE(commands.Open((dir / "a.txt").string(), true));
-  EXPECT_FALSE(commands.Open((dir / "bad.qts").string(), true));
-  ASSERT_EQ(prompt.Messages().size(), 2u);
-  EXPECT_EQ(prompt.Messages()[0].text,
+  const auto wrongName = commands.Open((dir / "a.txt").string(), true);
+  const auto damaged = commands.Open((dir / "bad.qts").string(), true);
+  const auto missing = commands.Open((dir / "none.qts").string(), true);
+  ASSERT_TRUE(wrongName && damaged && missing);
+  EXPECT_EQ(wrongName->Message(),
             (dir / "a.txt").string() + " is not a valid Lintrova session file.\n\nPlease choose a valid session file.");
-  EXPECT_EQ(prompt.Messages()[1].text.rfind((dir / "bad.qts").string() + "\n\ncannot be opened", 0), 0u);
-  EXPECT_NE(prompt.Messages()[1].text.find("unchanged"), std::string::npos);
+  EXPECT_EQ(wrongName->severity, ErrorSeverity::Warning);
+  EXPECT_EQ(damaged->path, (dir / "bad.qts").string());
+  EXPECT_EQ(damaged->error, 0);
+  EXPECT_EQ(damaged->Message().rfind((dir / "bad.qts").string() + "\n\ncannot be opened", 0), 0u);
+  EXPECT_NE(damaged->Message().find("unchanged"), std::string::npos);
+  EXPECT_EQ(missing->path, (dir / "none.qts").string());
+  EXPECT_EQ(missing->error, ENOENT);
+  EXPECT_EQ(missing->Message(), (dir / "none.qts").string() +
+                                    "\n\ncannot be opened as a Lintrova session file: No such file or directory.\n\n"
+                                    "The current settings are unchanged.");
+  EXPECT_TRUE(prompt.Messages().empty());
   EXPECT_EQ(disconnects, 0) << "the connection stays as it was";
   EXPECT_TRUE(Requests().empty());
   EXPECT_EQ(app.connection.type, CommType::Rs232);
   EXPECT_TRUE(commands.RecentSessions().empty());
   // A recent entry or a path handed to the program skips the name check.
-  EXPECT_TRUE(commands.Open((dir / "a.txt").string(), false));
+  EXPECT_FALSE(commands.Open((dir / "a.txt").string(), false));
 }
 
 TEST_F(SessionCommandsTest, RecentListKeepsFourNewestFirst) {

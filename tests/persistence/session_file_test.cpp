@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <regex>
+#include <tuple>
 
 #include "settings/settings_table.h"
 #include "platform/version.h"
@@ -29,17 +31,17 @@ struct Program {
 
   SessionSources Sources() const { return {settings, connection, profile, timeStamp}; }
   bool Save(const std::string& path, SessionScope scope = SessionScope::Whole) {
-    std::string error;
-    return SaveSessionFile(path, Sources(), scope, error);
+    return !SaveSessionFile(path, Sources(), scope);
   }
   // Reads and applies; false (nothing applied) when the file cannot be read.
-  bool Open(const std::string& path, SessionScope scope = SessionScope::Whole, std::string* why = nullptr) {
-    std::string error;
-    auto root = ReadSessionFile(path, error);
-    if (why) *why = error;
-    if (!root) return false;
+  bool Open(const std::string& path, SessionScope scope = SessionScope::Whole, SystemError* why = nullptr) {
+    auto root = ReadSessionFile(path);
+    if (!root) {
+      if (why) *why = root.error();
+      return false;
+    }
     SessionTargets targets{settings, connection, profile, true};
-    const SessionApplied applied = ApplySession(*root, targets, scope);
+    const SessionApplied applied = ApplySession(**root, targets, scope);
     if (applied.timeStamp) timeStamp = *applied.timeStamp;
     return true;
   }
@@ -297,13 +299,24 @@ TEST(SessionFile, DamagedFilesChangeNothingAndSayWhy) {
                                             "ELF\0\0\x01",
                                             7));
 
-  for (const char* name : {"cut.qts", "empty.qts", "binary.qts", "missing.qts"}) {
+  // The error names the file, and the system's error number where the file
+  // could not be read at all.
+  const std::tuple<const char*, int, const char*, const char*> cases[] = {
+      {"cut.qts", 0, "read", "it is not a well-formed XML document: "},
+      {"empty.qts", 0, "read", "the file is empty"},
+      {"binary.qts", 0, "read", "it is not a well-formed XML document: "},
+      {"missing.qts", ENOENT, "open", "No such file or directory"},
+  };
+  for (const auto& [name, error, what, reason] : cases) {
     Program p(dir / "p.conf");
     PutSetting(p.profile, s::UserBreakChar, "%0A");
     const std::string before = ReadFile(dir / "p.conf");
-    std::string why;
+    SystemError why;
     EXPECT_FALSE(p.Open((dir / name).string(), SessionScope::Whole, &why)) << name;
-    EXPECT_FALSE(why.empty()) << name;
+    EXPECT_EQ(why.path, (dir / name).string()) << name;
+    EXPECT_EQ(why.error, error) << name;
+    EXPECT_EQ(why.what, what) << name;
+    EXPECT_EQ(why.Reason().rfind(reason, 0), 0u) << name << ": " << why.Reason();
     EXPECT_EQ(p.settings.sendColor, 255) << name;
     EXPECT_EQ(ReadFile(dir / "p.conf"), before) << name;
   }
@@ -365,16 +378,19 @@ TEST(SessionFile, WhatIsNoSessionFileIsRefusedAtOnceWithItsCause) {
   ASSERT_EQ(::mkfifo((dir / "fifo.qts").c_str(), 0600), 0);  // nobody writes: an open would block
   WriteFile(dir / "huge.qts", "");
   std::filesystem::resize_file(dir / "huge.qts", 17u << 20);  // sparse
-  const std::pair<const char*, const char*> cases[] = {
-      {"folder.qts", "it is a folder, not a file"},
-      {"fifo.qts", "it is a FIFO (a named pipe), not a file"},
-      {"huge.qts", "it is larger than 16 MB"},
+  const std::tuple<const char*, int, const char*> cases[] = {
+      {"folder.qts", EINVAL, "it is a folder, not a file"},
+      {"fifo.qts", EINVAL, "it is a FIFO (a named pipe), not a file"},
+      {"huge.qts", EFBIG, "it is larger than 16 MB"},
   };
-  for (const auto& [name, reason] : cases) {
+  for (const auto& [name, error, reason] : cases) {
     Program p(dir / "p.conf");
-    std::string why;
+    SystemError why;
     EXPECT_FALSE(p.Open((dir / name).string(), SessionScope::Whole, &why)) << name;
-    EXPECT_EQ(why, reason) << name;
+    EXPECT_EQ(why.Reason(), reason) << name;
+    EXPECT_EQ(why.path, (dir / name).string()) << name;
+    EXPECT_EQ(why.error, error) << name;
+    EXPECT_EQ(why.what, "open") << name;
   }
 }
 

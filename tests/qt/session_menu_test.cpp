@@ -37,7 +37,7 @@ class SessionMenuTest : public QObject {
     QVERIFY(frame.action(cmd::kOpenSession)->isEnabled());
 
     app.connection.type = CommType::Usb;
-    QVERIFY(menu.commands().Save((dir / "site").string()));
+    QVERIFY(menu.Save((dir / "site").string()));
     QVERIFY(QTest::qWaitFor([&] { return frame.windowTitle() == QStringLiteral("Lintrova - site.qts"); }, 5000));
     QVERIFY(menu.RecentActions().size() >= 1);
     QCOMPARE(menu.RecentActions()[0]->text(), QStringLiteral("&1 site.qts"));
@@ -53,7 +53,7 @@ class SessionMenuTest : public QObject {
 
     // A damaged file: a message, nothing changed.
     testing::WriteFile(dir / "bad.qts", "<SessionSettings><Device ConnectionType='TCP/IP'");
-    QVERIFY(!menu.commands().Open((dir / "bad.qts").string(), true));
+    QVERIFY(!menu.Open((dir / "bad.qts").string(), true));
     QCOMPARE(app.connection.type, CommType::Usb);
     QCOMPARE(prompt.Messages().size(), size_t(1));
   }

@@ -154,8 +154,8 @@ TEST_F(UsbConnectionTest, ASessionOfTheUsbKindConnectsAtStartUpToDeviceZero) {
   Settings settings;
   ConnectionParameters saved;
   saved.type = CommType::Usb;
-  std::string error;
-  ASSERT_TRUE(SaveSessionFile(path, {settings, saved, profile_}, SessionScope::Whole, error)) << error;
+  const auto error = SaveSessionFile(path, {settings, saved, profile_}, SessionScope::Whole);
+  ASSERT_FALSE(error) << error->Message();
 
   CLintrovaApp app(profile_, prompt_, requests_);
   app.sessionPath = path;
