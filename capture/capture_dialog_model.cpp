@@ -51,11 +51,12 @@ std::string TodayForFileName() {
   return text;
 }
 
-CaptureDialogModel::CaptureDialogModel(CaptureKind kind, ProfileStore& profile, UserPrompt& prompt,
+CaptureDialogModel::CaptureDialogModel(CaptureKind kind, ProfileStore& profile, ErrorSink& errors, AskUser ask,
                                        std::filesystem::path dataFolder, bool maker, std::string today)
     : kind_(kind),
       profile_(profile),
-      prompt_(prompt),
+      errors_(errors),
+      ask_(std::move(ask)),
       dataFolder_(std::move(dataFolder)),
       maker_(maker),
       today_(std::move(today)),
@@ -94,7 +95,7 @@ std::string CaptureDialogModel::BrowseFolder() const {
 
 std::optional<std::string> CaptureDialogModel::TakeBrowsedName(const std::string& chosen, bool html) {
   if (!HasFolder(chosen)) {
-    Message(std::string(t::kPathInvalid), PromptIcon::Warning);
+    Tell(SystemError{chosen, 0, "use", "it names no folder"}, std::string(t::kPathInvalid), ErrorSeverity::Warning);
     return std::nullopt;
   }
   std::string name = chosen;
@@ -130,7 +131,7 @@ std::optional<CaptureChoice> CaptureDialogModel::Ok(const CaptureControls& contr
 // Steps 1 and 2 of OK: a name, its extension, its folder.
 std::optional<std::string> CaptureDialogModel::ResolvePath(std::string path, bool html) {
   if (path.empty()) {
-    Message(std::string(t::kProvideFileName), PromptIcon::Error);
+    Tell(SystemError{path, 0, "use", "no file name was given"}, std::string(t::kProvideFileName), ErrorSeverity::Error);
     return std::nullopt;
   }
   if (!HasPoint(path)) path += kind_ == CaptureKind::Log ? ".log" : html ? ".html" : ".txt";
@@ -145,14 +146,15 @@ bool CaptureDialogModel::CheckFolder(const std::filesystem::path& folder) {
   if (std::filesystem::is_directory(folder, ec)) return true;
   const std::string shown = folder.string();
   if (std::filesystem::exists(folder, ec)) {  // a file where the folder should be
-    Message(FormatMessage(t::kFolderInvalid, shown), PromptIcon::Warning);
+    Tell(SystemError{shown, ENOTDIR, "use", {}}, FormatMessage(t::kFolderInvalid, shown), ErrorSeverity::Warning);
     return false;
   }
   if (!Ask(FormatMessage(t::kFolderMissing, shown))) return false;
   std::filesystem::create_directories(folder, ec);
   if (!ec) return true;
   const auto text = ec == std::errc::not_a_directory ? t::kFolderInvalid : t::kFolderCannotBeCreated;
-  Message(FormatMessage(text, shown) + FormatMessage(t::kSystemReason, ec.message()), PromptIcon::Warning);
+  Tell(SystemError{shown, ec.value(), "create", {}},
+       FormatMessage(text, shown) + FormatMessage(t::kSystemReason, ec.message()), ErrorSeverity::Warning);
   return false;
 }
 
@@ -180,8 +182,9 @@ bool CaptureDialogModel::MakeRoom(const std::string& path) {
     return true;
   }
   const int error = errno;
-  Message(FormatMessage(t::kCannotEmpty, path) + FormatMessage(t::kSystemReason, SystemReason(error)),
-          PromptIcon::Information);
+  Tell(SystemError{path, error, kind_ == CaptureKind::Log ? "empty" : "write", {}},
+       FormatMessage(t::kCannotEmpty, path) + FormatMessage(t::kSystemReason, SystemReason(error)),
+       ErrorSeverity::Information);
   return false;
 }
 
@@ -204,11 +207,10 @@ void CaptureDialogModel::LogOpenFailed() {
   PutSetting(profile_, s::LfRcvBuff, 0);
 }
 
-void CaptureDialogModel::Message(std::string text, PromptIcon icon) {
-  PromptMessage message;
-  message.text = std::move(text);
-  message.icon = icon;
-  prompt_.Show(message);
+void CaptureDialogModel::Tell(SystemError error, std::string text, ErrorSeverity severity) {
+  error.text = std::move(text);
+  error.severity = severity;
+  errors_.Report(error);
 }
 
 bool CaptureDialogModel::Ask(std::string text) {
@@ -217,7 +219,7 @@ bool CaptureDialogModel::Ask(std::string text) {
   message.icon = PromptIcon::Question;
   message.buttons = PromptButtons::YesNo;
   message.defaultAnswer = PromptAnswer::Yes;
-  return prompt_.Show(message) == PromptAnswer::Yes;
+  return ask_ ? ask_(message) : message.defaultAnswer == PromptAnswer::Yes;
 }
 
 }  // namespace lintrova

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/profile_store.h"
+#include "platform/error_sink.h"
 #include "platform/user_prompt.h"
 #include "ui/recent_list.h"
 
@@ -51,9 +52,13 @@ using AskFileName = std::function<std::optional<std::string>()>;
 
 class CaptureDialogModel {
  public:
-  // `today`: the date as "mm-dd-yyyy".
-  CaptureDialogModel(CaptureKind kind, ProfileStore& profile, UserPrompt& prompt, std::filesystem::path dataFolder,
-                     bool maker, std::string today);
+  // `today`: the date as "mm-dd-yyyy". What the user is to be told goes to
+  // `errors` (the path, the system's error number, what was being done and
+  // the text); the questions (create the folder? replace the file?) go to
+  // `ask`, which the dialog's front end answers (none: each question's
+  // default).
+  CaptureDialogModel(CaptureKind kind, ProfileStore& profile, ErrorSink& errors, AskUser ask,
+                     std::filesystem::path dataFolder, bool maker, std::string today);
 
   CaptureKind Kind() const { return kind_; }
   bool Maker() const { return maker_; }
@@ -91,12 +96,13 @@ class CaptureDialogModel {
   bool ConfirmReplace(std::string& path, bool html, const AskFileName& askOtherName);
   bool MakeRoom(const std::string& path);
   void StoreControls(const CaptureControls& controls);
-  void Message(std::string text, PromptIcon icon);
+  void Tell(SystemError error, std::string text, ErrorSeverity severity);
   bool Ask(std::string text);
 
   CaptureKind kind_;
   ProfileStore& profile_;
-  UserPrompt& prompt_;
+  ErrorSink& errors_;
+  AskUser ask_;
   std::filesystem::path dataFolder_;
   bool maker_;
   std::string today_;

@@ -29,10 +29,12 @@ std::string TodayText() {
 
 }  // namespace
 
-CFileUtil::CFileUtil(WarningSink warn) : CFileUtil(std::move(warn), kDefaultQueueBound) {}
+void LogErrorOnStandardError(const SystemError& error) { WarnOnStandardError(error.Message()); }
 
-CFileUtil::CFileUtil(WarningSink warn, size_t queueBound)
-    : warn_(warn ? std::move(warn) : WarningSink(WarnOnStandardError)),
+CFileUtil::CFileUtil(LogErrorSink warn) : CFileUtil(std::move(warn), kDefaultQueueBound) {}
+
+CFileUtil::CFileUtil(LogErrorSink warn, size_t queueBound)
+    : warn_(warn ? std::move(warn) : LogErrorSink(LogErrorOnStandardError)),
       writer_(
           queueBound, LineWriterThread::WhenFull::Drop, [this](std::string_view text) { AddLine(text); }, false,
           [this] { WritePending(); }) {}
@@ -113,7 +115,10 @@ void CFileUtil::NoteLossIfAny() {
                            " are not in this log: it was written more slowly than the traffic came";
   writer_.PushAction(
       [this, note = "\r\n--- " + what + "; the session journal keeps them for a save ---\r\n"] { AddLine(note); });
-  warn_(what + " (" + paths_[0] + ")");
+  SystemError lost{paths_[0], 0, "write", "lines were left out"};
+  lost.text = what + " (" + paths_[0] + ")";
+  lost.severity = ErrorSeverity::Warning;
+  warn_(lost);
   lostBytes_ = 0;
   lostFrom_.clear();
 }
@@ -179,13 +184,18 @@ void CFileUtil::RestartIfDeleted() {
   fd_ = -1;
   const std::string path = current_;
   if (!OpenFile(path)) {
-    const std::string reason = std::strerror(errno);
-    warn_("the log file " + path + " was deleted while logging and cannot be made again: " + reason +
-          "; logging stopped");
-    Stopped("the log file " + path + " was deleted and cannot be made again: " + reason);
+    SystemError error{path, errno, "open", {}};
+    error.text = "the log file " + path + " was deleted while logging and cannot be made again: " + error.Reason() +
+                 "; logging stopped";
+    warn_(error);
+    error.text = "the log file " + path + " was deleted and cannot be made again: " + error.Reason();
+    Stopped(error);
     return;
   }
-  warn_("the log file " + path + " was deleted while logging; it is started again");
+  SystemError restarted{path, 0, "open", "it was deleted while logging"};
+  restarted.text = "the log file " + path + " was deleted while logging; it is started again";
+  restarted.severity = ErrorSeverity::Warning;
+  warn_(restarted);
   WriteAll(Header(TodayText()));
 }
 
@@ -205,8 +215,11 @@ void CFileUtil::RollOver() {
     fd_ = previous;
     current_ = previousPath;
     rollOverFailed_ = true;
-    warn_("cannot open the log continuation file " + next + ": " + std::strerror(errno) + "; logging goes on in " +
-          previousPath);
+    SystemError error{next, errno, "roll over to", {}};
+    error.text = "cannot open the log continuation file " + next + ": " + error.Reason() + "; logging goes on in " +
+                 previousPath;
+    error.severity = ErrorSeverity::Warning;
+    warn_(error);
     return;
   }
   ::close(previous);
@@ -236,27 +249,31 @@ void CFileUtil::StopOnWriteError(int error) {
   ::close(fd_);
   fd_ = -1;
   pending_.clear();
-  const std::string reason = "cannot write the log file " + current_ + ": " + std::strerror(error);
-  warn_(reason + "; logging stopped");
-  Stopped(reason);
+  SystemError failure{current_, error, "write", {}};
+  const std::string reason = "cannot write the log file " + current_ + ": " + failure.Reason();
+  failure.text = reason + "; logging stopped";
+  warn_(failure);
+  failure.text = reason;
+  Stopped(failure);
 }
 
-void CFileUtil::Stopped(const std::string& reason) {
-  WarningSink sink;
+// Told with the Error severity: logging has stopped.
+void CFileUtil::Stopped(const SystemError& error) {
+  LogErrorSink sink;
   {
     std::lock_guard lock(mutex_);
     open_ = false;
     failed_ = true;
     sink = stopped_;
   }
-  if (sink) sink(reason);
+  if (sink) sink(error);
 }
 
 void CFileUtil::SetRollOverSize(std::uintmax_t bytes) { rollOverSize_ = std::max<std::uintmax_t>(bytes, 1); }
 
 std::uintmax_t CFileUtil::RollOverSize() const { return rollOverSize_; }
 
-void CFileUtil::SetStopSink(WarningSink stopped) {
+void CFileUtil::SetStopSink(LogErrorSink stopped) {
   std::lock_guard lock(mutex_);
   stopped_ = std::move(stopped);
 }

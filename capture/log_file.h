@@ -28,6 +28,12 @@
 // line of its own how many bytes were lost and from when (the session
 // journal keeps them for a save); the warning sink is told the same, once.
 //
+// The sinks take the one error value of file operations: the log's path
+// (the continuation file for a failed roll-over), the system's error number
+// and what was being done ("write", "open", "roll over to"), with the text
+// for the user in `text`. A report that stops logging has the Error
+// severity; the others are warnings and notes.
+//
 // Write errors (a full disk, a vanished device) never stall the traffic: the
 // first one stops logging (the file is closed, so the log does not go on
 // with holes) and is reported once through the warning sink and the stop
@@ -42,6 +48,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -54,13 +61,17 @@
 
 namespace lintrova {
 
+using LogErrorSink = std::function<void(const SystemError&)>;
+// Prints the error's Message() on standard error ("lintrova: ...").
+void LogErrorOnStandardError(const SystemError& error);
+
 class CFileUtil final : public LogWriter {
  public:
   // The roll-over size unless SetRollOverSize changes it: large enough that a
   // day of busy logging makes a handful of files, not thousands.
   static constexpr std::uintmax_t kDefaultRollOverSize = std::uintmax_t{64} << 20;
 
-  explicit CFileUtil(WarningSink warn = WarnOnStandardError);
+  explicit CFileUtil(LogErrorSink warn = LogErrorOnStandardError);
   ~CFileUtil() override;
   CFileUtil(const CFileUtil&) = delete;
   CFileUtil& operator=(const CFileUtil&) = delete;
@@ -80,7 +91,7 @@ class CFileUtil final : public LogWriter {
   std::uintmax_t RollOverSize() const;
   // Told once, with the reason, when a write error has stopped logging.
   // Called with the document's lock held: must not block.
-  void SetStopSink(WarningSink stopped);
+  void SetStopSink(LogErrorSink stopped);
 
   // Logging is on: opened and neither closed nor stopped by an error.
   bool IsOpen() const;
@@ -94,7 +105,7 @@ class CFileUtil final : public LogWriter {
   size_t Backlog() const;
   // The queue's bound; before the first LogWrite (tests).
   static constexpr size_t kDefaultQueueBound = size_t{8} << 20;
-  CFileUtil(WarningSink warn, size_t queueBound);
+  CFileUtil(LogErrorSink warn, size_t queueBound);
   // Path 0 is the log file (the newest continuation file while logging);
   // 1 and 2 belong to the save functions.
   std::string Path(int index) const;
@@ -118,14 +129,14 @@ class CFileUtil final : public LogWriter {
   void RestartIfDeleted();
   void WriteAll(std::string_view text);
   void StopOnWriteError(int error);
-  void Stopped(const std::string& reason);
+  void Stopped(const SystemError& error);
   // Caller side, mutex_ held.
   void NoteLossIfAny();
 
-  WarningSink warn_;
+  LogErrorSink warn_;
   mutable std::mutex mutex_;
   // Guarded by mutex_.
-  WarningSink stopped_;
+  LogErrorSink stopped_;
   bool open_ = false;
   bool failed_ = false;
   std::array<std::string, 3> paths_;

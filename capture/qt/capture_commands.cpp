@@ -40,13 +40,13 @@ const char* LastSavedKey(int index) { return index == 1 ? "LastHtmlFile" : "Last
 }  // namespace
 
 CaptureCommands::CaptureCommands(CaptureContext context)
-    : context_(std::move(context)), log_([this](const std::string& text) {
+    : context_(std::move(context)), log_([this](const SystemError& warning) {
         QMetaObject::invokeMethod(
-            this, [this, text] { OnLogWarning(text); }, Qt::QueuedConnection);
+            this, [this, warning] { OnLogWarning(warning); }, Qt::QueuedConnection);
       }) {
-  log_.SetStopSink([this](const std::string& reason) {
+  log_.SetStopSink([this](const SystemError& error) {
     QMetaObject::invokeMethod(
-        this, [this, reason] { OnLogStopped(reason); }, Qt::QueuedConnection);
+        this, [this, error] { OnLogStopped(error); }, Qt::QueuedConnection);
   });
   context_.doc.SetLogWriter(&log_);
   // The last saved pages outlive the run, as long as their files do.
@@ -68,14 +68,20 @@ CaptureCommands::~CaptureCommands() {
   log_.LogClose();
 }
 
+AskUser CaptureCommands::AskThroughPrompt() {
+  return
+      [&prompt = context_.prompt](const PromptMessage& question) { return prompt.Show(question) == PromptAnswer::Yes; };
+}
+
 bool CaptureCommands::Logging() const { return logging_.on && log_.IsOpen(); }
 
 // --- Log ---------------------------------------------------------------------
 
 QDialog* CaptureCommands::LogToFile(bool modal) {
   StopLog();  // an active log is closed first
-  auto model = std::make_shared<CaptureDialogModel>(CaptureKind::Log, context_.profile, context_.prompt,
-                                                    context_.dataFolder, context_.maker, TodayForFileName());
+  auto model =
+      std::make_shared<CaptureDialogModel>(CaptureKind::Log, context_.profile, promptErrors_, AskThroughPrompt(),
+                                           context_.dataFolder, context_.maker, TodayForFileName());
   auto* dialog = new CDialogCaptureFile(*model, context_.window);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   connect(dialog, &QDialog::accepted, this, [this, model, dialog] {
@@ -134,20 +140,21 @@ void CaptureCommands::ShowLoggingStatus() {
 
 // A write error closed the log: logging is off, and the user is told once,
 // in the status bar and in a message.
-void CaptureCommands::OnLogStopped(const std::string& reason) {
+void CaptureCommands::OnLogStopped(const SystemError& error) {
   if (!logging_.on) return;
   logging_ = {};
   context_.doc.SetLogging(logging_);
   statusTimer_.stop();
-  const std::string text = FormatMessage(t::kLogStopped, reason);
+  const std::string text = FormatMessage(t::kLogStopped, error.Message());
   context_.status.SetStatusText(0, text);
   emit LogStateChanged();
   if (context_.changed) context_.changed();
   Tell(text + ".", PromptIcon::Error);
 }
 
-void CaptureCommands::OnLogWarning(const std::string& text) {
-  if (text.find("logging stopped") != std::string::npos) return;  // OnLogStopped tells the user
+void CaptureCommands::OnLogWarning(const SystemError& warning) {
+  if (warning.severity == ErrorSeverity::Error) return;  // logging stopped: OnLogStopped tells the user
+  const std::string text = warning.Message();
   context_.status.SetStatusText(0, text);
   Tell(text + ".", PromptIcon::Warning);
 }
@@ -190,8 +197,9 @@ QDialog* CaptureCommands::SaveLeftover(const std::string& sessionFolder, bool mo
 }
 
 QDialog* CaptureCommands::SaveDialog(std::shared_ptr<SaveRecord> record, std::function<void(bool)> done, bool modal) {
-  auto model = std::make_shared<CaptureDialogModel>(CaptureKind::Save, context_.profile, context_.prompt,
-                                                    context_.dataFolder, context_.maker, TodayForFileName());
+  auto model =
+      std::make_shared<CaptureDialogModel>(CaptureKind::Save, context_.profile, promptErrors_, AskThroughPrompt(),
+                                           context_.dataFolder, context_.maker, TodayForFileName());
   auto* dialog = new CDialogCaptureFile(*model, context_.window);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   connect(dialog, &QDialog::accepted, this, [this, model, record, dialog, done] {

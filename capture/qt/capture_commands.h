@@ -22,6 +22,7 @@
 #include "capture/session_journal.h"
 #include "capture/log_file.h"
 #include "capture/save_job.h"
+#include "platform/error_sink.h"
 #include "platform/profile_store.h"
 #include "platform/user_prompt.h"
 #include "traffic/lintrova_doc.h"
@@ -90,15 +91,17 @@ class CaptureCommands : public QObject {
   QDialog* SaveDialog(std::shared_ptr<SaveRecord> record, std::function<void(bool)> done, bool modal);
   bool RunSaveOf(const SaveRequest& request, const SaveRecord& record, const std::string& path, bool append,
                  bool panes = true);
-  void OnLogStopped(const std::string& reason);
-  void OnLogWarning(const std::string& text);
+  void OnLogStopped(const SystemError& error);
+  void OnLogWarning(const SystemError& warning);
   void ShowLoggingStatus();
   void OpenFile(const std::string& path, bool textEditor);
   void OpenWithoutDesktop(const std::string& path, bool textEditor);
   void Tell(const std::string& text, PromptIcon icon);
   SaveRecord CurrentRecord() const;
+  AskUser AskThroughPrompt();
 
   CaptureContext context_;
+  PromptErrorSink promptErrors_{context_.prompt};  // the Log and Save dialogs' messages
   CFileUtil log_;
   LogOptions logging_;
   std::string shownLogPath_;

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "settings/settings_table.h"
+#include "tests/support/shown_errors.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/without_root_powers.h"
 
@@ -20,7 +23,7 @@ namespace s = settings;
 class CaptureDialogModelTest : public ::testing::Test {
  protected:
   CaptureDialogModel Model(CaptureKind kind, bool maker = false) {
-    return CaptureDialogModel(kind, profile_, prompt_, data_, maker, "12-31-2026");
+    return CaptureDialogModel(kind, profile_, errors_, testing::AskThrough(prompt_), data_, maker, "12-31-2026");
   }
   CaptureControls Both(std::string path) {
     CaptureControls c;
@@ -37,6 +40,7 @@ class CaptureDialogModelTest : public ::testing::Test {
   std::filesystem::path data_ = dir_ / "data";
   ProfileStore profile_{dir_ / "profile.conf"};
   RecordingPrompt prompt_;
+  testing::ShownErrors errors_{prompt_};
 };
 
 TEST_F(CaptureDialogModelTest, AnEmptyHistoryProposesTheDaysFileInTheDataFolder) {
@@ -99,6 +103,11 @@ TEST_F(CaptureDialogModelTest, AMissingFolderIsCreatedWhenTheUserSaysSo) {
   EXPECT_FALSE(model.Ok(Both((dir_ / "plain" / "a.log").string()), {}));
   EXPECT_EQ(Texts(), std::vector<std::string>{"The folder:\n\n" + (dir_ / "plain").string() +
                                               "\n\nis invalid. Please reenter."});
+  const auto reported = errors_.Errors();
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].path, (dir_ / "plain").string());
+  EXPECT_EQ(reported[0].error, ENOTDIR);
+  EXPECT_EQ(reported[0].severity, ErrorSeverity::Warning);
 }
 
 TEST_F(CaptureDialogModelTest, AFolderThatCannotBeCreatedSaysWhy) {
@@ -112,6 +121,12 @@ TEST_F(CaptureDialogModelTest, AFolderThatCannotBeCreatedSaysWhy) {
   ASSERT_EQ(Texts().size(), 2u);
   EXPECT_EQ(Texts()[1], "The folder:\n\n" + folder.string() +
                             "\n\ncan not be created. Please double check.\n\nThe system says: Permission denied.");
+  const auto reported = errors_.Errors();
+  ASSERT_EQ(reported.size(), 1u) << "the question is no error";
+  EXPECT_EQ(reported[0].path, folder.string());
+  EXPECT_EQ(reported[0].error, EACCES);
+  EXPECT_EQ(reported[0].what, "create");
+  EXPECT_EQ(reported[0].Message(), Texts()[1]);
 }
 
 TEST_F(CaptureDialogModelTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {

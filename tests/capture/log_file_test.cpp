@@ -7,10 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -40,8 +39,8 @@ class LogFileTest : public ::testing::Test {
   }
   TempDir dir_;
   RecordingPrompt prompt_;
-  std::vector<std::string> warnings_;
-  CFileUtil log_{[this](const std::string& w) { warnings_.push_back(w); }};
+  std::vector<SystemError> warnings_;
+  CFileUtil log_{[this](const SystemError& w) { warnings_.push_back(w); }};
 
   // What the Log to File command does: shows why the file cannot be opened.
   bool Open(const std::string& file, bool appending = false) {
@@ -125,17 +124,21 @@ TEST_F(LogFileTest, ContinuationNames) {
 TEST_F(LogFileTest, AWriteErrorStopsLoggingAndIsReportedOnce) {
   const std::string full = testing::MakeFullDevice(dir_.path());
   if (full.empty()) GTEST_SKIP() << "making a device node needs root";
-  std::vector<std::string> stops;
-  log_.SetStopSink([&stops](const std::string& reason) { stops.push_back(reason); });
+  std::vector<SystemError> stops;
+  log_.SetStopSink([&stops](const SystemError& error) { stops.push_back(error); });
   ASSERT_TRUE(Open(full));
   for (int n = 0; n < 100; ++n) log_.LogWrite("chunk");
   log_.Flush();
   ASSERT_EQ(warnings_.size(), 1u);
-  EXPECT_NE(warnings_[0].find(full), std::string::npos);
-  EXPECT_NE(warnings_[0].find("No space left on device"), std::string::npos);
-  EXPECT_NE(warnings_[0].find("logging stopped"), std::string::npos);
   ASSERT_EQ(stops.size(), 1u);
-  EXPECT_NE(stops[0].find("No space left on device"), std::string::npos);
+  for (const SystemError& told : {warnings_[0], stops[0]}) {
+    EXPECT_EQ(told.path, full);
+    EXPECT_EQ(told.error, ENOSPC);
+    EXPECT_EQ(told.what, "write");
+    EXPECT_EQ(told.severity, ErrorSeverity::Error);
+  }
+  EXPECT_EQ(warnings_[0].Message(), "cannot write the log file " + full + ": No space left on device; logging stopped");
+  EXPECT_EQ(stops[0].Message(), "cannot write the log file " + full + ": No space left on device");
   EXPECT_FALSE(log_.IsOpen());
   EXPECT_TRUE(log_.Failed());
   EXPECT_TRUE(prompt_.Messages().empty());
@@ -193,8 +196,37 @@ TEST_F(LogFileTest, AFileDeletedWhileLoggingIsStartedAgainAndReportedOnce) {
   log_.Flush();  // the writer thread has written everything
   EXPECT_EQ(StripHeader(ReadFile(path("a.log"))), "after and more");
   ASSERT_EQ(warnings_.size(), 1u);
-  EXPECT_NE(warnings_[0].find("deleted"), std::string::npos) << warnings_[0];
-  EXPECT_NE(warnings_[0].find(path("a.log")), std::string::npos) << warnings_[0];
+  EXPECT_EQ(warnings_[0].Message(),
+            "the log file " + path("a.log") + " was deleted while logging; it is started again");
+  EXPECT_EQ(warnings_[0].path, path("a.log"));
+  EXPECT_EQ(warnings_[0].severity, ErrorSeverity::Warning);
+}
+
+// A log whose folder went with it cannot be made again: logging stops, told
+// once with the system's reason.
+TEST_F(LogFileTest, AFileDeletedWithItsFolderStopsLogging) {
+  std::filesystem::create_directory(dir_ / "gone");
+  const std::string file = path("gone/a.log");
+  std::vector<SystemError> stops;
+  log_.SetStopSink([&stops](const SystemError& error) { stops.push_back(error); });
+  ASSERT_TRUE(Open(file));
+  log_.LogWrite("before");
+  log_.Flush();
+  std::filesystem::remove_all(dir_ / "gone");
+  log_.LogWrite("after");
+  log_.Flush();
+  ASSERT_EQ(warnings_.size(), 1u);
+  ASSERT_EQ(stops.size(), 1u);
+  for (const SystemError& told : {warnings_[0], stops[0]}) {
+    EXPECT_EQ(told.path, file);
+    EXPECT_EQ(told.error, ENOENT);
+    EXPECT_EQ(told.what, "open");
+    EXPECT_EQ(told.severity, ErrorSeverity::Error);
+  }
+  EXPECT_EQ(stops[0].Message(),
+            "the log file " + file + " was deleted and cannot be made again: No such file or directory");
+  EXPECT_FALSE(log_.IsOpen());
+  EXPECT_TRUE(log_.Failed());
 }
 
 TEST_F(LogFileTest, AFolderThatCannotBeWrittenKeepsTheTextAndAddsTheReason) {

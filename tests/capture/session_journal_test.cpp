@@ -174,9 +174,9 @@ TEST(LogFileWriterThread, AStalledMediumNeverHoldsTheWriterAndTheLossIsToldOnce)
   std::vector<std::string> warnings;
   std::mutex warningsMutex;
   CFileUtil log(
-      [&](const std::string& w) {
+      [&](const SystemError& w) {
         std::lock_guard lock(warningsMutex);
-        warnings.push_back(w);
+        warnings.push_back(w.Message());
       },
       256 << 10);
   ASSERT_FALSE(log.LogOpen(fifo)) << "no error";

@@ -8,6 +8,7 @@
 
 #include "app/qt/main_frame.h"
 #include "capture/capture_dialog_model.h"
+#include "platform/error_sink.h"
 #include "capture/qt/capture_file_dialog.h"
 #include "commands/command_entry.h"
 #include "commands/qt/dialog_send_hex_strings.h"
@@ -76,7 +77,8 @@ class DialogMnemonicsTest : public QObject {
       check(frame.OpenStringFilters(false), "String Filters");
       check(frame.OpenAbout(false), "About");
       for (const CaptureKind kind : {CaptureKind::Log, CaptureKind::Save}) {
-        CaptureDialogModel model(kind, profile, prompt, dir.path(), maker, TodayForFileName());
+        PromptErrorSink errors(prompt);
+        CaptureDialogModel model(kind, profile, errors, {}, dir.path(), maker, TodayForFileName());
         CDialogCaptureFile dialog(model, &frame);
         dialog.commandBox->click();  // the options are enabled with a data box
         check(&dialog, kind == CaptureKind::Log ? "Log to File" : "Save To File");

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "capture/capture_dialog_model.h"
+#include "platform/error_sink.h"
 #include "capture/qt/capture_file_dialog.h"
 #include "commands/qt/dialog_shortcut_keys.h"
 #include "persistence/import_export.h"
@@ -85,7 +86,8 @@ class FileFoldersTest : public QObject {
       std::function<void()> browse;
     };
     const auto capture = [&](CaptureKind kind, bool html) {
-      CaptureDialogModel model(kind, profile, prompt, dir.path(), false, TodayForFileName());
+      PromptErrorSink errors(prompt);
+      CaptureDialogModel model(kind, profile, errors, {}, dir.path(), false, TodayForFileName());
       CDialogCaptureFile dialog(model);
       dialog.commandBox->click();
       if (html) dialog.htmlBox->click();
