@@ -25,6 +25,7 @@
 #include "commands/shortcut_keys.h"
 #include "connections/connection_stack.h"
 #include "connections/serial_timing.h"
+#include "platform/error_sink.h"
 
 namespace lintrova {
 namespace {
@@ -193,8 +194,10 @@ class Session {
     link_.SetPopupsOff(app.commandLine.noPopup);
     if (options.script && scriptLog != nullptr)
       script_ = std::make_unique<ScriptConsole>(
-          ScriptController::Collaborators{app.connection, manager_, entry_, doc, app.settings, *scriptLog, app.prompt(),
-                                          app.requests(), app.profile(), [this](int kind) { manager_.Connect(kind); }},
+          ScriptController::Collaborators{
+              app.connection, manager_, entry_, doc, app.settings, *scriptLog, scriptErrors_, app.requests(),
+              app.profile(), [this](int kind) { manager_.Connect(kind); },
+              [&app](const PromptMessage& question) { return app.prompt().Show(question) == PromptAnswer::Yes; }},
           *options.script, options.report.value_or(std::string()));
   }
   ~Session() { manager_.TearDown(); }
@@ -564,7 +567,8 @@ class Session {
   std::string held_;     // input not yet typed
   bool endNow_ = false;  // a signal or the user's limit ended the run
   int exitCode_ = -1;
-  std::unique_ptr<ScriptConsole> script_;  // --script
+  PromptErrorSink scriptErrors_{app_.prompt()};  // the script's messages, one line each
+  std::unique_ptr<ScriptConsole> script_;        // --script
   bool scriptStarted_ = false;
   bool connectionLost_ = false;
   bool scriptInterrupted_ = false;  // the first Ctrl+C asked the script to stop

@@ -58,14 +58,15 @@ bool ScriptController::Start(const std::string& path, const ScriptFiles& files) 
     Show(MakePrompt(messages::kScriptRunning, std::string(messages::kScriptRunning.text), PromptIcon::Warning));
     return false;
   }
-  const ScriptValidation validation = ValidateScript(
-      path, files, [this](const PromptMessage& question) { return with_.prompt.Show(question) == PromptAnswer::Yes; });
+  const ScriptValidation validation = ValidateScript(path, files, [this](const PromptMessage& question) {
+    return with_.ask ? with_.ask(question) : question.defaultAnswer == PromptAnswer::Yes;
+  });
   if (!validation.ok) {
-    if (validation.message) Show(*validation.message);
+    if (validation.message) Show(*validation.message, path);
     return false;
   }
   if (const auto refusal = CheckScriptCanConnect(validation, with_.manager.state().disconnected)) {
-    Show(*refusal);
+    Show(*refusal, path);
     return false;
   }
   lines_ = validation.lines;
@@ -336,6 +337,13 @@ void ScriptController::Ended() {
   if (ended_) ended_(result.outcome);
 }
 
-void ScriptController::Show(const PromptMessage& message) { with_.prompt.Show(message); }
+// The script messages are the program's stored texts, each an error, a
+// warning or a note.
+void ScriptController::Show(const PromptMessage& message, const std::string& path) {
+  const ErrorSeverity severity = message.icon == PromptIcon::Error     ? ErrorSeverity::Error
+                                 : message.icon == PromptIcon::Warning ? ErrorSeverity::Warning
+                                                                       : ErrorSeverity::Information;
+  with_.errors.Report(StoredMessage(message.stringId, message.text, severity, path.empty() ? scriptPath_ : path));
+}
 
 }  // namespace lintrova

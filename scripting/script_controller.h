@@ -9,8 +9,10 @@
 // script message, as typed characters are by command entry.
 //
 // Both front ends use it: the window with its dialogs, lintrova-cli for
-// --script. Everything here runs on the window thread, except what the
-// runner and the document's response observer call.
+// --script. It shows nothing itself: what the user is to be told goes to the
+// error sink (the program's stored text in the value), and its one question
+// (a CLEAR line in a secondary file) goes to the front end's AskUser. Everything here runs on the window thread, except
+// what the runner and the document's response observer call.
 #pragma once
 
 #include <chrono>
@@ -22,6 +24,7 @@
 
 #include "commands/command_entry.h"
 #include "connections/connection_manager.h"
+#include "platform/error_sink.h"
 #include "platform/profile_store.h"
 #include "platform/request_queue.h"
 #include "platform/user_prompt.h"
@@ -44,12 +47,14 @@ class ScriptController final : private ScriptRunnerHost {
     CLintrovaDoc& doc;
     const Settings& settings;  // the document's (read on the window thread)
     ScriptLog& log;
-    UserPrompt& prompt;
+    ErrorSink& errors;  // the messages of the runs, on the window thread
     RequestQueue& requests;
     ProfileStore& profile;
     // The front end's connect (UM_CONNECT with a kind), run after the
     // controller has closed the old connection and set the new target.
     std::function<void(int kind)> connect;
+    // Answers the validation's question; none: the question's default.
+    AskUser ask = {};
   };
 
   explicit ScriptController(const Collaborators& with);
@@ -58,7 +63,7 @@ class ScriptController final : private ScriptRunnerHost {
   ScriptController& operator=(const ScriptController&) = delete;
 
   // Send Script File after the file was chosen: validates and starts the
-  // run, or shows why not (false).
+  // run, or reports why not (false).
   bool Start(const std::string& path, const ScriptFiles& files = DiskScriptFiles());
   // Runs lines made by the program itself (the loop generator's Start Loop)
   // without validation; false while a script runs.
@@ -112,7 +117,8 @@ class ScriptController final : private ScriptRunnerHost {
   void ScriptConnect(const Request& request);
   bool OpenLog(const std::string& line, bool raw);
   void Ended();
-  void Show(const PromptMessage& message);
+  // Reports a message about the script at `path` (empty: the current run's).
+  void Show(const PromptMessage& message, const std::string& path = {});
 
   Collaborators with_;
   ScriptFlags flags_;

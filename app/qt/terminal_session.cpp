@@ -55,10 +55,13 @@ TerminalSession::TerminalSession(CLintrovaApp& app, CMainFrame& frame)
       stack_({app.profile(), app.connection, doc_, doc_, frame, app.prompt(), password_, app.requests(),
               doc_.lastCommands()}),
       scriptLog_([this] { return capture_.get(); }),
-      script_({app.connection, manager_, entry_, doc_, app.settings, scriptLog_, app.prompt(), app.requests(),
-               app.profile(), [this](int kind) {
+      scriptErrors_(app.prompt()),
+      script_({app.connection, manager_, entry_, doc_, app.settings, scriptLog_, scriptErrors_, app.requests(),
+               app.profile(),
+               [this](int kind) {
                  Connect(Request{UM_CONNECT, kind, 0, {}});
-               }}) {
+               },
+               [&app](const PromptMessage& question) { return app.prompt().Show(question) == PromptAnswer::Yes; }}) {
   doc_.WatchDisconnectedFlag(manager_.state().disconnected);
   doc_.SetWindowStatus(&frame);
   doc_.SetConnection(app.connection);

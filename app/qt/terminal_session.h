@@ -24,6 +24,7 @@
 #include "connections/connection_stack.h"
 #include "connections/qt/qt_password_prompt.h"
 #include "capture/log_file.h"
+#include "platform/error_sink.h"
 #include "scripting/script_controller.h"
 #include "scripting/script_log.h"
 #include "traffic/document_commands_of_doc.h"
@@ -95,8 +96,9 @@ class TerminalSession final : public QObject, public TerminalInput {
   ShortcutKeySender& keys_ = stack_.keys();
   TelnetLink& telnet_ = stack_.telnet();
   UsbConnection& usb_ = stack_.usb();
-  WindowScriptLog scriptLog_;  // the Log to File dialog's log, through capture_
-  ScriptController script_;    // after the connection: its runner stops first
+  WindowScriptLog scriptLog_;     // the Log to File dialog's log, through capture_
+  PromptErrorSink scriptErrors_;  // the script's messages, in message boxes
+  ScriptController script_;       // after the connection: its runner stops first
   QPointer<CDialogSetComPort> setComPort_;
   QPointer<CDialogLoopGenerator> loopGenerator_;
   std::string scriptFolder_;  // the folder last chosen in Create New Script

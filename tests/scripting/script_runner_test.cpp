@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "scripting/script_messages.h"
 #include "tests/sim/sim_process.h"
 #include "tests/support/script_bench.h"
 
@@ -91,6 +92,12 @@ TEST_F(ScriptRunnerTest, LoopOfOneEndsTheRunWithItsMessage) {
   ASSERT_EQ(bench_.RunToEnd(), ScriptOutcome::Failed);
   EXPECT_EQ(bench_.Messages(), std::vector<std::string>{
                                    "LOOP count must be greater than 2.\n\nPlease edit the script file and try again"});
+  // The controller reports it as a value naming the script; the front end shows it.
+  const auto reported = bench_.scriptErrors_.Errors();
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].path, (bench_.dir_ / "script.txt").string());
+  EXPECT_EQ(reported[0].severity, ErrorSeverity::Error);
+  EXPECT_EQ(reported[0].textId, script_messages::kLoopCount.id);
   EXPECT_EQ(Commands(Arrived()), "");
 }
 

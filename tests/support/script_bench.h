@@ -16,6 +16,7 @@
 #include "scripting/script_controller.h"
 #include "tests/support/recording_password_prompt.h"
 #include "tests/support/recording_traffic.h"
+#include "tests/support/shown_errors.h"
 #include "tests/support/temp_dir.h"
 #include "traffic/lintrova_doc.h"
 
@@ -65,8 +66,9 @@ class ScriptBench {
         stack_({profile_, parameters_, doc_, doc_, status_, prompt_, password_, requests_, doc_.lastCommands()}),
         logFile_(),
         scriptLog_(doc_, logFile_),
-        script_({parameters_, manager_, entry_, doc_, settings_, scriptLog_, prompt_, requests_, profile_,
-                 [this](int kind) { manager_.Connect(kind); }}) {
+        scriptErrors_(prompt_),
+        script_({parameters_, manager_, entry_, doc_, settings_, scriptLog_, scriptErrors_, requests_, profile_,
+                 [this](int kind) { manager_.Connect(kind); }, AskThrough(prompt_)}) {
     doc_.WatchDisconnectedFlag(manager_.state().disconnected);
     script_.SetEndedHandler([this](ScriptOutcome outcome) { outcome_ = outcome; });
   }
@@ -134,6 +136,7 @@ class ScriptBench {
   CommandEntry& entry_ = stack_.entry();
   CFileUtil logFile_;
   DocumentScriptLog scriptLog_;
+  ShownErrors scriptErrors_;
   ScriptController script_;
   std::optional<ScriptOutcome> outcome_;
 };
