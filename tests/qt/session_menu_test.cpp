@@ -16,6 +16,7 @@
 #include "persistence/hex_file.h"
 #include "persistence/qt/import_export_dialog.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/without_root_powers.h"
 
 namespace lintrova {
 
@@ -56,6 +57,19 @@ class SessionMenuTest : public QObject {
     QVERIFY(!menu.Open((dir / "bad.qts").string(), true));
     QCOMPARE(app.connection.type, CommType::Usb);
     QCOMPARE(prompt.Messages().size(), size_t(1));
+
+    // A folder that cannot be written: the box names the file and the reason.
+    std::filesystem::create_directory(dir / "locked");
+    std::filesystem::permissions(dir / "locked",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    {
+      testing::WithoutRootPowers asAUser;
+      QVERIFY(!menu.Save((dir / "locked" / "site").string()));
+    }
+    QCOMPARE(prompt.Messages().size(), size_t(2));
+    QCOMPARE(prompt.Messages()[1].text, "The session could not be saved.\n\nCannot create a temporary file for " +
+                                            (dir / "locked" / "site.qts").string() + ": Permission denied");
+    QCOMPARE(prompt.Messages()[1].icon, PromptIcon::Error);
   }
 
   void importExportDialogRunsItsSide() {
