@@ -421,6 +421,24 @@ void SessionJournal::Fail(const std::string& what, int error) {
 
 // ---- journals left by earlier runs ------------------------------------------
 
+namespace {
+
+constexpr std::int64_t kYoungFolderMs = 10'000;
+
+// From the folder's name, "<pid>-<start ms>".
+std::int64_t StartedMs(const std::string& sessionFolder) {
+  const std::string name = std::filesystem::path(sessionFolder).stem().string();
+  const size_t dash = name.find('-');
+  return dash == std::string::npos ? 0LL : std::atoll(name.c_str() + dash + 1);
+}
+
+bool HoldsNoRecord(const std::string& sessionFolder) {
+  const auto source = SessionJournal::OpenLeftover(sessionFolder, nullptr);
+  return source && source->Count(std::nullopt) == 0 && source->LeftOut().empty();
+}
+
+}  // namespace
+
 std::vector<std::string> SessionJournal::LeftoverJournals(const std::string& folder) {
   std::vector<std::string> found;
   std::error_code ec;
@@ -430,16 +448,20 @@ std::vector<std::string> SessionJournal::LeftoverJournals(const std::string& fol
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) continue;
     const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    // A session that ended before it recorded anything lost nothing: its
+    // folder goes (under the lock, so no other finder reads it meanwhile)
+    // rather than being offered at every start. A folder made in the last
+    // seconds may belong to a session between making it and locking it: it
+    // is left alone.
+    if (free && HoldsNoRecord(path)) {
+      if (NowMs() - StartedMs(path) > kYoungFolderMs) RemoveFolder(path, nullptr);
+    } else if (free) {
+      found.push_back(path);
+    }
     ::close(fd);
-    if (free) found.push_back(path);
   }
   // "<pid>-<start ms>": oldest first by the start time.
-  const auto started = [](const std::string& path) {
-    const std::string name = std::filesystem::path(path).stem().string();
-    const size_t dash = name.find('-');
-    return dash == std::string::npos ? 0LL : std::atoll(name.c_str() + dash + 1);
-  };
-  std::sort(found.begin(), found.end(), [&](const auto& a, const auto& b) { return started(a) < started(b); });
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return StartedMs(a) < StartedMs(b); });
   return found;
 }
 
@@ -483,9 +505,7 @@ bool SessionJournal::RemoveFolder(const std::string& sessionFolder, std::string*
 SessionJournal::LeftoverInfo SessionJournal::DescribeLeftover(const std::string& sessionFolder) {
   LeftoverInfo info;
   info.folder = sessionFolder;
-  const std::string name = std::filesystem::path(sessionFolder).stem().string();
-  if (const size_t dash = name.find('-'); dash != std::string::npos)
-    info.startedMs = std::atoll(name.c_str() + dash + 1);
+  info.startedMs = StartedMs(sessionFolder);
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(sessionFolder, ec)) {
     if (entry.path().extension() != ".seg") continue;

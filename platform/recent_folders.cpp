@@ -21,6 +21,7 @@ const char* FolderKey(FileKind kind) {
     case FileKind::SettingsFiles: return "SettingsFiles";
     case FileKind::LoopFiles: return "LoopFiles";
     case FileKind::Reports: return "Reports";
+    case FileKind::HostLists: return "HostLists";
   }
   return "Other";
 }

@@ -25,6 +25,7 @@ enum class FileKind {
   SettingsFiles,  // the settings file of Import/Export
   LoopFiles,      // the loop generator's files
   Reports,        // Save Report
+  HostLists,      // the hosts file of Run on Several Interfaces
 };
 
 // The profile key of a kind.

@@ -43,7 +43,26 @@ std::string WithVisibleNul(std::string_view data) {
 bool IsScriptLine(std::string_view data) {
   for (const std::string_view marker : {"BEGIN ", "END OF", "TERMINATE", "CONNECTING", "COMMENT="})
     if (ContainsNoCase(data, marker)) return true;
-  return false;
+  return IsCheckLine(data);
+}
+
+bool IsCheckLine(std::string_view data) {
+  const size_t start = data.find_first_not_of("\r\n");
+  if (start == std::string_view::npos) return false;
+  const std::string_view text = data.substr(start);
+  if (text.starts_with("--- PASS ") || text.starts_with("--- FAIL expected ")) return text.ends_with(" ---\r\n");
+  // "<n> of <m> checks passed" (or "1 of 1 check passed"), alone on its line.
+  const auto digits = [&text](size_t at) {
+    size_t end = at;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    return end > at ? end : std::string_view::npos;
+  };
+  size_t at = digits(0);
+  if (at == std::string_view::npos || text.substr(at, 4) != " of ") return false;
+  at = digits(at + 4);
+  if (at == std::string_view::npos) return false;
+  const std::string_view rest = text.substr(at);
+  return rest == " checks passed\r\n" || rest == " check passed\r\n";
 }
 
 bool IsCommentLine(std::string_view data) { return ContainsNoCase(data, "COMMENT="); }

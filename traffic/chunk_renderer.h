@@ -86,8 +86,15 @@ class ChunkRenderer {
 };
 
 // True when a command chunk is a script line shown in green: its upper-cased
-// text holds "BEGIN ", "END OF", "TERMINATE", "CONNECTING" or "COMMENT=".
+// text holds "BEGIN ", "END OF", "TERMINATE", "CONNECTING" or "COMMENT=",
+// or it is a check line.
 bool IsScriptLine(std::string_view data);
+// True for what a script's checks echo (an extension of ours): a result
+// "--- PASS ... ---" or "--- FAIL expected ... ---", or the run's summary
+// "<n> of <m> checks passed", each on a line of its own. They are script
+// lines, never commands (nothing went out, no latency runs from them), and
+// are logged, as comments are, so that a log keeps the run's verdicts.
+bool IsCheckLine(std::string_view data);
 // True when a script line is a comment ("COMMENT=", any case).
 bool IsCommentLine(std::string_view data);
 // "COMMENT=a=b" gives "\r\n// a\r\n// b": the text from the first "=" on,

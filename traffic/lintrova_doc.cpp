@@ -31,10 +31,11 @@ void CLintrovaDoc::ShowResponse(const char* data, size_t length) {
   {
     std::lock_guard lock(mutex_);
     observer = responseObserver_;
+    ForEachPiece({data, length}, [this](std::string_view piece) { ShowResponseLocked(piece); });
   }
+  // The observer (a script's checks) hears the answer only once it is in
+  // the record, so that what it echoes about the answer comes after it.
   if (observer) observer(std::string_view(data, length));
-  std::lock_guard lock(mutex_);
-  ForEachPiece({data, length}, [this](std::string_view piece) { ShowResponseLocked(piece); });
 }
 
 void CLintrovaDoc::EchoTypedChar(char ch) {
@@ -130,7 +131,8 @@ void CLintrovaDoc::EchoCommandLocked(std::string_view data) {
   const PaneRoles roles = RolesFor(settings_.splitType);
   if (IsScriptLine(data)) {
     ShowScriptLine(data, roles);
-    if (IsCommentLine(data) && renderer_.LogsSide(Side::Command)) store_.WriteLog(CommentLineText(data));
+    if ((IsCommentLine(data) || IsCheckLine(data)) && renderer_.LogsSide(Side::Command))
+      store_.WriteLog(ChunkRenderer::ScriptLineText(data));
     AddRecord(Side::Command, {}, data);
     return;
   }

@@ -9,6 +9,7 @@
 #include "scripting/qt/report_file_dialog.h"
 
 #include "platform/recent_folders.h"
+#include "ui/qt/file_dialogs.h"
 
 #include "settings/escapes.h"
 
@@ -283,10 +284,9 @@ void TerminalSession::SaveReport() {
                                   PromptIcon::Information));
     return;
   }
-  const auto chosen = AskReportPath(&frame_, FolderFor(app_.profile(), FileKind::Reports, DataFolder()).string());
+  const auto chosen = AskReportPath(&frame_, &app_.profile(), DataFolder());
   if (!chosen) return;
   const std::string& path = *chosen;
-  RememberFolder(app_.profile(), FileKind::Reports, path);
   ScriptReport report;
   report.script = script_.ScriptPath();
   const ConnectionParameters& c = app_.connection;
@@ -328,9 +328,13 @@ void TerminalSession::RunOnSeveralInterfaces() {
     hosts = ParseHostsText(*chosen);
     if (!hosts.error.empty()) return show("The chosen interfaces cannot be read: " + hosts.error, PromptIcon::Error);
   } else if (choose.clickedButton() == file) {
-    const QString path =
-        QFileDialog::getOpenFileName(&frame_, QStringLiteral("Hosts File"), QString::fromStdString(DataFolder()),
-                                     QStringLiteral("Hosts lists and device lists (*.txt *.csv *.xml);;All files (*)"));
+    const QString path = ChooseFile(&frame_, &app_.profile(),
+                                    {FileKind::HostLists,
+                                     false,
+                                     QStringLiteral("Hosts File"),
+                                     QStringLiteral("Hosts lists and device lists (*.txt *.csv *.xml);;All files (*)"),
+                                     {},
+                                     DataFolder()});
     if (path.isEmpty()) return;
     hosts = ReadHostsFile(path.toStdString());
     if (!hosts.error.empty()) return show(hosts.error, PromptIcon::Error);
@@ -338,12 +342,14 @@ void TerminalSession::RunOnSeveralInterfaces() {
     return;
   }
   if (hosts.hosts.empty()) return show("No interface was chosen.", PromptIcon::Information);
-  const QString scriptPath = QFileDialog::getOpenFileName(
-      &frame_, QStringLiteral("Script to Run"),
-      QString::fromStdString(FolderFor(app_.profile(), FileKind::Scripts, DataFolder()).string()),
-      QStringLiteral("Scripts (*.txt);;All files (*)"));
+  const QString scriptPath = ChooseFile(&frame_, &app_.profile(),
+                                        {FileKind::Scripts,
+                                         false,
+                                         QStringLiteral("Script to Run"),
+                                         QStringLiteral("Scripts (*.txt);;All files (*)"),
+                                         {},
+                                         DataFolder()});
   if (scriptPath.isEmpty()) return;
-  RememberFolder(app_.profile(), FileKind::Scripts, scriptPath.toStdString());
   DiskScriptFiles files;
   const FleetScriptLoad load = LoadFleetScript(scriptPath.toStdString(), files, [this](const PromptMessage& question) {
     return app_.prompt().Show(question) == PromptAnswer::Yes;
@@ -352,7 +358,7 @@ void TerminalSession::RunOnSeveralInterfaces() {
     if (load.message) app_.prompt().Show(*load.message);
     return;
   }
-  CDialogFleetRun dialog(std::move(hosts.hosts), *load.script, app_.prompt(), DataFolder(), &frame_);
+  CDialogFleetRun dialog(std::move(hosts.hosts), *load.script, app_.prompt(), DataFolder(), &app_.profile(), &frame_);
   dialog.Start();
   dialog.exec();
 }

@@ -52,12 +52,13 @@ class CDialogFleetRun::Observer final : public FleetObserver {
 };
 
 CDialogFleetRun::CDialogFleetRun(std::vector<FleetHost> hosts, FleetScript script, UserPrompt& prompt,
-                                 std::string reportFolder, QWidget* parent)
+                                 std::string reportFolder, ProfileStore* profile, QWidget* parent)
     : QDialog(parent),
       hosts_(std::move(hosts)),
       script_(std::move(script)),
       prompt_(prompt),
-      reportFolder_(std::move(reportFolder)) {
+      reportFolder_(std::move(reportFolder)),
+      profile_(profile) {
   setWindowTitle(QStringLiteral("Run on Several Interfaces - ") +
                  QString::fromStdString(script::FileNameOf(script_.path)));
   auto* layout = new QVBoxLayout(this);
@@ -171,7 +172,7 @@ void CDialogFleetRun::reject() {
 }
 
 void CDialogFleetRun::ChooseReport() {
-  if (const auto path = AskReportPath(this, reportFolder_)) SaveReportTo(*path);
+  if (const auto path = AskReportPath(this, profile_, reportFolder_)) SaveReportTo(*path);
 }
 
 bool CDialogFleetRun::SaveReportTo(const std::string& path) {

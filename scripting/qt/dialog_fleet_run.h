@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/profile_store.h"
 #include "platform/user_prompt.h"
 #include "scripting/fleet_runner.h"
 
@@ -29,8 +30,10 @@ namespace lintrova {
 
 class CDialogFleetRun : public QDialog {
  public:
+  // The report is saved where reports were last saved (`profile`, which
+  // remembers the folder chosen; may be null), else in `reportFolder`.
   CDialogFleetRun(std::vector<FleetHost> hosts, FleetScript script, UserPrompt& prompt, std::string reportFolder,
-                  QWidget* parent = nullptr);
+                  ProfileStore* profile = nullptr, QWidget* parent = nullptr);
   ~CDialogFleetRun() override;
 
   // Starts the run (once).
@@ -59,6 +62,7 @@ class CDialogFleetRun : public QDialog {
   FleetScript script_;
   UserPrompt& prompt_;
   std::string reportFolder_;
+  ProfileStore* profile_;
   QLabel* summary_;
   QProgressBar* progress_;
   QTableWidget* table_;

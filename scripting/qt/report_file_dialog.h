@@ -4,13 +4,18 @@
 #pragma once
 
 #include <QWidget>
+#include <filesystem>
 #include <optional>
 #include <string>
 
+#include "platform/profile_store.h"
+
 namespace lintrova {
 
-// The path to write the report to, starting in `folder`; nothing when the
-// user cancels.
-std::optional<std::string> AskReportPath(QWidget* parent, const std::string& folder);
+// The path to write the report to; nothing when the user cancels. The
+// dialog starts where reports were last saved (else in `fallback`) and
+// remembers the folder chosen; without a profile it starts in `fallback`
+// and remembers nothing.
+std::optional<std::string> AskReportPath(QWidget* parent, ProfileStore* profile, const std::filesystem::path& fallback);
 
 }  // namespace lintrova

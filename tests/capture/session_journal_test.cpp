@@ -120,24 +120,40 @@ TEST_F(SessionJournalTest, TheSizeLimitDropsTheOldestPartAndSaysWhatWasLeftOut) 
 }
 
 // A session that ends without removing its journal (here a process that
-// exits at once, as a crash would) leaves it to be found and read.
+// exits at once, as a crash would) leaves it to be found and read; one that
+// ended before it recorded anything leaves nothing to offer, and its folder
+// goes when the leftovers are looked for.
 TEST_F(SessionJournalTest, AJournalLeftByAnAbruptEndIsFoundAndRead) {
   const std::string folder = (dir_ / "cache").string();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    std::string error;
-    auto journal = SessionJournal::Create(folder, SessionJournal::kDefaultLimit, &error);
-    if (!journal) ::_exit(2);
-    for (int n = 0; n < 10; ++n) journal->Append(TrafficRecord{"", Side::Command, "line " + std::to_string(n), false});
-    journal->Snapshot();  // written
-    ::_exit(0);           // no destructor: as after SIGKILL
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const auto endAbruptlyAfter = [&folder](int records) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      std::string error;
+      auto journal = SessionJournal::Create(folder, SessionJournal::kDefaultLimit, &error);
+      if (!journal) ::_exit(2);
+      for (int n = 0; n < records; ++n)
+        journal->Append(TrafficRecord{"", Side::Command, "line " + std::to_string(n), false});
+      journal->Snapshot();  // written
+      ::_exit(0);           // no destructor: as after SIGKILL
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  ASSERT_TRUE(endAbruptlyAfter(0));
+  // Made a minute ago (a younger one may be a session about to lock it).
+  const auto empty = std::filesystem::directory_iterator(folder)->path();
+  const std::string name = empty.stem().string();
+  const long long started = std::atoll(name.c_str() + name.find('-') + 1);
+  std::filesystem::rename(empty, empty.parent_path() / (name.substr(0, name.find('-') + 1) +
+                                                        std::to_string(started - 60'000) + ".session"));
+  ASSERT_TRUE(endAbruptlyAfter(10));
   auto running = Make();  // a live session is never taken for a left-over one
   const auto leftovers = SessionJournal::LeftoverJournals(folder);
   ASSERT_EQ(leftovers.size(), 1u);
+  size_t folders = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++folders;
+  EXPECT_EQ(folders, 2u) << "the empty journal's folder is gone, the live session's stays";
   EXPECT_NE(leftovers[0], running->Folder());
   std::string error;
   const auto source = SessionJournal::OpenLeftover(leftovers[0], &error);

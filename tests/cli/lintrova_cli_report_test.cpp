@@ -72,6 +72,13 @@ TEST_F(LintrovaCliReport, JUnitWithFailures) {
       Cli("BEGIN\nQIRC=POWR1\\r\nEXPECT=Pwr1,5000\nQIRC=BOGUS\\r\nEXPECT=Mut,300\nEXPECT=a<b&\"c\",200\nEND\n", report);
   EXPECT_EQ(run.exitCode, 1) << run.err;
   EXPECT_NE(run.err.find("1 of 3 checks passed"), std::string::npos) << run.err;
+  // On the console each verdict follows the answer it judged, and stands on
+  // its own line, not as a command.
+  const size_t answer = run.out.find("RES >> Pwr1");
+  ASSERT_NE(answer, std::string::npos) << run.out;
+  EXPECT_LT(answer, run.out.find("--- PASS Pwr1 after ")) << run.out;
+  EXPECT_EQ(run.out.find("CMD >> \r\n---"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\r\n1 of 3 checks passed\r\n"), std::string::npos) << run.out;
   const std::string port = std::to_string(sim_->Port("telnet"));
   EXPECT_EQ(
       Python(kReadJUnit, report),

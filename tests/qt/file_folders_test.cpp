@@ -4,6 +4,7 @@
 // the real file dialog answered as a user does.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -21,7 +22,9 @@
 #include "platform/recent_folders.h"
 #include "scripting/create_script.h"
 #include "scripting/qt/dialog_create_script.h"
+#include "scripting/qt/dialog_fleet_run.h"
 #include "scripting/qt/dialog_loop_generator.h"
+#include "scripting/qt/report_file_dialog.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -36,27 +39,35 @@ class FileDialogAnswerer : public QObject {
   QStringList openedIn;
   FileDialogAnswerer() {
     timer_.setInterval(20);
+    // Each answer is queued, not given inside the timer's call: accepting a
+    // save dialog may open its "replace it?" box in a loop of its own, and
+    // a timer never fires again while its own call is still running.
     connect(&timer_, &QTimer::timeout, this, [this] {
-      QWidget* modal = QApplication::activeModalWidget();
-      // The file dialog's own "replace it?" for a file that exists: yes.
-      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        box->done(QMessageBox::Yes);
-        return;
-      }
-      auto* dialog = qobject_cast<QFileDialog*>(modal);
-      if (dialog == nullptr) return;
-      if (dialog != handled_) {
-        handled_ = dialog;
-        openedIn << dialog->directory().absolutePath();
-      }
-      dialog->selectFile(path);
-      if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(path);
-      static_cast<QDialog*>(dialog)->accept();
+      QMetaObject::invokeMethod(
+          this, [this] { Answer(); }, Qt::QueuedConnection);
     });
     timer_.start();
   }
 
  private:
+  void Answer() {
+    QWidget* modal = QApplication::activeModalWidget();
+    // The file dialog's own "replace it?" for a file that exists: yes.
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();  // a box's answer is the button clicked
+      return;
+    }
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    if (dialog == nullptr) return;
+    if (dialog != handled_) {
+      handled_ = dialog;
+      openedIn << dialog->directory().absolutePath();
+    }
+    dialog->selectFile(path);
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(path);
+    static_cast<QDialog*>(dialog)->accept();
+  }
+
   QTimer timer_;
   QPointer<QWidget> handled_;
 };
@@ -129,6 +140,12 @@ class FileFoldersTest : public QObject {
          }},
         {FileKind::Logs, ".log", [&] { createScript(0); }},
         {FileKind::Exports, ".txt", [&] { createScript(1); }},
+        {FileKind::Reports, ".xml",
+         [&] {
+           CDialogFleetRun dialog({}, FleetScript{}, prompt, data, &profile);
+           dialog.SaveButton()->setEnabled(true);  // as after a run
+           dialog.SaveButton()->click();
+         }},
     };
     FileDialogAnswerer answerer;
     // Each kind gets a folder of its own, as if used before.
@@ -153,6 +170,35 @@ class FileFoldersTest : public QObject {
       // Back to its prepared folder; no other kind has moved.
       RememberFolder(profile, row.kind, dir / "used" / FolderKey(row.kind) / "old");
       for (const Row& other : rows) QCOMPARE(FolderFor(profile, other.kind, "/"), dir / "used" / FolderKey(other.kind));
+    }
+  }
+
+  // A bare name is saved in the form of the filter the user picked: under
+  // "JSON" the dialog's own suffix follows, so the file is .json (it once
+  // became .xml, the suffix the dialog started with).
+  void aBareReportNameTakesTheChosenFiltersForm() {
+    testing::TempDir dir;
+    struct Case {
+      int downPresses;  // in the file type box: 0 stays on JUnit XML, 1 picks JSON
+      const char* expected;
+    };
+    for (const Case c : {Case{1, "bare.json"}, Case{0, "bare.xml"}}) {
+      QTimer::singleShot(50, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(types);
+        types->setFocus();
+        for (int i = 0; i < c.downPresses; ++i) QTest::keyClick(types, Qt::Key_Down);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("bare"));
+        QTest::keyClick(name, Qt::Key_Return);
+      });
+      const auto chosen = AskReportPath(nullptr, nullptr, dir.path());
+      QVERIFY(chosen);
+      QCOMPARE(QString::fromStdString(*chosen), QString::fromStdString((dir / c.expected).string()));
     }
   }
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "scripting/script_checks.h"
+#include "traffic/chunk_renderer.h"
 #include "tests/sim/sim_process.h"
 #include "tests/support/script_bench.h"
 
@@ -130,6 +131,23 @@ TEST(ScriptChecks, MarkerShowsControlBytes) {
   check.passed = true;
   check.elapsedMs = 312;
   EXPECT_EQ(CheckMarker(check), "\r\n--- PASS Mut after 312 ms ---\r\n");
+}
+
+// What the checks echo is recognised as a script line (shown and logged as
+// the run's own words, never as a command that went out); what a device or
+// a user may send is not.
+TEST(ScriptChecks, TheirEchoesAreScriptLinesNotCommands) {
+  ScriptCheck check;
+  check.expected = "Mut";
+  check.got = "E10\r\n";
+  EXPECT_TRUE(IsCheckLine(CheckMarker(check)));
+  check.passed = true;
+  EXPECT_TRUE(IsCheckLine(CheckMarker(check)));
+  EXPECT_TRUE(IsCheckLine("\r\n" + CheckSummary({check}) + "\r\n"));
+  EXPECT_TRUE(IsCheckLine("\r\n" + CheckSummary({check, check}) + "\r\n"));
+  for (const char* command : {"--- PASS\r", "POWR1\r", "x --- PASS a ---\r\n", "2 of 3 checks passed today\r\n",
+                              "of 3 checks passed\r\n", ""})
+    EXPECT_FALSE(IsCheckLine(command)) << command;
 }
 
 }  // namespace
