@@ -3,6 +3,7 @@
 // Reconnect, the unplugged adapter, and the write path for every kind.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -111,6 +112,17 @@ TEST_F(ConnectionManagerTest, ConnectFailuresShowTheirMessageAndAskForTheSetupDi
     ASSERT_EQ(errors_.Errors().size(), 1u);
     EXPECT_EQ(errors_.Errors()[0].text, c.message + "\n\n" + c.reason);
     EXPECT_EQ(errors_.Errors()[0].severity, ErrorSeverity::Warning);
+    // The value names the port as the user chose it, what was being done
+    // and, for a port that is not there, the system's error number.
+    const auto e = errors_.Errors()[0];
+    const bool open = c.message.rfind("Unable to open ", 0) == 0;
+    EXPECT_EQ(e.path + ".", c.message.substr(c.message.rfind(' ') + 1));
+    EXPECT_EQ(e.what, open                                               ? "open"
+                      : c.message.find("handshake") != std::string::npos ? "set the handshake of"
+                                                                         : "set up");
+    if (open) {
+      EXPECT_EQ(e.error, ENOENT);
+    }
     EXPECT_TRUE(Unhandled(UM_CONNECTION_SETUP));
     EXPECT_EQ(status_.Status(), "Disconnected");
     EXPECT_EQ(status_.Title(), "Lintrova - Disconnected");
@@ -236,6 +248,9 @@ TEST_F(ConnectionManagerTest, AnUnpluggedAdapterDisconnectsOnceAndReconnectWorks
   ASSERT_EQ(errors_.Errors().size(), 1u);
   EXPECT_EQ(errors_.Errors()[0].severity, ErrorSeverity::Error);
   EXPECT_NE(errors_.Errors()[0].text.find("The serial port COM5 is no longer available"), std::string::npos);
+  EXPECT_EQ(errors_.Errors()[0].path, "COM5");
+  EXPECT_EQ(errors_.Errors()[0].what, "read from");
+  EXPECT_EQ(errors_.Errors()[0].error, EIO);
   EXPECT_TRUE(manager_->CanReconnect());
   PumpPending();
   EXPECT_EQ(requests_.Size(), 0u);  // nothing keeps posting: no busy loop
@@ -316,6 +331,8 @@ TEST_F(ConnectionManagerTest, WriteBytesDispatchesToTheSocketAndUsbLinks) {
   ASSERT_EQ(errors_.Errors().size(), 1u);
   EXPECT_EQ(errors_.Errors()[0].text, "An operation was attempted on a disconnected port at 127.0.0.9.\n\n");
   EXPECT_EQ(errors_.Errors()[0].severity, ErrorSeverity::Error);
+  EXPECT_EQ(errors_.Errors()[0].path, "127.0.0.9:23");
+  EXPECT_EQ(errors_.Errors()[0].what, "write to");
   PumpPending();
   EXPECT_EQ(status_.Status(), "Disconnected");
 

@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <cerrno>
 #include <memory>
 #include <thread>
 
@@ -607,10 +608,11 @@ TEST_F(TelnetLinkTest, ConnectFailuresSayFailedToConnectAfterAtMostTheWait) {
     std::string address;
     int port;
     std::string reason;
+    int error;
   } cases[] = {
-      {"refused", kAddress, testing::RefusingPort(), "Connection refused"},
-      {"never answers", kAddress, silent.Port(), "Connection timed out"},
-      {"does not resolve", "no-such-device.invalid", 23, "the name does not resolve to an address"},
+      {"refused", kAddress, testing::RefusingPort(), "Connection refused", ECONNREFUSED},
+      {"never answers", kAddress, silent.Port(), "Connection timed out", ETIMEDOUT},
+      {"does not resolve", "no-such-device.invalid", 23, "the name does not resolve to an address", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -631,6 +633,9 @@ TEST_F(TelnetLinkTest, ConnectFailuresSayFailedToConnectAfterAtMostTheWait) {
     ASSERT_EQ(errors_.Errors().size(), 1u);
     EXPECT_EQ(errors_.Errors()[0].text, text);
     EXPECT_EQ(errors_.Errors()[0].severity, ErrorSeverity::Warning);
+    EXPECT_EQ(errors_.Errors()[0].path, c.address + ":" + std::to_string(c.port));
+    EXPECT_EQ(errors_.Errors()[0].what, "connect to");
+    EXPECT_EQ(errors_.Errors()[0].error, c.error);
     EXPECT_TRUE(Posted(UM_CONNECTION_SETUP));
     EXPECT_TRUE(parameters_.address.empty()) << "the address is emptied in memory";
     EXPECT_FALSE(manager_->state().connectionMade);
