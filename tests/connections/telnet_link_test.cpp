@@ -611,6 +611,7 @@ TEST_F(TelnetLinkTest, ConnectFailuresSayFailedToConnectAfterAtMostTheWait) {
     int error;
   } cases[] = {
       {"refused", kAddress, testing::RefusingPort(), "Connection refused", ECONNREFUSED},
+      {"refused over IPv6", "::1", testing::RefusingPort(), "Connection refused", ECONNREFUSED},
       {"never answers", kAddress, silent.Port(), "Connection timed out", ETIMEDOUT},
       {"does not resolve", "no-such-device.invalid", 23, "the name does not resolve to an address", 0},
   };
@@ -633,7 +634,9 @@ TEST_F(TelnetLinkTest, ConnectFailuresSayFailedToConnectAfterAtMostTheWait) {
     ASSERT_EQ(errors_.Errors().size(), 1u);
     EXPECT_EQ(errors_.Errors()[0].text, text);
     EXPECT_EQ(errors_.Errors()[0].severity, ErrorSeverity::Warning);
-    EXPECT_EQ(errors_.Errors()[0].path, c.address + ":" + std::to_string(c.port));
+    // The peer as the messages show it: an IPv6 address in brackets.
+    const bool v6 = c.address.find(':') != std::string::npos;
+    EXPECT_EQ(errors_.Errors()[0].path, (v6 ? "[" + c.address + "]" : c.address) + ":" + std::to_string(c.port));
     EXPECT_EQ(errors_.Errors()[0].what, "connect to");
     EXPECT_EQ(errors_.Errors()[0].error, c.error);
     EXPECT_TRUE(Posted(UM_CONNECTION_SETUP));
