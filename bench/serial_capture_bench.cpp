@@ -173,7 +173,8 @@ void BM_LintrovaSerialCapture(benchmark::State& state) {
     NullStatus status;
     lintrova::ConsolePrompt prompt(std::cerr);
     lintrova::RequestQueue requests;
-    lintrova::ConnectionManager manager(parameters, {profile, sink, status, prompt, requests});
+    lintrova::PromptErrorSink errors(prompt);
+    lintrova::ConnectionManager manager(parameters, {profile, sink, status, errors, requests});
     manager.Connect(0);
     if (!manager.state().connectionMade) {
       state.SkipWithError("the pseudo-terminal could not be opened");

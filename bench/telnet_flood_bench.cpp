@@ -115,7 +115,7 @@ struct Wiring {
   ProfileStore profile{dir / "Lintrova.conf"};
   ConnectionParameters parameters;
   NoStatus status;
-  RecordingPrompt prompt;
+  ErrorList errors;
   RequestQueue requests;
   NoPassword password;
   LastCommands lastCommands;
@@ -125,7 +125,7 @@ struct Wiring {
     parameters.address = kAddress;
     parameters.telnetPort = port;
     stack = std::make_unique<ConnectionStack>(ConnectionStack::Collaborators{profile, parameters, sink, sink, status,
-                                                                             prompt, password, requests, lastCommands});
+                                                                             errors, password, requests, lastCommands});
     manager = &stack->manager();
   }
 };

@@ -185,8 +185,9 @@ class Session {
         readerTraffic_(doc),
         // The serial listeners deliver on their own threads, like the socket
         // readers: their traffic wakes the loop.
-        stack_({app.profile(), app.connection, readerTraffic_, doc, status, app.prompt(), passwordPrompt_,
-                app.requests(), doc.lastCommands()}) {
+        errors_(app.prompt()),
+        stack_({app.profile(), app.connection, readerTraffic_, doc, status, errors_, passwordPrompt_, app.requests(),
+                doc.lastCommands()}) {
     entry_.SetCrToCrLf(app.settings.crToCrLf);
     // What could not go out is said where the user looks for trouble.
     entry_.SetNotSentHandler([](const std::string& text) { std::fprintf(stderr, "lintrova-cli: %s\n", text.c_str()); });
@@ -548,6 +549,7 @@ class Session {
   CLintrovaDoc& doc_;
   WakingTrafficSink readerTraffic_;  // what the socket readers and serial listeners deliver
   ConsolePasswordPrompt passwordPrompt_{stderr};
+  PromptErrorSink errors_;  // the connection's errors: one "lintrova-cli:" line each
   ConnectionStack stack_;
   ConnectionManager& manager_ = stack_.manager();
   CommandEntry& entry_ = stack_.entry();

@@ -7,13 +7,14 @@
 
 namespace lintrova {
 
-CommandEntry::CommandEntry(OutgoingLink& connection, TrafficSink& traffic, UserPrompt& prompt,
+CommandEntry::CommandEntry(OutgoingLink& connection, TrafficSink& traffic, ErrorSink& errors,
                            LastCommands& lastCommands)
-    : connection_(connection), traffic_(traffic), prompt_(prompt), lastCommands_(lastCommands) {}
+    : connection_(connection), traffic_(traffic), errors_(errors), lastCommands_(lastCommands) {}
 
 void CommandEntry::TypeChar(char ch) {
   if (connection_.state().scriptRunning) {
-    prompt_.Show(MakePrompt(messages::kScriptRunning, std::string(messages::kScriptRunning.text), PromptIcon::Warning));
+    errors_.Report(
+        StoredMessage(messages::kScriptRunning.id, std::string(messages::kScriptRunning.text), ErrorSeverity::Warning));
     return;
   }
   if (ch == '\t' && autoScroll_ && !autoScroll_->IsOn()) {

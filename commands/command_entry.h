@@ -23,7 +23,7 @@
 #include "traffic/last_commands.h"
 #include "commands/outgoing_link.h"
 #include "platform/request_queue.h"
-#include "platform/user_prompt.h"
+#include "platform/error_sink.h"
 #include "traffic/traffic_sink.h"
 
 namespace lintrova {
@@ -41,7 +41,9 @@ class CommandEntry {
  public:
   static constexpr size_t kChunkSize = 254;
 
-  CommandEntry(OutgoingLink& connection, TrafficSink& traffic, UserPrompt& prompt, LastCommands& lastCommands);
+  // `errors` hears of what the user tried that was refused (typing while a
+  // script runs).
+  CommandEntry(OutgoingLink& connection, TrafficSink& traffic, ErrorSink& errors, LastCommands& lastCommands);
 
   // The "CR->CR-LF (command)" option ("CarRtnLnFeed").
   void SetCrToCrLf(bool on) { crToCrLf_ = on; }
@@ -77,7 +79,7 @@ class CommandEntry {
 
   OutgoingLink& connection_;
   TrafficSink& traffic_;
-  UserPrompt& prompt_;
+  ErrorSink& errors_;
   LastCommands& lastCommands_;
   AutoScrollSwitch* autoScroll_ = nullptr;
   bool crToCrLf_ = false;

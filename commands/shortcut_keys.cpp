@@ -127,27 +127,30 @@ bool StoreShortcutKeys(ProfileStore& profile, const ShortcutKeySet& keys) {
   return replaced;
 }
 
-std::string LookUpShortcut(const ProfileStore& profile, int code, UserPrompt& prompt) {
+Result<std::string> LookUpShortcut(const ProfileStore& profile, int code) {
   const auto key = ShortcutKeyFromCode(code);
-  if (!key) {
-    prompt.Show(
-        MakePrompt(messages::kNoSuchShortkey, std::string(messages::kNoSuchShortkey.text), PromptIcon::Information));
-    return {};
-  }
+  if (!key)
+    return StoredMessage(messages::kNoSuchShortkey.id, std::string(messages::kNoSuchShortkey.text),
+                         ErrorSeverity::Information);
   return GetSetting(profile, CommandSetting(key->bar), key->n);
 }
 
 bool ShortcutKeySender::Press(int code) {
   if (state_.scriptRunning) {
-    prompt_.Show(MakePrompt(messages::kScriptRunning, std::string(messages::kScriptRunning.text), PromptIcon::Warning));
+    errors_.Report(
+        StoredMessage(messages::kScriptRunning.id, std::string(messages::kScriptRunning.text), ErrorSeverity::Warning));
     return false;
   }
   if (!state_.connectionMade) return false;
-  const std::string command = LookUpShortcut(profile_, code, prompt_);
-  if (command.empty()) return false;
-  if (entry_.SendCommandString(command)) return true;
-  prompt_.Show(MakePrompt(messages::kIncompleteHexNumber, std::string(messages::kIncompleteHexNumber.text),
-                          PromptIcon::Information));
+  const Result<std::string> command = LookUpShortcut(profile_, code);
+  if (!command) {
+    errors_.Report(command.error());
+    return false;
+  }
+  if (command->empty()) return false;
+  if (entry_.SendCommandString(*command)) return true;
+  errors_.Report(StoredMessage(messages::kIncompleteHexNumber.id, std::string(messages::kIncompleteHexNumber.text),
+                               ErrorSeverity::Information));
   return false;
 }
 

@@ -16,7 +16,8 @@
 #include "commands/command_entry.h"
 #include "platform/profile_store.h"
 #include "platform/request_queue.h"
-#include "platform/user_prompt.h"
+#include "platform/error_sink.h"
+#include "platform/system_error.h"
 #include "settings/connection_state.h"
 
 namespace lintrova {
@@ -73,16 +74,18 @@ ShortcutKeySet LoadShortcutKeys(const ProfileStore& profile);
 // characters replaced; true when a replacement was made.
 bool StoreShortcutKeys(ProfileStore& profile, const ShortcutKeySet& keys);
 
-// The command stored for a code; "No such shortkey" and empty for a number
-// that is no key's code.
-std::string LookUpShortcut(const ProfileStore& profile, int code, UserPrompt& prompt);
+// The command stored for a code (empty when none is stored); the note "No
+// such shortkey" for a number that is no key's code.
+Result<std::string> LookUpShortcut(const ProfileStore& profile, int code);
 
 // Answers a pressed key (WM_HOTKEY): refused while a script runs; sent
 // through SendCommandString while a connection is made; nothing otherwise.
 class ShortcutKeySender {
  public:
-  ShortcutKeySender(const ProfileStore& profile, CommandEntry& entry, const ConnectionState& state, UserPrompt& prompt)
-      : profile_(profile), entry_(entry), state_(state), prompt_(prompt) {}
+  // `errors` hears of refused presses (a script runs, no such key, a
+  // command that is not valid hexadecimal).
+  ShortcutKeySender(const ProfileStore& profile, CommandEntry& entry, const ConnectionState& state, ErrorSink& errors)
+      : profile_(profile), entry_(entry), state_(state), errors_(errors) {}
 
   // True when the command went out.
   bool Press(int code);
@@ -93,7 +96,7 @@ class ShortcutKeySender {
   const ProfileStore& profile_;
   CommandEntry& entry_;
   const ConnectionState& state_;
-  UserPrompt& prompt_;
+  ErrorSink& errors_;
 };
 
 }  // namespace lintrova

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "settings/settings_table.h"
+#include "connections/connection_error.h"
 #include "connections/messages.h"
 #include "settings/host_address.h"
 
@@ -32,8 +33,8 @@ ConnectionManager::ConnectionManager(ConnectionParameters& parameters, const Col
       timing_(timing),
       first_(&with.profile, timing),
       second_(&with.profile, timing) {
-  first_.SetPrompt(&with_.prompt);
-  second_.SetPrompt(&with_.prompt);
+  first_.SetErrorSink(&with_.errors);
+  second_.SetErrorSink(&with_.errors);
 }
 
 ConnectionManager::~ConnectionManager() {
@@ -66,8 +67,8 @@ bool ConnectionManager::HandleRequest(const Request& request) {
 
 void ConnectionManager::Connect(int kind) {
   if (kind < 0 || kind > 4) {
-    with_.prompt.Show(
-        MakePrompt(messages::kInvalidEntry, std::string(messages::kInvalidEntry.text), PromptIcon::Warning));
+    with_.errors.Report(ConnectionError(messages::kInvalidEntry, std::string(messages::kInvalidEntry.text),
+                                        ErrorSeverity::Warning, {}, "connect", EINVAL));
     return;
   }
   StopWatching();
@@ -83,7 +84,7 @@ void ConnectionManager::Connect(int kind) {
 void ConnectionManager::ConnectSerial(bool rarura) {
   if (!rarura && second_.IsOpen()) second_.Close();  // left from an earlier Rarura connection
   if (const MessageText* failed = OpenPort(first_, parameters_.comPort, 0)) {
-    FailSerial(*failed, parameters_.comPort, FailureReason(*failed, first_));
+    FailSerial(*failed, parameters_.comPort, FailureReason(*failed, first_), ErrnoOf(first_.GetLastError()));
     return;
   }
   if (!rarura) {
@@ -94,7 +95,7 @@ void ConnectionManager::ConnectSerial(bool rarura) {
   // first port open would show traffic on a connection that the menus
   // consider not made and that Disconnect could not close.
   if (const MessageText* failed = OpenPort(second_, parameters_.comPort2, 1)) {
-    FailSerial(*failed, parameters_.comPort2, FailureReason(*failed, second_));
+    FailSerial(*failed, parameters_.comPort2, FailureReason(*failed, second_), ErrnoOf(second_.GetLastError()));
     return;
   }
   Succeeded(ConnectedText());
@@ -141,13 +142,17 @@ std::string ConnectionManager::FailureReason(const MessageText& failed, const CS
 
 // The specified message first, then the system's reason, so that the user
 // learns what to change.
-void ConnectionManager::FailSerial(const MessageText& message, const std::string& portName, const std::string& reason) {
+void ConnectionManager::FailSerial(const MessageText& message, const std::string& portName, const std::string& reason,
+                                   int error) {
   SetStatusAndTitle(std::string(messages::kStatusDisconnected.text));
   TearDown();
   state_.connectionMade = false;
   std::string text = FormatMessage(message.text, portName);
   if (!reason.empty()) text += "\n\n" + reason;
-  with_.prompt.Show(MakePrompt(message, text, PromptIcon::Warning));
+  const char* what = &message == &messages::kUnableToOpen    ? "open"
+                     : &message == &messages::kUnableToSetUp ? "set up"
+                                                             : "set the handshake of";
+  with_.errors.Report(ConnectionError(message, std::move(text), ErrorSeverity::Warning, portName, what, error));
   with_.requests.Post(UM_CONNECTION_SETUP);
 }
 
@@ -158,9 +163,9 @@ void ConnectionManager::ConnectLink(CommType kind) {
     SetStatusAndTitle(std::string(messages::kStatusDisconnected.text));
     state_.connectionMade = false;
     state_.disconnected = true;
-    with_.prompt.Show(MakePrompt(messages::kKindNotAvailable,
-                                 FormatMessage(messages::kKindNotAvailable.text, CommTypeName(kind)),
-                                 PromptIcon::Warning));
+    with_.errors.Report(ConnectionError(messages::kKindNotAvailable,
+                                        FormatMessage(messages::kKindNotAvailable.text, CommTypeName(kind)),
+                                        ErrorSeverity::Warning, {}, "connect", ENOTSUP));
     return;
   }
   // The link sets its own status texts and shows its own messages.
@@ -238,7 +243,7 @@ void ConnectionManager::OnSerialEvent(std::intptr_t wParam, std::intptr_t lParam
   if (parameters_.type != CommType::Rs232 && !rarura) return;  // a late event of a closed port
   if (errors & kLineIoError) {
     const bool second = lParam == 1;
-    DeviceGone(second ? parameters_.comPort2 : parameters_.comPort, SystemError(EIO));
+    DeviceGone(second ? parameters_.comPort2 : parameters_.comPort, serial::SystemError(EIO), "read from");
   }
 }
 
@@ -264,7 +269,7 @@ void ConnectionManager::DrainSerialPorts(uint32_t quietMs, uint32_t limitMs) {
 // The adapter was unplugged or the line hung up. The ports are closed at
 // once (their listeners end rather than spin on a dead descriptor); the
 // connection-made flag stays set so that Reconnect is offered.
-void ConnectionManager::DeviceGone(const std::string& portName, Error error) {
+void ConnectionManager::DeviceGone(const std::string& portName, Error error, const char* what) {
   if (!first_.IsOpen() && !second_.IsOpen()) return;  // already reported
   if (parameters_.autoReconnect) {
     WaitForDevice(portName);
@@ -272,9 +277,9 @@ void ConnectionManager::DeviceGone(const std::string& portName, Error error) {
   }
   SetStatusAndTitle(std::string(messages::kStatusDisconnected.text));
   TearDown();
-  with_.prompt.Show(MakePrompt(messages::kSerialDeviceGone,
-                               FormatMessageArgs(messages::kSerialDeviceGone.text, {portName, ErrorText(error)}),
-                               PromptIcon::Error));
+  with_.errors.Report(ConnectionError(messages::kSerialDeviceGone,
+                                      FormatMessageArgs(messages::kSerialDeviceGone.text, {portName, ErrorText(error)}),
+                                      ErrorSeverity::Error, portName, what, ErrnoOf(error)));
 }
 
 // The connection stays "made" and not "disconnected" while its device is
@@ -355,7 +360,7 @@ void ConnectionManager::OnDeviceBack() {
       // The device is back but refuses the line settings: waiting longer
       // would not help.
       with_.requests.Post(UM_SERIAL_DEVICE_BACK, 0, kDeviceWaitEnded);
-      FailSerial(*failed, name, FailureReason(*failed, port));
+      FailSerial(*failed, name, FailureReason(*failed, port), ErrnoOf(port.GetLastError()));
       return;
     }
     // Gone again, not yet ready, or another device: close what opened and
@@ -447,10 +452,12 @@ bool ConnectionManager::WriteBytes(const char* data, size_t length, size_t* writ
         if (written) *written = length;
         return true;
       }
+      const int error = errno;
       with_.requests.Post(UM_VIEW_NOTIFY, 1, kNotifyDisconnect);
-      with_.prompt.Show(MakePrompt(messages::kDisconnectedPortAt,
-                                   FormatMessage(messages::kDisconnectedPortAt.text, ShownAddress(parameters_.address)),
-                                   PromptIcon::Error));
+      with_.errors.Report(ConnectionError(
+          messages::kDisconnectedPortAt,
+          FormatMessage(messages::kDisconnectedPortAt.text, ShownAddress(parameters_.address)), ErrorSeverity::Error,
+          PeerName(parameters_.address, parameters_.telnetPort), "write to", error));
       return false;
   }
 }
@@ -464,7 +471,7 @@ bool ConnectionManager::WriteSerial(CSerialWnd& port, const std::string& name, c
   const bool wasStalled = port.WriteStalled();
   const Error e = port.Write(data, length, &written);
   if (IsSystemError(e)) {
-    DeviceGone(name, e);
+    DeviceGone(name, e, "write to");
     return false;
   }
   if (written == length && e == kSuccess) return true;
@@ -472,7 +479,8 @@ bool ConnectionManager::WriteSerial(CSerialWnd& port, const std::string& name, c
   if (e == kTimedOut && !wasStalled) {
     const std::string text =
         FormatMessageArgs(messages::kNotWritten.text, {std::to_string(length - written), std::to_string(length), name});
-    with_.prompt.Show(MakePrompt(messages::kNotWritten, text, PromptIcon::Warning));
+    with_.errors.Report(
+        ConnectionError(messages::kNotWritten, text, ErrorSeverity::Warning, name, "write to", ETIMEDOUT));
   }
   return false;
 }
@@ -507,9 +515,11 @@ bool ConnectionManager::WriteTypedByte(char ch) {
     case CommType::Usb: return WriteUsb(&ch, 1);
     default:
       if (socket_->SendOnFirstSocket(&ch, 1)) return true;
+      const int error = errno;
       TearDown();
-      with_.prompt.Show(
-          MakePrompt(messages::kConnectionLost, std::string(messages::kConnectionLost.text), PromptIcon::Error));
+      with_.errors.Report(ConnectionError(messages::kConnectionLost, std::string(messages::kConnectionLost.text),
+                                          ErrorSeverity::Error, PeerName(parameters_.address, parameters_.telnetPort),
+                                          "write to", error));
       with_.requests.Post(UM_CONNECTION_SETUP);
       return false;
   }

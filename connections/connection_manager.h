@@ -9,7 +9,8 @@
 // (so the sink must accept calls from other threads, as it does from the
 // socket readers); that is the one way serial bytes arrive. Other port
 // events and a hung-up line are posted. Traffic leaves only through the TrafficSink, the status
-// line and title through WindowStatus, messages through UserPrompt.
+// line and title through WindowStatus, errors (as values: the port or peer,
+// the system's reason, what was being done) through an ErrorSink.
 //
 // The TCP/IP and USB kinds plug in through SocketLink and UsbLink
 // (link_hooks.h); without them those kinds report that they are not
@@ -34,7 +35,7 @@
 #include "connections/serial_window.h"
 #include "platform/profile_store.h"
 #include "platform/request_queue.h"
-#include "platform/user_prompt.h"
+#include "platform/error_sink.h"
 #include "traffic/pane_output.h"
 #include "traffic/traffic_sink.h"
 
@@ -54,7 +55,7 @@ class ConnectionManager : public OutgoingLink {
     ProfileStore& profile;  // "CommType" is stored here; its section "Ports" maps COM names
     TrafficSink& traffic;
     WindowStatus& status;
-    UserPrompt& prompt;
+    ErrorSink& errors;       // what failed, for the front end to show
     RequestQueue& requests;  // the terminal view's queue
   };
 
@@ -139,12 +140,12 @@ class ConnectionManager : public OutgoingLink {
   // or null.
   const MessageText* OpenPort(CSerialWnd& port, const std::string& name, std::intptr_t index);
   static std::string FailureReason(const MessageText& failed, const CSerialWnd& port);
-  void FailSerial(const MessageText& message, const std::string& portName, const std::string& reason);
+  void FailSerial(const MessageText& message, const std::string& portName, const std::string& reason, int error);
   void ConnectLink(CommType kind);
   void Succeeded(const std::string& connectedText);
   void SetStatusAndTitle(const std::string& text);
   // An open port hung up or failed: show it, tear down, offer Reconnect.
-  void DeviceGone(const std::string& portName, serial::Error error);
+  void DeviceGone(const std::string& portName, serial::Error error, const char* what);
   // With automatic reconnect: close the ports, say what is waited for and
   // watch for the devices by their stable names.
   void WaitForDevice(const std::string& portName);

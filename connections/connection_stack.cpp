@@ -3,12 +3,12 @@
 namespace lintrova {
 
 ConnectionStack::ConnectionStack(const Collaborators& with, SerialTiming& timing)
-    : manager_(with.parameters, {with.profile, with.traffic, with.status, with.prompt, with.requests}, timing),
+    : manager_(with.parameters, {with.profile, with.traffic, with.status, with.errors, with.requests}, timing),
       telnet_(with.parameters,
-              {with.profile, with.traffic, with.status, with.prompt, with.password, with.requests, manager_.state()}),
-      usb_(with.parameters, {with.profile, with.traffic, with.status, with.prompt, with.requests, manager_.state()}),
-      entry_(manager_, with.echo, with.prompt, with.lastCommands),
-      keys_(with.profile, entry_, manager_.state(), with.prompt) {
+              {with.profile, with.traffic, with.status, with.errors, with.password, with.requests, manager_.state()}),
+      usb_(with.parameters, {with.profile, with.traffic, with.status, with.errors, with.requests, manager_.state()}),
+      entry_(manager_, with.echo, with.errors, with.lastCommands),
+      keys_(with.profile, entry_, manager_.state(), with.errors) {
   manager_.SetSocketLink(&telnet_);
   manager_.SetUsbLink(&usb_);
 }

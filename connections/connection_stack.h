@@ -22,7 +22,7 @@
 //      and command entry (they write through the manager), the USB
 //      connection and the telnet link (they hold the manager's flags),
 //      the manager last.
-// Whoever owns a stack keeps the sinks, the prompts, the queue and the
+// Whoever owns a stack keeps the sinks, the password prompt, the queue and the
 // connection parameters alive until the stack is gone.
 #pragma once
 
@@ -35,7 +35,7 @@
 #include "connections/usb_connection.h"
 #include "platform/profile_store.h"
 #include "platform/request_queue.h"
-#include "platform/user_prompt.h"
+#include "platform/error_sink.h"
 #include "settings/connection_parameters.h"
 #include "traffic/last_commands.h"
 #include "traffic/pane_output.h"
@@ -51,7 +51,7 @@ class ConnectionStack {
     TrafficSink& traffic;  // what the readers and listeners deliver (any thread)
     TrafficSink& echo;     // what command entry echoes (the window thread)
     WindowStatus& status;
-    UserPrompt& prompt;
+    ErrorSink& errors;  // every part's errors (any thread, no lock held)
     PasswordPrompt& password;
     RequestQueue& requests;
     LastCommands& lastCommands;

@@ -37,7 +37,7 @@ Error CSerialEx::Close() {
 Error CSerialEx::StartListener() {
   if (ListenerRunning()) return Succeed();
   if (!IsOpen()) return Fail(kNotOpen);
-  if (stopWake_ < 0) return Fail(SystemError(EMFILE));
+  if (stopWake_ < 0) return Fail(serial::SystemError(EMFILE));
   stop_ = false;
   uint64_t stale;
   [[maybe_unused]] const ssize_t wakeBytes = ::read(stopWake_, &stale, sizeof stale);
@@ -50,7 +50,7 @@ Error CSerialEx::StartListener() {
     listener_ = std::thread(&CSerialEx::ListenerMain, this);
   } catch (const std::system_error& e) {
     listenerActive_ = false;
-    return Fail(SystemError(e.code().value()));
+    return Fail(serial::SystemError(e.code().value()));
   }
   return Succeed();
 }

@@ -17,10 +17,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "connections/connection_error.h"
 #include "connections/messages.h"
 #include "connections/serial_baud_rate.h"
 #include "connections/serial_device_name.h"
 #include "platform/device_holders.h"
+#include "platform/error_sink.h"
 
 namespace lintrova {
 
@@ -225,7 +227,7 @@ Error CSerial::Open(std::string_view device, uint32_t, uint32_t, bool overlapped
   const LockedOpen attempt = OpenLocked(path, O_RDWR);
   if (attempt.fd < 0) {
     openFailure_ = OpenFailureText(attempt.error, path, attempt.holders);
-    return Fail(SystemError(attempt.error));
+    return Fail(serial::SystemError(attempt.error));
   }
   const int fd = attempt.fd;
   termios tio{};
@@ -233,7 +235,7 @@ Error CSerial::Open(std::string_view device, uint32_t, uint32_t, bool overlapped
     const int e = errno;
     ::close(fd);
     openFailure_ = OpenFailureText(e, path, {});
-    return Fail(SystemError(e));
+    return Fail(serial::SystemError(e));
   }
   // TIOCEXCL keeps other programs out even if they do not take the lock.
   (void)::ioctl(fd, TIOCEXCL);
@@ -242,7 +244,7 @@ Error CSerial::Open(std::string_view device, uint32_t, uint32_t, bool overlapped
     if (maskWake_ < 0) {
       const int e = errno;
       ::close(fd);
-      return Fail(SystemError(e));
+      return Fail(serial::SystemError(e));
     }
   }
   // The port's default configuration: raw bytes in both directions, the
@@ -256,6 +258,7 @@ Error CSerial::Open(std::string_view device, uint32_t, uint32_t, bool overlapped
   (void)::tcsetattr(fd, TCSANOW, &tio);
   fd_ = fd;
   devicePath_ = path;
+  portName_ = std::string(device);
   block_ = ControlBlock{};
   eventWord_ = 0;
   lineErrors_ = 0;
@@ -284,7 +287,7 @@ Error CSerial::Setup(int baudrate, int dataBits, int parity, int stopBits) {
   if (baudrate <= 0 || dataBits < 5 || dataBits > 8 || parity < 0 || parity > 4 || stopBits < 0 || stopBits > 2)
     return Fail(kInvalidArgument);
   termios tio{};
-  if (::tcgetattr(fd_, &tio) != 0) return Fail(SystemError(errno));
+  if (::tcgetattr(fd_, &tio) != 0) return Fail(serial::SystemError(errno));
   tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
   tio.c_cflag |= CharSize(dataBits);
   static const tcflag_t parityFlags[] = {0, PARENB | PARODD, PARENB, PARENB | PARODD | CMSPAR, PARENB | CMSPAR};
@@ -296,11 +299,11 @@ Error CSerial::Setup(int baudrate, int dataBits, int parity, int stopBits) {
   const speed_t standard = StandardSpeed(baudrate);
   if (standard != B0) ::cfsetspeed(&tio, standard);
   setupFailure_.clear();
-  if (::tcsetattr(fd_, TCSANOW, &tio) != 0) return Fail(SystemError(errno));
+  if (::tcsetattr(fd_, TCSANOW, &tio) != 0) return Fail(serial::SystemError(errno));
   if (standard == B0) {
     if (const int e = SetBaudRate(fd_, baudrate); e != 0) {
       setupFailure_ = serial::RateRefusedText(devicePath_, baudrate, -1, e);
-      return Fail(SystemError(e));
+      return Fail(serial::SystemError(e));
     }
   }
   // A driver may take a rate it cannot make and run at its nearest one
@@ -355,7 +358,7 @@ Error CSerial::WaitForEvent(uint32_t timeout, int extraWake) {
   do {
     r = ::poll(p, 3, ms);
   } while (r < 0 && errno == EINTR);
-  if (r < 0) return Fail(SystemError(errno));
+  if (r < 0) return Fail(serial::SystemError(errno));
   if (r == 0) return Fail(kTimedOut);
   if ((p[1].revents & POLLIN) || (p[2].revents & POLLIN)) {
     uint64_t count;
@@ -423,7 +426,7 @@ Error CSerial::SetRtsLow(bool rtsLow) {
 Error CSerial::SetDtr(bool on) {
   if (!IsOpen()) return Fail(kNotOpen);
   int line = TIOCM_DTR;
-  if (::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &line) != 0) return Fail(SystemError(errno));
+  if (::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &line) != 0) return Fail(serial::SystemError(errno));
   block_.dtr = on ? LineControl::Enable : LineControl::Disable;
   return Succeed();
 }
@@ -433,7 +436,7 @@ Error CSerial::SetRts(bool on) {
   // Under RTS/CTS the kernel drives RTS; a hand-set level would fight it.
   if (block_.rts == LineControl::Handshake && block_.ctsFlow) return Fail(kInvalidFunction);
   int line = TIOCM_RTS;
-  if (::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &line) != 0) return Fail(SystemError(errno));
+  if (::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &line) != 0) return Fail(serial::SystemError(errno));
   block_.rts = on ? LineControl::Enable : LineControl::Disable;
   return Succeed();
 }
@@ -443,14 +446,14 @@ Error CSerial::SetRts(bool on) {
 Error CSerial::GetModemLines(int* lines) {
   if (!IsOpen()) return kNotOpen;
   int bits = 0;
-  if (::ioctl(fd_, TIOCMGET, &bits) != 0) return SystemError(errno);
+  if (::ioctl(fd_, TIOCMGET, &bits) != 0) return serial::SystemError(errno);
   *lines = bits & (TIOCM_CTS | TIOCM_DSR | TIOCM_CD | TIOCM_RI);
   return kSuccess;
 }
 
 Error CSerial::SendBreak() {
   if (!IsOpen()) return Fail(kNotOpen);
-  if (::tcsendbreak(fd_, 0) != 0) return Fail(SystemError(errno));
+  if (::tcsendbreak(fd_, 0) != 0) return Fail(serial::SystemError(errno));
   return Succeed();
 }
 
@@ -459,7 +462,7 @@ Error CSerial::SendBreak() {
 // RTS held low leaves the flag off and lowers RTS by hand.
 Error CSerial::ApplyFlowControl(bool xonXoff) {
   termios tio{};
-  if (::tcgetattr(fd_, &tio) != 0) return Fail(SystemError(errno));
+  if (::tcgetattr(fd_, &tio) != 0) return Fail(serial::SystemError(errno));
   const bool rtsCts = block_.ctsFlow && block_.rts == LineControl::Handshake;
   if (rtsCts) tio.c_cflag |= CRTSCTS;
   else tio.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
@@ -470,7 +473,7 @@ Error CSerial::ApplyFlowControl(bool xonXoff) {
   } else {
     tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
   }
-  if (::tcsetattr(fd_, TCSANOW, &tio) != 0) return Fail(SystemError(errno));
+  if (::tcsetattr(fd_, TCSANOW, &tio) != 0) return Fail(serial::SystemError(errno));
   SetModemLine(fd_, TIOCM_DTR, block_.dtr != LineControl::Disable);
   SetModemLine(fd_, TIOCM_RTS, block_.rts != LineControl::Disable);
   return Succeed();
@@ -490,7 +493,7 @@ int CSerial::GetBaudrate() {
     return -1;
   }
   const int rate = GetBaudRate(fd_);
-  if (rate < 0) Fail(SystemError(errno));
+  if (rate < 0) Fail(serial::SystemError(errno));
   return rate;
 }
 
@@ -501,7 +504,7 @@ int CSerial::GetBaudrate() {
 bool CSerial::ControlBlockReadable() {
   termios tio{};
   if (!IsOpen()) return Fail(kNotOpen), false;
-  if (::tcgetattr(fd_, &tio) != 0) return Fail(SystemError(errno)), false;
+  if (::tcgetattr(fd_, &tio) != 0) return Fail(serial::SystemError(errno)), false;
   return true;
 }
 
@@ -514,7 +517,7 @@ int CSerial::GetStopBits() { return ControlBlockReadable() ? block_.stopBits : -
 int CSerial::GetHandshaking() {
   termios tio{};
   if (!IsOpen() || ::tcgetattr(fd_, &tio) != 0) {
-    Fail(IsOpen() ? SystemError(errno) : kNotOpen);
+    Fail(IsOpen() ? serial::SystemError(errno) : kNotOpen);
     return -1;
   }
   if (block_.dtr == LineControl::Handshake && block_.rts == LineControl::Handshake) return 1;
@@ -582,7 +585,7 @@ Error CSerial::Write(const void* data, size_t size, size_t* written, uint32_t ti
     writeStalled_ = false;
     if (done != length) {
       shortWriteWarned_ = true;
-      if (lastError_ == kSuccess) ShowShortWriteWarning();
+      if (lastError_ == kSuccess) ReportShortWrite();
       return lastError_;
     }
     if (hardware) timing_.Pause(kHandshakePause);
@@ -612,7 +615,7 @@ Error CSerial::WriteChunk(const char* data, size_t size, uint32_t waitLimit, siz
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN) return SystemError(errno);
+    if (n < 0 && errno != EAGAIN) return serial::SystemError(errno);
     const uint32_t limit = writeConstantMs_ != 0 ? std::min(writeConstantMs_, waitLimit) : waitLimit;
     if (!timing_.WaitWritable(fd_, limit)) {
       if (writeConstantMs_ != 0) return kSuccess;  // completed short
@@ -622,9 +625,10 @@ Error CSerial::WriteChunk(const char* data, size_t size, uint32_t waitLimit, siz
   return kSuccess;
 }
 
-void CSerial::ShowShortWriteWarning() {
-  if (!prompt_) return;
-  prompt_->Show(MakePrompt(messages::kShortWrite, std::string(messages::kShortWrite.text), PromptIcon::Warning));
+void CSerial::ReportShortWrite() {
+  if (!errors_) return;
+  errors_->Report(ConnectionError(messages::kShortWrite, std::string(messages::kShortWrite.text),
+                                  ErrorSeverity::Warning, portName_, "write to"));
 }
 
 Error CSerial::Read(void* buffer, size_t size, size_t* read, uint32_t timeout) {
@@ -647,7 +651,7 @@ Error CSerial::Read(void* buffer, size_t size, size_t* read, uint32_t timeout) {
     if (n < 0 && errno == EAGAIN) break;
     // A non-blocking tty read gives 0 only when the line hung up.
     lineErrors_ |= kLineIoError;
-    return Fail(SystemError(n == 0 ? EIO : errno));
+    return Fail(serial::SystemError(n == 0 ? EIO : errno));
   }
   if (read) *read = done;
   return Succeed();
@@ -666,7 +670,7 @@ Error CSerial::ReadNow(char* buffer, size_t size, size_t& got) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) return kSuccess;
     lineErrors_ |= kLineIoError;  // a non-blocking tty read gives 0 only when the line hung up
-    return SystemError(n == 0 ? EIO : errno);
+    return serial::SystemError(n == 0 ? EIO : errno);
   }
 }
 
@@ -683,7 +687,7 @@ Error CSerial::ReadBlocking(char* buffer, size_t size, size_t& done, uint32_t ti
     if (n < 0 && errno == EINTR) continue;
     if (n == 0 || errno != EAGAIN) {
       lineErrors_ |= kLineIoError;
-      return SystemError(n == 0 ? EIO : errno);
+      return serial::SystemError(n == 0 ? EIO : errno);
     }
     int ms = -1;
     if (timeout != kNoLimit) {
@@ -699,7 +703,7 @@ Error CSerial::ReadBlocking(char* buffer, size_t size, size_t& done, uint32_t ti
 
 Error CSerial::Purge() {
   if (!IsOpen()) return Fail(kNotOpen);
-  if (::tcflush(fd_, TCIOFLUSH) != 0) return Fail(SystemError(errno));
+  if (::tcflush(fd_, TCIOFLUSH) != 0) return Fail(serial::SystemError(errno));
   return Succeed();
 }
 

@@ -31,9 +31,10 @@
 #include "connections/serial_codes.h"
 #include "connections/serial_timing.h"
 #include "platform/profile_store.h"
-#include "platform/user_prompt.h"
 
 namespace lintrova {
+
+class ErrorSink;
 
 // What a look at a port found: the CheckPort answer, whether the port exists
 // (usable, held by another program, or refused to this user), and why it
@@ -137,8 +138,9 @@ class CSerial {
   const std::string& DevicePath() const { return devicePath_; }
   // True after a write without limit timed out, until the device takes data.
   bool WriteStalled() const { return writeStalled_; }
-  // Where the short-write warning is shown; none means it is not shown.
-  void SetPrompt(UserPrompt* prompt) { prompt_ = prompt; }
+  // Where the short-write warning is reported (any thread that writes);
+  // none means it is not reported.
+  void SetErrorSink(ErrorSink* errors) { errors_ = errors; }
 
  protected:
   // WaitEvent's work; `extraWake` is another descriptor that ends the wait
@@ -176,14 +178,15 @@ class CSerial {
   // How long a write without limit waits for a device that takes nothing.
   uint32_t LineWriteTimeout();
   Error ReadBlocking(char* buffer, size_t size, size_t& done, uint32_t timeout);
-  void ShowShortWriteWarning();
+  void ReportShortWrite();
 
   const ProfileStore* ports_;
   SerialTiming& timing_;
-  UserPrompt* prompt_ = nullptr;
+  ErrorSink* errors_ = nullptr;
   std::atomic<int> fd_{-1};
   int maskWake_ = -1;  // eventfd; a mask change writes to it (owner thread opens/closes)
   std::string devicePath_;
+  std::string portName_;      // the port as Open was given it ("COM3", "/dev/ttyUSB0")
   std::string openFailure_;   // owner thread only
   std::string setupFailure_;  // owner thread only
   std::atomic<Error> lastError_{serial::kSuccess};

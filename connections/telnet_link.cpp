@@ -3,10 +3,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <system_error>
 
 #include "settings/settings_table.h"
 #include "connections/connection_timeout.h"
+#include "connections/connection_error.h"
 #include "connections/messages.h"
 #include "connections/password.h"
 #include "connections/telnet_messages.h"
@@ -107,7 +109,8 @@ std::string TelnetLink::ConnectedText(const std::string& text) const {
 // system's reason to the specified text, which the message box keeps.
 bool TelnetLink::Failed(const MadeSocket& made, int port) {
   if (made.outcome == SocketOutcome::LingerFailed) {
-    Show(messages::kCouldNotEstablish, std::string(messages::kCouldNotEstablish.text), PromptIcon::Warning);
+    with_.errors.Report(Error(messages::kCouldNotEstablish, std::string(messages::kCouldNotEstablish.text),
+                              ErrorSeverity::Warning, port, "connect to", made.error));
     SetStatusAndTitle(std::string(messages::kStatusDisconnected.text));
     TearDownHere();
     with_.requests.Post(UM_CONNECTION_SETUP);
@@ -116,7 +119,7 @@ bool TelnetLink::Failed(const MadeSocket& made, int port) {
   TearDownHere();
   const std::string text = FormatAddressMessage(messages::kFailedToConnect.text, address_);
   SetStatusAndTitle(FormatAddressMessage(messages::kFailedToConnectBecause.text, address_, {port}) + made.reason);
-  Show(messages::kFailedToConnect, text, PromptIcon::Warning);
+  with_.errors.Report(Error(messages::kFailedToConnect, text, ErrorSeverity::Warning, port, "connect to", made.error));
   parameters_.address.clear();  // the settings keep it; Reconnect is not offered
   with_.state.connectionMade = false;
   with_.requests.Post(UM_CONNECTION_SETUP);
@@ -191,7 +194,7 @@ void TelnetLink::ShowEndReport() {
   }
   if (!report) return;
   if (!report->status.empty()) SetStatusAndTitle(report->status);
-  if (report->message) with_.prompt.Show(*report->message);
+  if (report->message) with_.errors.Report(*report->message);
   if (report->offerSetup) with_.requests.Post(UM_CONNECTION_SETUP);
 }
 
@@ -305,7 +308,8 @@ bool TelnetLink::SendPassword() {
       return false;
     }
     if (const auto refusal = CheckDevicePassword(*answer)) {
-      Show(*refusal, std::string(refusal->text), PromptIcon::Warning);
+      with_.errors.Report(
+          Error(*refusal, std::string(refusal->text), ErrorSeverity::Warning, ports_[0], "log in to", EINVAL));
       continue;
     }
     password = *answer;
@@ -357,9 +361,9 @@ void TelnetLink::PasswordCancelled() {
   EndReport report;
   if (with_.state.scriptRunning) {
     with_.requests.Post(UM_VIEW_NOTIFY, 1, kNotifyStopScript);
-    report.message =
-        MakePrompt(messages::kScriptTerminatedConnection,
-                   FormatAddressMessage(messages::kScriptTerminatedConnection.text, address_), PromptIcon::Error);
+    report.message = Error(messages::kScriptTerminatedConnection,
+                           FormatAddressMessage(messages::kScriptTerminatedConnection.text, address_),
+                           ErrorSeverity::Error, ports_[0], "log in to", ECANCELED);
   }
   EndFromReader(std::move(report), false);
 }
@@ -368,8 +372,9 @@ void TelnetLink::PasswordRefusedTooOften() {
   with_.state.reader1Running = false;
   if (with_.state.scriptRunning) with_.requests.Post(UM_VIEW_NOTIFY, 1, kNotifyStopScript);
   EndReport report;
-  report.message = MakePrompt(messages::kPasswordRefusedTimes,
-                              FormatAddressMessage(messages::kPasswordRefusedTimes.text, address_), PromptIcon::Error);
+  report.message =
+      Error(messages::kPasswordRefusedTimes, FormatAddressMessage(messages::kPasswordRefusedTimes.text, address_),
+            ErrorSeverity::Error, ports_[0], "log in to", EACCES);
   EndFromReader(std::move(report), false);
 }
 
@@ -388,9 +393,9 @@ void TelnetLink::ExchangeQuit() {
   }
   EndReport report;
   if (!popupsOff_)
-    report.message = MakePrompt(messages::kConnectionTimeoutFrom,
-                                FormatAddressMessage(messages::kConnectionTimeoutFrom.text, address_, {ports_[0]}),
-                                PromptIcon::Error);
+    report.message = Error(messages::kConnectionTimeoutFrom,
+                           FormatAddressMessage(messages::kConnectionTimeoutFrom.text, address_, {ports_[0]}),
+                           ErrorSeverity::Error, ports_[0], "end the session with", ETIMEDOUT);
   EndFromReader(std::move(report), false);
 }
 
@@ -440,10 +445,10 @@ int TelnetLink::OnReset(int slot, int stopFd) {
     case SocketOutcome::Stopped: return -1;  // a teardown is under way
     case SocketOutcome::NonBlockingFailed:
     case SocketOutcome::LingerFailed:
-      EndFromReader(
-          {{},
-           MakePrompt(messages::kCouldNotEstablish, std::string(messages::kCouldNotEstablish.text), PromptIcon::Error)},
-          false);
+      EndFromReader({{},
+                     Error(messages::kCouldNotEstablish, std::string(messages::kCouldNotEstablish.text),
+                           ErrorSeverity::Error, port, "connect to", made.error)},
+                    false);
       return -1;
     case SocketOutcome::CreateFailed:
     case SocketOutcome::ConnectFailed: break;
@@ -456,7 +461,7 @@ int TelnetLink::OnReset(int slot, int stopFd) {
     with_.state.connectionMade = false;
   }
   EndFromReader({FormatAddressMessage(messages::kFailedToConnectBecause.text, address_, {port}) + made.reason,
-                 MakePrompt(messages::kFailedToConnect, text, PromptIcon::Error)},
+                 Error(messages::kFailedToConnect, text, ErrorSeverity::Error, port, "connect to", made.error)},
                 true);
   return -1;
 }
@@ -473,14 +478,16 @@ void TelnetLink::OnDropped(int slot, int error) {
     if (!ending_) closedByPeer_ = true;
     with_.traffic.ShowMarker(text);
     report.status = text;
-    if (!popupsOff_) report.message = MakePrompt(messages::kSessionClosedBy, text, PromptIcon::Information);
+    if (!popupsOff_)
+      report.message = Error(messages::kSessionClosedBy, text, ErrorSeverity::Information, port, "read from");
     EndFromReader(std::move(report), false);
     return;
   }
   const std::string text =
       FormatAddressMessage(messages::kSessionFailed.text, address_, {port}) + std::generic_category().message(error);
   report.status = text;
-  if (!popupsOff_) report.message = MakePrompt(messages::kSessionFailed, text, PromptIcon::Error);
+  if (!popupsOff_)
+    report.message = Error(messages::kSessionFailed, text, ErrorSeverity::Error, port, "read from", error);
   EndFromReader(std::move(report), true);
 }
 
@@ -491,8 +498,9 @@ void TelnetLink::SetStatusAndTitle(const std::string& text) {
   with_.status.SetTitle(FormatMessage(messages::kTitleFormat.text, text));
 }
 
-void TelnetLink::Show(const MessageText& message, std::string text, PromptIcon icon) {
-  with_.prompt.Show(MakePrompt(message, std::move(text), icon));
+SystemError TelnetLink::Error(const MessageText& message, std::string text, ErrorSeverity severity, int port,
+                              const char* what, int error) const {
+  return ConnectionError(message, std::move(text), severity, PeerName(address_, port), what, error);
 }
 
 void TelnetLink::PostDisconnect() {
@@ -501,9 +509,10 @@ void TelnetLink::PostDisconnect() {
 }
 
 void TelnetLink::DisconnectedPort() {
+  const int error = errno;  // of the send that failed
   EndFromReader({{},
-                 MakePrompt(messages::kDisconnectedPort,
-                            FormatAddressMessage(messages::kDisconnectedPort.text, address_), PromptIcon::Error)},
+                 Error(messages::kDisconnectedPort, FormatAddressMessage(messages::kDisconnectedPort.text, address_),
+                       ErrorSeverity::Error, ports_[0], "write to", error)},
                 false);
 }
 

@@ -33,7 +33,7 @@
 #include "connections/telnet_socket.h"
 #include "platform/profile_store.h"
 #include "platform/request_queue.h"
-#include "platform/user_prompt.h"
+#include "platform/error_sink.h"
 #include "traffic/pane_output.h"
 #include "traffic/traffic_sink.h"
 
@@ -47,7 +47,7 @@ class TelnetLink final : public SocketLink, private SocketReaderEvents {
     ProfileStore& profile;  // "ConnTimeout" and "ConnTOStartup"
     TrafficSink& traffic;
     WindowStatus& status;
-    UserPrompt& prompt;
+    ErrorSink& errors;  // what failed or ended, for the front end to show
     PasswordPrompt& password;
     RequestQueue& requests;
     ConnectionState& state;  // the connection manager's flags
@@ -131,7 +131,10 @@ class TelnetLink final : public SocketLink, private SocketReaderEvents {
   bool TimeoutAtStartup();
 
   void SetStatusAndTitle(const std::string& text);
-  void Show(const MessageText& message, std::string text, PromptIcon icon);
+  // The error value of this connection: the stored text, the peer at
+  // `port`, what was being done and the system's error number.
+  SystemError Error(const MessageText& message, std::string text, ErrorSeverity severity, int port, const char* what,
+                    int error = 0) const;
   void PostDisconnect();
   void DisconnectedPort();
   // Reader threads: ends the connection once. The first caller leaves its
@@ -140,7 +143,7 @@ class TelnetLink final : public SocketLink, private SocketReaderEvents {
   // the connection was already ending.
   struct EndReport {
     std::string status;  // set after the teardown; empty: "Disconnected" stays
-    std::optional<PromptMessage> message;
+    std::optional<SystemError> message;
     bool offerSetup = false;  // the set-up dialog is posted once the message was shown
   };
   bool EndFromReader(EndReport report, bool offerSetup);

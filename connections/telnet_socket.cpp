@@ -87,10 +87,12 @@ MadeSocket MakeTelnetSocket(const std::string& address, int port, int stopFd, st
   }
   const int fd = ::socket(ip->family, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
-    made.reason = std::strerror(errno);
+    made.error = errno;
+    made.reason = std::strerror(made.error);
     return made;
   }
   auto fail = [&](SocketOutcome outcome, int error = errno) {
+    made.error = error;
     made.reason = std::strerror(error);
     ::close(fd);
     made.outcome = outcome;
@@ -130,10 +132,14 @@ MadeSocket MakeTelnetSocket(const std::string& address, int port, int stopFd, st
 }
 
 bool SendAll(int fd, const char* data, size_t length) {
-  if (fd < 0) return false;
+  if (fd < 0) {
+    errno = ENOTCONN;
+    return false;
+  }
   while (length > 0) {
     const ssize_t sent = ::send(fd, data, length, MSG_NOSIGNAL);
     if (sent < 0 && errno == EINTR) continue;
+    if (sent == 0) errno = EPIPE;
     if (sent <= 0) return false;
     data += sent;
     length -= static_cast<size_t>(sent);

@@ -31,6 +31,7 @@ struct MadeSocket {
   // Why it failed, in the system's words ("Connection refused"); empty when
   // connected.
   std::string reason;
+  int error = 0;  // the failing call's errno; 0 when connected or for a name that does not resolve
 };
 
 // `address` is a dotted IPv4 address or a host name (resolved within the
@@ -39,7 +40,7 @@ MadeSocket MakeTelnetSocket(const std::string& address, int port, int stopFd,
                             std::chrono::milliseconds wait = kConnectWait);
 
 // Sends all of `length` bytes on a blocking socket; false when the peer is
-// gone or the send time-out passed.
+// gone or the send time-out passed, with errno saying which.
 bool SendAll(int fd, const char* data, size_t length);
 
 }  // namespace lintrova

@@ -1,7 +1,10 @@
 #include "connections/usb_connection.h"
 
+#include <cerrno>
+
 #include "settings/line_settings.h"
 #include "settings/settings_table.h"
+#include "connections/connection_error.h"
 #include "connections/messages.h"
 #include "connections/usb_messages.h"
 
@@ -97,26 +100,34 @@ bool UsbConnection::Connect() {
     // Nothing chosen: only a start-up connect or a session just loaded
     // takes the first device.
     if (GetSetting(with_.profile, settings::ConnectStartup) == 0 && !parameters_.usbSessionLoaded)
-      return Fail(std::string(messages::kUsbNoDevice.text));
+      return Fail(std::string(messages::kUsbNoDevice.text), -1);
     parameters_.usbSessionLoaded = false;
     selected = 0;
     std::string reason;
     ListDevices(&reason);
     if (!reason.empty() || !OpenPort(selected, &reason)) {
       selected = -1;
-      return Fail(FormatMessageArgs(messages::kUsbOpenFailed.text, {"0", reason}));
+      return Fail(FormatMessageArgs(messages::kUsbOpenFailed.text, {"0", reason}), 0);
     }
   } else if (std::string reason; !OpenPort(selected, &reason)) {
-    return Fail(FormatMessageArgs(messages::kUsbOpenFailed.text, {std::to_string(selected), reason}));
+    return Fail(FormatMessageArgs(messages::kUsbOpenFailed.text, {std::to_string(selected), reason}), selected);
   }
   SetStatusAndTitle(WithNumber(messages::kUsbConnected.text, selected));
   return true;
 }
 
-bool UsbConnection::Fail(const std::string& text) {
+namespace {
+
+// The peer of a USB error: the device by its number in the device list.
+std::string UsbPeer(int number) { return number < 0 ? std::string() : "USB device " + std::to_string(number); }
+
+}  // namespace
+
+bool UsbConnection::Fail(const std::string& text, int number) {
   SetStatusAndTitle(std::string(messages::kStatusDisconnected.text));
   with_.state.connectionMade = false;
-  with_.prompt.Show(MakePrompt(messages::kUsbOpenFailed, text, PromptIcon::Warning));
+  with_.errors.Report(ConnectionError(messages::kUsbOpenFailed, text, ErrorSeverity::Warning, UsbPeer(number), "open",
+                                      number < 0 ? ENODEV : 0));
   with_.requests.Post(UM_CONNECTION_SETUP);
   return false;
 }
@@ -130,7 +141,7 @@ bool UsbConnection::Write(const char* data, size_t length) {
   if (!port_ || detached_) return false;
   const ComponentCallResult result = port_->Invoke(usb::kWriteMethod, {usb::HexFromBytes({data, length})});
   if (result.Ok()) return true;
-  Detach(true, ReasonOf(result, "The device took no data."));
+  Detach(true, ReasonOf(result, "The device took no data."), "write to");
   return false;
 }
 
@@ -161,7 +172,7 @@ bool UsbConnection::OnManagerEvent(const Request& request) {
   if (listWatcher_) listWatcher_();
   if (request.lParam != usb::kDeviceRemoved || !port_ || detached_) return false;
   if (!rules_.OnRemovalNotice(usb::ParseDeviceNumber(request.text.c_str()), openNumber_)) return false;
-  Detach(true, {});
+  Detach(true, {}, "read from");
   return true;
 }
 
@@ -171,21 +182,24 @@ bool UsbConnection::OnPortData() {
   if (result.Ok()) bytes = usb::BytesFromHex(result.value.value_or(""));
   if (!bytes) {
     // A port that cannot be read any more has lost its device.
-    Detach(true, result.Ok() ? "The USB device manager sent data that is not a byte array."
-                             : ReasonOf(result, "The device can no longer be read."));
+    Detach(true,
+           result.Ok() ? "The USB device manager sent data that is not a byte array."
+                       : ReasonOf(result, "The device can no longer be read."),
+           "read from");
     return true;
   }
   if (bytes->empty()) return false;
   const UsbDetachRules::DataVerdict verdict = rules_.OnData(bytes->size());
   if (verdict.detached) {
-    Detach(false, {});
+    Detach(false, {}, "read from");
     return true;
   }
   with_.traffic.ShowResponse(bytes->data(), bytes->size());
   return false;
 }
 
-void UsbConnection::Detach(bool closeNow, const std::string& reason) {
+void UsbConnection::Detach(bool closeNow, const std::string& reason, const char* what) {
+  const int number = openNumber_;
   SetStatusAndTitle(std::string(messages::kStatusDisconnected.text));
   with_.state.ResetPerConnectionFlags();
   with_.state.disconnected = true;  // connection-made stays set: Reconnect is offered
@@ -194,7 +208,8 @@ void UsbConnection::Detach(bool closeNow, const std::string& reason) {
   else StartDelayedClose();
   std::string text(messages::kUsbDisconnected.text);
   if (!reason.empty()) text += "\n\n" + reason;
-  with_.prompt.Show(MakePrompt(messages::kUsbDisconnected, text, PromptIcon::Error));
+  with_.errors.Report(ConnectionError(messages::kUsbDisconnected, std::move(text), ErrorSeverity::Error,
+                                      UsbPeer(number), what, ENODEV));
 }
 
 void UsbConnection::StartDelayedClose() {

@@ -36,7 +36,7 @@
 #include "platform/component_host.h"
 #include "platform/profile_store.h"
 #include "platform/request_queue.h"
-#include "platform/user_prompt.h"
+#include "platform/error_sink.h"
 #include "traffic/pane_output.h"
 #include "traffic/traffic_sink.h"
 
@@ -48,7 +48,7 @@ class UsbConnection final : public UsbLink, public UsbDeviceSource {
     ProfileStore& profile;  // "ConnectStartup", the line settings, the "Components" section
     TrafficSink& traffic;
     WindowStatus& status;
-    UserPrompt& prompt;
+    ErrorSink& errors;       // what failed, for the front end to show
     RequestQueue& requests;  // the terminal view's queue
     ConnectionState& state;  // the connection manager's flags
   };
@@ -79,13 +79,14 @@ class UsbConnection final : public UsbLink, public UsbDeviceSource {
  private:
   bool EnsureDeviceManager(std::string* reason);
   bool OpenPort(int number, std::string* reason);
-  bool Fail(const std::string& text);
+  // `number`: the device that would not open, -1 when none was chosen.
+  bool Fail(const std::string& text, int number);
   void SetStatusAndTitle(const std::string& text);
   bool OnManagerEvent(const Request& request);
   bool OnPortData();
   // The open device is gone: "Disconnected", the flags reset, the port
   // closed now or after kDelayedClose, then the message.
-  void Detach(bool closeNow, const std::string& reason);
+  void Detach(bool closeNow, const std::string& reason, const char* what);
   void StartDelayedClose();
   void StopDelayedClose();
 

@@ -53,8 +53,9 @@ TerminalSession::TerminalSession(CLintrovaApp& app, CMainFrame& frame)
       doc_(app.settings, DocumentFlags::From(app.commandLine), frame.panes()),
       commands_(doc_),
       password_(app.prompt(), &frame),
-      stack_({app.profile(), app.connection, doc_, doc_, frame, app.prompt(), password_, app.requests(),
-              doc_.lastCommands()}),
+      errors_(app.prompt()),
+      stack_(
+          {app.profile(), app.connection, doc_, doc_, frame, errors_, password_, app.requests(), doc_.lastCommands()}),
       scriptLog_([this] { return capture_.get(); }),
       scriptErrors_(app.prompt()),
       script_({app.connection, manager_, entry_, doc_, app.settings, scriptLog_, scriptErrors_, app.requests(),

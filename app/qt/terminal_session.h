@@ -90,7 +90,8 @@ class TerminalSession final : public QObject, public TerminalInput {
   CLintrovaDoc doc_;
   DocumentCommandsOfDoc commands_;
   QtPasswordPrompt password_;
-  ConnectionStack stack_;  // the connection, command entry and shortcut keys
+  PromptErrorSink errors_;  // the connection's errors, shown as boxes
+  ConnectionStack stack_;   // the connection, command entry and shortcut keys
   ConnectionManager& manager_ = stack_.manager();
   CommandEntry& entry_ = stack_.entry();
   ShortcutKeySender& keys_ = stack_.keys();

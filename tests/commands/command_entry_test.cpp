@@ -149,8 +149,8 @@ TEST_F(CommandEntryTest, TypingWhileAScriptRunsIsRefused) {
   ConnectRs232();
   manager_->state().scriptRunning = true;
   entry_.TypeChar('a');
-  ASSERT_EQ(prompt_.Messages().size(), 1u);
-  EXPECT_EQ(prompt_.Messages()[0].text, messages::kScriptRunning.text);
+  ASSERT_EQ(errors_.Errors().size(), 1u);
+  EXPECT_EQ(errors_.Errors()[0].text, messages::kScriptRunning.text);
   EXPECT_TRUE(traffic_.Calls().empty());
   EXPECT_EQ(device1_->ReceiveAvailable(), "");
 }

@@ -71,7 +71,7 @@ class RecordTruthTest : public ::testing::Test {
       : profile_(dir_ / "Lintrova.conf"),
         device_(std::make_unique<testing::PseudoTerminal>()),
         doc_(settings_, {}, panes_),
-        stack_({profile_, parameters_, doc_, doc_, status_, prompt_, passwords_, requests_, doc_.lastCommands()},
+        stack_({profile_, parameters_, doc_, doc_, status_, errors_, passwords_, requests_, doc_.lastCommands()},
                timing_) {
     profile_.Write("Ports", "COM5", device_->SlavePath());
     parameters_.comPort = "COM5";
@@ -121,7 +121,7 @@ class RecordTruthTest : public ::testing::Test {
   CLintrovaDoc doc_;
   ConnectionParameters parameters_;
   testing::RecordingWindowStatus status_;
-  RecordingPrompt prompt_;
+  ErrorList errors_;
   RequestQueue requests_;
   testing::FakeSerialTiming timing_;
   testing::RecordingPasswordPrompt passwords_;

@@ -132,24 +132,24 @@ class ShortcutSendTest : public testing::ConnectionFixture {
   ShortcutSendTest() : hex_(profile_, entry_, manager_->state()) {}
   std::vector<std::string> Shown() const {
     std::vector<std::string> texts;
-    for (const PromptMessage& m : prompt_.Messages()) texts.push_back(m.text);
+    for (const SystemError& m : errors_.Errors()) texts.push_back(m.text);
     return texts;
   }
 
   // What the Send Hex Strings window does with the model's answers: shows
   // the notes and refusals.
   void OpenHex() {
-    if (const auto note = hex_.Open()) prompt_.Show(ToPrompt(*note));
+    if (const auto note = hex_.Open()) errors_.Report(*note);
   }
   bool AcceptHexEdit(const std::string& text) {
     const auto refusal = hex_.AcceptEdit(text);
-    if (refusal) prompt_.Show(ToPrompt(*refusal));
+    if (refusal) errors_.Report(*refusal);
     return !refusal;
   }
   bool SendHex(const std::string& text) {
     const auto sent = hex_.Send(text);
-    ShowErrors(prompt_, sent.warnings);
-    if (!sent) prompt_.Show(ToPrompt(sent.error()));
+    for (const SystemError& warning : sent.warnings) errors_.Report(warning);
+    if (!sent) errors_.Report(sent.error());
     return sent && *sent;
   }
 
@@ -164,7 +164,7 @@ TEST_F(ShortcutSendTest, PressedKeysSendTheirStoredCommands) {
   // Not connected: nothing happens, nothing is said.
   requests_.Post(WM_HOTKEY, 1);
   PumpPending();
-  EXPECT_TRUE(prompt_.Messages().empty());
+  EXPECT_TRUE(errors_.Errors().empty());
 
   ConnectRs232();
   requests_.Post(WM_HOTKEY, 1);
@@ -208,7 +208,7 @@ TEST_F(ShortcutSendTest, HexStringSendWritesTheBytesAndKeepsTheRecentList) {
 
   // a:b leaving the field becomes a%3Ab; the next Send tells it once.
   EXPECT_EQ(hex_.LeaveField("a:b"), "a%3Ab");
-  EXPECT_TRUE(prompt_.Messages().empty());
+  EXPECT_TRUE(errors_.Errors().empty());
   ASSERT_TRUE(SendHex("a%3Ab"));
   ASSERT_TRUE(SendHex("x"));
   EXPECT_EQ(Shown(), std::vector<std::string>{std::string(messages::kHexRestricted.text)});

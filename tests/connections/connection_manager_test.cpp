@@ -3,6 +3,7 @@
 // Reconnect, the unplugged adapter, and the write path for every kind.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -27,7 +28,7 @@ TEST_F(ConnectionManagerTest, ConnectsRs232AndSaysSoInStatusAndTitle) {
   EXPECT_EQ(status_.Title(), "Lintrova - Connected to COM5 @9600-N-8-1");
   EXPECT_FALSE(manager_->state().disconnected);
   EXPECT_EQ(profile_.Read("Settings", "CommType"), "0");
-  EXPECT_TRUE(prompt_.Messages().empty());
+  EXPECT_TRUE(errors_.Errors().empty());
   EXPECT_EQ(manager_->FirstPort().GetBaudrate(), 9600);
 }
 
@@ -104,13 +105,24 @@ TEST_F(ConnectionManagerTest, ConnectFailuresShowTheirMessageAndAskForTheSetupDi
     parameters_.comPort = c.port;
     parameters_.comPort2 = c.port2;
     parameters_.line = c.line;
-    prompt_.Clear();
+    errors_.Clear();
     unhandled_.clear();
     manager_->Connect(c.kind);
     PumpPending();
-    ASSERT_EQ(prompt_.Messages().size(), 1u);
-    EXPECT_EQ(prompt_.Messages()[0].text, c.message + "\n\n" + c.reason);
-    EXPECT_EQ(prompt_.Messages()[0].icon, PromptIcon::Warning);
+    ASSERT_EQ(errors_.Errors().size(), 1u);
+    EXPECT_EQ(errors_.Errors()[0].text, c.message + "\n\n" + c.reason);
+    EXPECT_EQ(errors_.Errors()[0].severity, ErrorSeverity::Warning);
+    // The value names the port as the user chose it, what was being done
+    // and, for a port that is not there, the system's error number.
+    const auto e = errors_.Errors()[0];
+    const bool open = c.message.rfind("Unable to open ", 0) == 0;
+    EXPECT_EQ(e.path + ".", c.message.substr(c.message.rfind(' ') + 1));
+    EXPECT_EQ(e.what, open                                               ? "open"
+                      : c.message.find("handshake") != std::string::npos ? "set the handshake of"
+                                                                         : "set up");
+    if (open) {
+      EXPECT_EQ(e.error, ENOENT);
+    }
     EXPECT_TRUE(Unhandled(UM_CONNECTION_SETUP));
     EXPECT_EQ(status_.Status(), "Disconnected");
     EXPECT_EQ(status_.Title(), "Lintrova - Disconnected");
@@ -125,10 +137,10 @@ TEST_F(ConnectionManagerTest, ConnectFailuresShowTheirMessageAndAskForTheSetupDi
 TEST_F(ConnectionManagerTest, APortHeldByAnotherProgramCannotBeOpened) {
   testing::PortHolder otherProgram(device1_->SlavePath());
   manager_->Connect(0);
-  ASSERT_EQ(prompt_.Messages().size(), 1u);
-  EXPECT_EQ(prompt_.Messages()[0].text.rfind("Unable to open COM5.\n\n" + device1_->SlavePath() + " is in use by ", 0),
+  ASSERT_EQ(errors_.Errors().size(), 1u);
+  EXPECT_EQ(errors_.Errors()[0].text.rfind("Unable to open COM5.\n\n" + device1_->SlavePath() + " is in use by ", 0),
             0u)
-      << prompt_.Messages()[0].text;
+      << errors_.Errors()[0].text;
 }
 
 TEST_F(ConnectionManagerTest, APortThatAnotherProgramMerelyHasOpenIsRefusedAndTheProgramNamed) {
@@ -136,18 +148,17 @@ TEST_F(ConnectionManagerTest, APortThatAnotherProgramMerelyHasOpenIsRefusedAndTh
   testing::PlainPortHolder otherProgram(device1_->SlavePath());
   manager_->Connect(0);
   EXPECT_FALSE(manager_->state().connectionMade);
-  ASSERT_EQ(prompt_.Messages().size(), 1u);
-  EXPECT_EQ(prompt_.Messages()[0].text, "Unable to open COM5.\n\n" + device1_->SlavePath() +
-                                            " is in use by sleep (process " + std::to_string(otherProgram.Pid()) +
-                                            ").");
+  ASSERT_EQ(errors_.Errors().size(), 1u);
+  EXPECT_EQ(errors_.Errors()[0].text, "Unable to open COM5.\n\n" + device1_->SlavePath() +
+                                          " is in use by sleep (process " + std::to_string(otherProgram.Pid()) + ").");
   EXPECT_EQ(CSerial::CheckPort("COM5", &profile_), 2);
 }
 
 TEST_F(ConnectionManagerTest, AnUnknownKindIsAnInvalidEntry) {
   manager_->Connect(7);
-  ASSERT_EQ(prompt_.Messages().size(), 1u);
-  EXPECT_EQ(prompt_.Messages()[0].text, "Invalid entry\n");
-  EXPECT_EQ(prompt_.Messages()[0].icon, PromptIcon::Warning);
+  ASSERT_EQ(errors_.Errors().size(), 1u);
+  EXPECT_EQ(errors_.Errors()[0].text, "Invalid entry\n");
+  EXPECT_EQ(errors_.Errors()[0].severity, ErrorSeverity::Warning);
 }
 
 TEST_F(ConnectionManagerTest, TheListenerRecordsABurstIn129BytePiecesWithoutTheWindowThread) {
@@ -234,18 +245,21 @@ TEST_F(ConnectionManagerTest, AnUnpluggedAdapterDisconnectsOnceAndReconnectWorks
   device1_->Unplug();
   ASSERT_TRUE(PumpUntil([&] { return status_.Status() == "Disconnected"; }));
   EXPECT_FALSE(manager_->FirstPort().IsOpen());
-  ASSERT_EQ(prompt_.Messages().size(), 1u);
-  EXPECT_EQ(prompt_.Messages()[0].icon, PromptIcon::Error);
-  EXPECT_NE(prompt_.Messages()[0].text.find("The serial port COM5 is no longer available"), std::string::npos);
+  ASSERT_EQ(errors_.Errors().size(), 1u);
+  EXPECT_EQ(errors_.Errors()[0].severity, ErrorSeverity::Error);
+  EXPECT_NE(errors_.Errors()[0].text.find("The serial port COM5 is no longer available"), std::string::npos);
+  EXPECT_EQ(errors_.Errors()[0].path, "COM5");
+  EXPECT_EQ(errors_.Errors()[0].what, "read from");
+  EXPECT_EQ(errors_.Errors()[0].error, EIO);
   EXPECT_TRUE(manager_->CanReconnect());
   PumpPending();
   EXPECT_EQ(requests_.Size(), 0u);  // nothing keeps posting: no busy loop
-  EXPECT_EQ(prompt_.Messages().size(), 1u);
+  EXPECT_EQ(errors_.Errors().size(), 1u);
 
   // Reconnect while the adapter is still missing fails like any open.
   manager_->Reconnect();
   PumpPending();
-  EXPECT_EQ(prompt_.Messages().back().text.rfind("Unable to open COM5.\n\n", 0), 0u) << prompt_.Messages().back().text;
+  EXPECT_EQ(errors_.Errors().back().text.rfind("Unable to open COM5.\n\n", 0), 0u) << errors_.Errors().back().text;
 
   // Plugged in again.
   auto replugged = std::make_unique<testing::PseudoTerminal>();
@@ -314,9 +328,11 @@ TEST_F(ConnectionManagerTest, WriteBytesDispatchesToTheSocketAndUsbLinks) {
   EXPECT_EQ(socket.sent, "hi");
   socket.sendResult = false;
   EXPECT_FALSE(manager_->WriteBytes("x", 1));
-  ASSERT_EQ(prompt_.Messages().size(), 1u);
-  EXPECT_EQ(prompt_.Messages()[0].text, "An operation was attempted on a disconnected port at 127.0.0.9.\n\n");
-  EXPECT_EQ(prompt_.Messages()[0].icon, PromptIcon::Error);
+  ASSERT_EQ(errors_.Errors().size(), 1u);
+  EXPECT_EQ(errors_.Errors()[0].text, "An operation was attempted on a disconnected port at 127.0.0.9.\n\n");
+  EXPECT_EQ(errors_.Errors()[0].severity, ErrorSeverity::Error);
+  EXPECT_EQ(errors_.Errors()[0].path, "127.0.0.9:23");
+  EXPECT_EQ(errors_.Errors()[0].what, "write to");
   PumpPending();
   EXPECT_EQ(status_.Status(), "Disconnected");
 
@@ -329,8 +345,8 @@ TEST_F(ConnectionManagerTest, WriteBytesDispatchesToTheSocketAndUsbLinks) {
 TEST_F(ConnectionManagerTest, KindsWithoutTheirLinkSayTheyAreNotAvailable) {
   manager_->SetSocketLink(nullptr);  // a manager built without the telnet link
   manager_->Connect(3);
-  ASSERT_EQ(prompt_.Messages().size(), 1u);
-  EXPECT_EQ(prompt_.Messages()[0].text, "Rarura TCP/IP connections are not available in this program.");
+  ASSERT_EQ(errors_.Errors().size(), 1u);
+  EXPECT_EQ(errors_.Errors()[0].text, "Rarura TCP/IP connections are not available in this program.");
   EXPECT_FALSE(manager_->state().connectionMade);
   EXPECT_EQ(status_.Status(), "Disconnected");
 }
@@ -359,13 +375,13 @@ TEST_F(ConnectionManagerTest, RtsCtsWithCtsNeverRaisedWarnsAndMarksTheCommandNot
   parameters_.line.handshakeIndex = 1;
   ConnectRs232();
   FillDevice(manager_->FirstPort(), timing_);
-  prompt_.Clear();
+  errors_.Clear();
   timing_.Clear();
   LastCommands lastCommands;
-  CommandEntry entry(*manager_, traffic_, prompt_, lastCommands);
+  CommandEntry entry(*manager_, traffic_, errors_, lastCommands);
   EXPECT_TRUE(entry.SendCommandString("POWER ON\\r"));
-  ASSERT_EQ(prompt_.Messages().size(), 1u);
-  EXPECT_EQ(prompt_.Messages()[0].text, messages::kShortWrite.text);
+  ASSERT_EQ(errors_.Errors().size(), 1u);
+  EXPECT_EQ(errors_.Errors()[0].text, messages::kShortWrite.text);
   // The command is recorded before it goes (so an answer never precedes
   // it); what did not go out is then marked as not sent.
   EXPECT_EQ(traffic_.Joined(TrafficCall::Command), "POWER ON\r");
@@ -378,16 +394,15 @@ TEST_F(ConnectionManagerTest, RtsCtsWithCtsNeverRaisedWarnsAndMarksTheCommandNot
 TEST_F(ConnectionManagerTest, ADeviceThatTakesNoDataIsReportedOnceAndLaterWritesDoNotWait) {
   ConnectRs232();
   FillDevice(manager_->FirstPort(), timing_);
-  prompt_.Clear();
+  errors_.Clear();
   timing_.Clear();
   LastCommands lastCommands;
-  CommandEntry entry(*manager_, traffic_, prompt_, lastCommands);
+  CommandEntry entry(*manager_, traffic_, errors_, lastCommands);
   EXPECT_TRUE(entry.SendCommandString(std::string(600, 'a')));
-  ASSERT_EQ(prompt_.Messages().size(), 1u);
+  ASSERT_EQ(errors_.Errors().size(), 1u);
   EXPECT_EQ(
-      prompt_.Messages()[0].text.rfind("254 of 254 bytes could not be written to COM5: the device takes no data.", 0),
-      0u)
-      << prompt_.Messages()[0].text;
+      errors_.Errors()[0].text.rfind("254 of 254 bytes could not be written to COM5: the device takes no data.", 0), 0u)
+      << errors_.Errors()[0].text;
   EXPECT_EQ(traffic_.Joined(TrafficCall::Command), std::string(254, 'a')) << "the chunk is recorded before it goes";
   EXPECT_EQ(traffic_.Markers().back(), "not sent (write failed): " + std::string(200, 'a') + "... (600 bytes)");
   ASSERT_EQ(timing_.Waits().size(), 1u);
@@ -397,7 +412,7 @@ TEST_F(ConnectionManagerTest, ADeviceThatTakesNoDataIsReportedOnceAndLaterWrites
   timing_.Clear();
   entry.TypeChar('x');
   EXPECT_EQ(timing_.Waits(), (std::vector<uint32_t>{0}));
-  EXPECT_EQ(prompt_.Messages().size(), 1u);
+  EXPECT_EQ(errors_.Errors().size(), 1u);
   EXPECT_EQ(manager_->UnwrittenBytes(), 255u);
   // Once the device reads again, writes go through.
   timing_.StallDevice(false);

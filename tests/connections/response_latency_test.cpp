@@ -48,11 +48,11 @@ class ResponseLatencyTest : public ::testing::Test {
   CLintrovaDoc doc_;
   ConnectionParameters parameters_;
   testing::RecordingWindowStatus status_;
-  RecordingPrompt prompt_;
+  ErrorList errors_;
   RequestQueue requests_;
   testing::RecordingPasswordPrompt passwords_;
   ConnectionStack stack_{
-      {profile_, parameters_, doc_, doc_, status_, prompt_, passwords_, requests_, doc_.lastCommands()}};
+      {profile_, parameters_, doc_, doc_, status_, errors_, passwords_, requests_, doc_.lastCommands()}};
   ConnectionManager& manager_ = stack_.manager();
   CommandEntry& entry_ = stack_.entry();
 };

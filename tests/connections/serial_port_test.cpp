@@ -8,9 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "connections/serial_port_list.h"
 
 #include "connections/messages.h"
+#include "platform/error_sink.h"
 #include "connections/serial_device_name.h"
 #include "connections/serial_window.h"
 #include "tests/support/fake_serial_timing.h"
@@ -86,7 +90,7 @@ TEST_F(SerialPortTest, APortThisUserMayNotOpenIsListedWithTheFix) {
     for (const SerialPortEntry& entry : ProbeSerialPorts(&profile_, 5))
       if (entry.name == "COM5") report += "listed: " + entry.note + "\nas: " + PortLabel(entry) + "\n";
     CSerial port(&profile_);
-    report += port.Open("COM5") == SystemError(EACCES) ? "open: " + port.OpenFailure() : "opened";
+    report += port.Open("COM5") == serial::SystemError(EACCES) ? "open: " + port.OpenFailure() : "opened";
     (void)!::write(result[1], report.data(), report.size());
     ::_exit(0);
   }
@@ -230,36 +234,74 @@ TEST_F(SerialPortTest, BlockWritesGoOutInSixteenByteChunks) {
   EXPECT_EQ(timing_.Pauses(), (std::vector<uint32_t>{100, 100, 100}));
 }
 
-// Fills the device's input until it takes no more, with the device stalled.
-void FillDevice(CSerial& port, FakeSerialTiming& timing) {
+// Fills the device's input until it takes no more, with the device stalled;
+// returns the bytes that went in. The kernel moves a pseudo-terminal's data
+// between its buffers on its own time, so room can appear just after a
+// write found none: the fill goes on until several writes in a row, a while
+// apart, take nothing.
+size_t FillDevice(CSerial& port, FakeSerialTiming& timing) {
   timing.StallDevice(true);
   const std::string block(4096, 'x');
-  for (int i = 0; i < 4096; ++i) {
-    if (port.Write(block.data(), block.size(), nullptr, 0) == kTimedOut) return;
+  size_t total = 0;
+  int emptyInARow = 0;
+  for (int i = 0; i < 4096 && emptyInARow < 3; ++i) {
+    size_t written = 0;
+    const Error e = port.Write(block.data(), block.size(), &written, 0);
+    total += written;
+    if (e != kTimedOut || written != 0) {
+      emptyInARow = 0;
+      continue;
+    }
+    ++emptyInARow;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  FAIL() << "the pseudo-terminal never filled";
+  if (emptyInARow < 3) ADD_FAILURE() << "the pseudo-terminal never filled";
+  return total;
 }
 
+// A call that ends short says so once, however many of its bytes went out:
+// room that still appears in the pseudo-terminal may let a call go out whole
+// (and quietly), so calls are made until one ends short.
 TEST_F(SerialPortTest, AShortWriteWarnsOncePerCall) {
-  RecordingPrompt prompt;
+  ErrorList errors;
   CSerial port(&profile_, timing_);
-  port.SetPrompt(&prompt);
+  port.SetErrorSink(&errors);
   ASSERT_EQ(port.Open("COM5", 0, 0, true), kSuccess);
-  FillDevice(port, timing_);
+  size_t sent = FillDevice(port, timing_);
   ASSERT_EQ(port.SetupHandshaking(1), kSuccess);
-  ASSERT_EQ(port.SetupReadTimeouts(2), kSuccess);  // what Open picks under hardware handshake
-  timing_.Clear();
-  size_t written = 99;
-  EXPECT_EQ(port.Write(std::string(40, 'y').c_str(), &written), kSuccess);
-  EXPECT_EQ(written, 0u);
-  ASSERT_EQ(prompt.Messages().size(), 1u);
-  EXPECT_EQ(prompt.Messages()[0].text, messages::kShortWrite.text);
-  EXPECT_EQ(prompt.Messages()[0].icon, PromptIcon::Warning);
-  // The call ends at the chunk the device did not take: what would follow a
-  // gap is not sent, and `written` is the prefix that went out.
-  EXPECT_TRUE(timing_.Pauses().empty());
-  EXPECT_EQ(port.Write("z", &written), kSuccess);  // a new call may warn again
-  EXPECT_EQ(prompt.Messages().size(), 2u);
+  ASSERT_EQ(port.SetupReadTimeouts(2), kSuccess);                       // what Open picks under hardware handshake
+  const std::string data = "0123456789abcdefghijklmnopqrstuvwxyzABCD";  // 16 + 16 + 8
+  size_t written = 0;
+  auto writeUntilShort = [&] {
+    for (int call = 0; call < 100; ++call) {
+      const size_t warned = errors.Errors().size();
+      timing_.Clear();
+      written = 99;
+      ASSERT_EQ(port.Write(data.data(), data.size(), &written), kSuccess);
+      sent += written;
+      if (written < data.size()) {
+        ASSERT_EQ(errors.Errors().size(), warned + 1) << "one warning for the call that ended short";
+        // The call ends at the chunk the device did not take: a pause
+        // follows each whole chunk, none the gap, and nothing after it goes.
+        EXPECT_EQ(timing_.Pauses(), std::vector<uint32_t>(written / 16, 100));
+        return;
+      }
+      ASSERT_EQ(errors.Errors().size(), warned) << "a call that went out whole says nothing";
+    }
+    FAIL() << "the device never stopped taking data";
+  };
+  writeUntilShort();
+  const auto warning = errors.Errors().at(0);
+  EXPECT_EQ(warning.text, messages::kShortWrite.text);
+  EXPECT_EQ(warning.severity, ErrorSeverity::Warning);
+  EXPECT_EQ(warning.path, "COM5");
+  EXPECT_EQ(warning.what, "write to");
+  writeUntilShort();  // a new call warns again
+  EXPECT_EQ(errors.Errors().size(), 2u);
+  // `written` is the prefix that went out: the last thing the device got.
+  const std::string got = device_.Receive(sent, std::chrono::seconds(30));
+  ASSERT_EQ(got.size(), sent);
+  EXPECT_EQ(got.substr(got.size() - written), data.substr(0, written));
 }
 
 TEST_F(SerialPortTest, AStalledHardwareHandshakeWriteTimesOutAfterFiveSeconds) {

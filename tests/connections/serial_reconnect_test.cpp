@@ -79,7 +79,7 @@ TEST_F(SerialReconnectTest, APulledAdapterIsWaitedForAndReopenedByItsStableNameW
   ASSERT_TRUE(StatusIs("Waiting for COM5..."));
   EXPECT_EQ(traffic_.Joined(TrafficCall::Response), "before the gap\r");
   EXPECT_TRUE(manager_->WaitingForDevice());
-  EXPECT_TRUE(prompt_.Messages().empty()) << prompt_.Messages()[0].text;
+  EXPECT_TRUE(errors_.Errors().empty()) << errors_.Errors()[0].text;
   EXPECT_TRUE(manager_->state().connectionMade);
   EXPECT_FALSE(manager_->state().disconnected) << "Disconnect stays offered to end the wait";
   EXPECT_FALSE(manager_->CanReconnect());
@@ -90,7 +90,7 @@ TEST_F(SerialReconnectTest, APulledAdapterIsWaitedForAndReopenedByItsStableNameW
   LinkById(*replugged);
   const std::string connected = "Connected to COM5 @9600-N-8-1";
   ASSERT_TRUE(StatusIs(connected)) << status_.Status() << " " << CSerial::CheckPort(link_.string()) << " "
-                                   << (prompt_.Messages().empty() ? "" : prompt_.Messages()[0].text);
+                                   << (errors_.Errors().empty() ? "" : errors_.Errors()[0].text);
   EXPECT_FALSE(manager_->WaitingForDevice());
   EXPECT_EQ(manager_->FirstPort().DevicePath(), link_.string());
   const auto markers = traffic_.Markers();
@@ -104,7 +104,7 @@ TEST_F(SerialReconnectTest, APulledAdapterIsWaitedForAndReopenedByItsStableNameW
   EXPECT_TRUE(PumpUntil([&] { return traffic_.Joined(TrafficCall::Response) == "before the gap\rafter\r"; }));
   ASSERT_TRUE(manager_->WriteBytes("POWR?\r", 6));
   EXPECT_EQ(replugged->Receive(6), "POWR?\r");
-  EXPECT_TRUE(prompt_.Messages().empty());
+  EXPECT_TRUE(errors_.Errors().empty());
 }
 
 TEST_F(SerialReconnectTest, APortWithoutAStableNameIsWaitedForAtItsPath) {
@@ -152,7 +152,7 @@ TEST_F(SerialReconnectTest, ThePathIsReopenedOnlyWhenTheSameDeviceIsBackThere) {
   EXPECT_FALSE(manager_->FirstPort().IsOpen());
   EXPECT_FALSE(manager_->WriteBytes("POWR0\r", 6));
   EXPECT_EQ(other->ReceiveAvailable(), "");
-  EXPECT_TRUE(prompt_.Messages().empty());
+  EXPECT_TRUE(errors_.Errors().empty());
 
   // The first adapter is back, under the same numbers.
   sysfs.SetUsbIdentity(numbers, "1-2", "0403", "6001", "A10K3");
@@ -204,7 +204,7 @@ TEST_F(SerialReconnectTest, DisconnectEndsTheWait) {
   EXPECT_EQ(status_.Status(), "Disconnected");
   EXPECT_EQ(traffic_.Markers().back(), "Disconnected");
   EXPECT_TRUE(manager_->CanReconnect());
-  EXPECT_TRUE(prompt_.Messages().empty());
+  EXPECT_TRUE(errors_.Errors().empty());
 }
 
 TEST_F(SerialReconnectTest, RaruraWaitsForBothPortsAndReopensBoth) {
@@ -229,7 +229,7 @@ TEST_F(SerialReconnectTest, WithoutAutomaticReconnectTheConnectionEndsWithAMessa
   device1_->Unplug();
   ASSERT_TRUE(StatusIs("Disconnected"));
   EXPECT_FALSE(manager_->WaitingForDevice());
-  ASSERT_EQ(prompt_.Messages().size(), 1u);
+  ASSERT_EQ(errors_.Errors().size(), 1u);
 }
 
 TEST_F(SerialReconnectTest, ACustomRateReachesTheKernelAndNamesTheLine) {

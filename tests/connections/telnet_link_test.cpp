@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <cerrno>
 #include <memory>
 #include <thread>
 
@@ -47,7 +48,7 @@ class TelnetLinkTest : public ::testing::Test {
   TelnetLinkTest() : profile_(dir_ / "Lintrova.conf") {
     parameters_.address = kAddress;
     stack_ = std::make_unique<ConnectionStack>(ConnectionStack::Collaborators{
-        profile_, parameters_, traffic_, traffic_, status_, prompt_, passwords_, requests_, lastCommands_});
+        profile_, parameters_, traffic_, traffic_, status_, errors_, passwords_, requests_, lastCommands_});
     manager_ = &stack_->manager();
     link_ = &stack_->telnet();
   }
@@ -84,7 +85,7 @@ class TelnetLinkTest : public ::testing::Test {
   }
   bool PromptShows(const std::string& text) {
     return WaitFor([&] {
-      for (const auto& m : prompt_.Messages())
+      for (const auto& m : errors_.Errors())
         if (m.text == text) return true;
       return false;
     });
@@ -96,7 +97,7 @@ class TelnetLinkTest : public ::testing::Test {
   ConnectionParameters parameters_;
   testing::RecordingTrafficSink traffic_;
   testing::RecordingWindowStatus status_;
-  RecordingPrompt prompt_;
+  ErrorList errors_;
   RequestQueue requests_;
   testing::RecordingPasswordPrompt passwords_;
   std::vector<unsigned> handled_;
@@ -206,7 +207,7 @@ TEST_F(TelnetLinkTest, ACancelledPasswordWindowEndsTheConnectionAndARunningScrip
     SCOPED_TRACE(scriptRunning ? "script running" : "no script");
     SimProcess sim(SimArgs({"--no-rarura", "--password", kPassword}));
     ASSERT_TRUE(sim.Ready());
-    prompt_.Clear();
+    errors_.Clear();
     handled_.clear();
     passwords_.Queue(std::nullopt);
     manager_->state().scriptRunning = scriptRunning;
@@ -216,7 +217,7 @@ TEST_F(TelnetLinkTest, ACancelledPasswordWindowEndsTheConnectionAndARunningScrip
     EXPECT_FALSE(manager_->state().reader1Running);
     EXPECT_FALSE(link_->FirstSocketValid());
     const std::string terminated = FormatAddressMessage(messages::kScriptTerminatedConnection.text, kAddress);
-    EXPECT_EQ(Posted(UM_VIEW_NOTIFY) && prompt_.Messages().size() == 1 && prompt_.Messages()[0].text == terminated,
+    EXPECT_EQ(Posted(UM_VIEW_NOTIFY) && errors_.Errors().size() == 1 && errors_.Errors()[0].text == terminated,
               scriptRunning);
     manager_->state().scriptRunning = false;
   }
@@ -261,7 +262,7 @@ TEST_F(TelnetLinkTest, AnUnansweredQuitShowsTheTimeoutMessageUnlessPopupsAreOff)
   for (const bool popupsOff : {false, true}) {
     SCOPED_TRACE(popupsOff ? "/NOPOPUP" : "popups on");
     testing::ScriptedPeer peer;
-    prompt_.Clear();
+    errors_.Clear();
     traffic_.Clear();
     link_->SetPopupsOff(popupsOff);
     Connect(CommType::TcpIp, peer.Port());
@@ -275,7 +276,7 @@ TEST_F(TelnetLinkTest, AnUnansweredQuitShowsTheTimeoutMessageUnlessPopupsAreOff)
       EXPECT_TRUE(PromptShows(timeout));
     } else {
       PumpUntil([] { return false; }, 1s);  // the window thread's teardown has shown what it shows
-      for (const auto& m : prompt_.Messages()) EXPECT_NE(m.text, timeout);
+      for (const auto& m : errors_.Errors()) EXPECT_NE(m.text, timeout);
     }
     manager_->TearDown();
   }
@@ -320,7 +321,7 @@ TEST_F(TelnetLinkTest, RaruraLosesNoneOfTheFirstPortsFirstBytes) {
       RecordingWindowStatus::SetStatusText(part, text);
     }
   } slowStatus;
-  TelnetLink link(parameters_, TelnetLink::Collaborators{profile_, traffic_, slowStatus, prompt_, passwords_, requests_,
+  TelnetLink link(parameters_, TelnetLink::Collaborators{profile_, traffic_, slowStatus, errors_, passwords_, requests_,
                                                          manager_->state()});
   manager_->SetSocketLink(&link);
   Connect(CommType::RaruraTcpIp, sim.Port("rarura port 1"), sim.Port("rarura port 2"));
@@ -374,7 +375,7 @@ TEST_F(TelnetLinkTest, RaruraPassesOverAFirstPortThatDoesNotAnswer) {
   EXPECT_TRUE(manager_->state().connectionMade);
   EXPECT_EQ(status_.Status(), FormatAddressMessage(messages::kConnectedOnPorts.text, kAddress,
                                                    {silent.Port(), sim.Port("rarura port 2")}));
-  EXPECT_TRUE(prompt_.Messages().empty()) << prompt_.Messages().front().text;
+  EXPECT_TRUE(errors_.Errors().empty()) << errors_.Errors().front().text;
   EXPECT_FALSE(link_->FirstSocketValid());
   EXPECT_TRUE(ResponseShows("Pwr1")) << "the second port's traffic reaches the response side";
 }
@@ -465,7 +466,7 @@ TEST_F(TelnetLinkTest, ASessionTheInterfaceClosesIsNamedAsClosedNotTimedOut) {
     SCOPED_TRACE(c.name);
     SimProcess sim(SimArgs(c.simArgs));
     ASSERT_TRUE(sim.Ready());
-    prompt_.Clear();
+    errors_.Clear();
     handled_.clear();
     Connect(CommType::TcpIp, sim.Port("telnet"));
     ASSERT_TRUE(ResponseShows("Login Administrator"));
@@ -477,7 +478,7 @@ TEST_F(TelnetLinkTest, ASessionTheInterfaceClosesIsNamedAsClosedNotTimedOut) {
     const std::string closed = FormatAddressMessage(messages::kSessionClosedBy.text, kAddress, {sim.Port("telnet")});
     EXPECT_EQ(closed, "127.0.0.1 closed the session on Port " + std::to_string(sim.Port("telnet")));
     EXPECT_TRUE(PromptShows(closed));
-    for (const auto& m : prompt_.Messages()) EXPECT_EQ(m.text.find("Timeout"), std::string::npos) << m.text;
+    for (const auto& m : errors_.Errors()) EXPECT_EQ(m.text.find("Timeout"), std::string::npos) << m.text;
     EXPECT_FALSE(Posted(UM_CONNECTION_SETUP)) << "nothing to correct in the set-up";
     EXPECT_EQ(status_.Status(), closed);
     EXPECT_TRUE(link_->ClosedByPeer());
@@ -504,13 +505,12 @@ TEST_F(TelnetLinkTest, ASilentInterfaceGetsAStatusHintUntilItSpeaks) {
 }
 
 // Records each message with the status line of the moment it was shown.
-class StatusAwarePrompt final : public UserPrompt {
+class StatusAwareErrors final : public ErrorSink {
  public:
-  explicit StatusAwarePrompt(const testing::RecordingWindowStatus& status) : status_(status) {}
-  PromptAnswer Show(const PromptMessage& message) override {
+  explicit StatusAwareErrors(const testing::RecordingWindowStatus& status) : status_(status) {}
+  void Report(const SystemError& error) override {
     std::lock_guard lock(mutex_);
-    shown_.push_back({message.text, status_.Status()});
-    return message.defaultAnswer;
+    shown_.push_back({error.Message(), status_.Status()});
   }
   std::vector<std::pair<std::string, std::string>> Shown() const {
     std::lock_guard lock(mutex_);
@@ -526,9 +526,9 @@ class StatusAwarePrompt final : public UserPrompt {
 TEST_F(TelnetLinkTest, ARaruraDeviceThatDiesGivesOneMessageAfterTheStatus) {
   auto sim = std::make_unique<SimProcess>(SimArgs({"--rarura-interval", "20"}));
   ASSERT_TRUE(sim->Ready());
-  StatusAwarePrompt prompt(status_);
+  StatusAwareErrors errors(status_);
   ConnectionStack stack(
-      {profile_, parameters_, traffic_, traffic_, status_, prompt, passwords_, requests_, lastCommands_});
+      {profile_, parameters_, traffic_, traffic_, status_, errors, passwords_, requests_, lastCommands_});
   ConnectionManager& manager = stack.manager();
   parameters_.telnetPort = sim->Port("rarura port 1");
   parameters_.raruraTelnetPort = sim->Port("rarura port 2");
@@ -548,7 +548,7 @@ TEST_F(TelnetLinkTest, ARaruraDeviceThatDiesGivesOneMessageAfterTheStatus) {
       break;
     }
   }
-  const auto shown = prompt.Shown();
+  const auto shown = errors.Shown();
   ASSERT_EQ(shown.size(), 1u) << "one message for one drop";
   EXPECT_TRUE(shown[0].second == "Disconnected" || shown[0].second.rfind("Failed to connect", 0) == 0 ||
               shown[0].second.find("closed the session") != std::string::npos)
@@ -608,14 +608,16 @@ TEST_F(TelnetLinkTest, ConnectFailuresSayFailedToConnectAfterAtMostTheWait) {
     std::string address;
     int port;
     std::string reason;
+    int error;
   } cases[] = {
-      {"refused", kAddress, testing::RefusingPort(), "Connection refused"},
-      {"never answers", kAddress, silent.Port(), "Connection timed out"},
-      {"does not resolve", "no-such-device.invalid", 23, "the name does not resolve to an address"},
+      {"refused", kAddress, testing::RefusingPort(), "Connection refused", ECONNREFUSED},
+      {"refused over IPv6", "::1", testing::RefusingPort(), "Connection refused", ECONNREFUSED},
+      {"never answers", kAddress, silent.Port(), "Connection timed out", ETIMEDOUT},
+      {"does not resolve", "no-such-device.invalid", 23, "the name does not resolve to an address", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    prompt_.Clear();
+    errors_.Clear();
     handled_.clear();
     parameters_.address = c.address;
     const auto start = std::chrono::steady_clock::now();
@@ -629,9 +631,14 @@ TEST_F(TelnetLinkTest, ConnectFailuresSayFailedToConnectAfterAtMostTheWait) {
         FormatAddressMessage(messages::kFailedToConnectBecause.text, c.address, {c.port}) + c.reason;
     EXPECT_EQ(status_.Status(), status);
     EXPECT_EQ(status_.Title(), "Lintrova - " + status);
-    ASSERT_EQ(prompt_.Messages().size(), 1u);
-    EXPECT_EQ(prompt_.Messages()[0].text, text);
-    EXPECT_EQ(prompt_.Messages()[0].icon, PromptIcon::Warning);
+    ASSERT_EQ(errors_.Errors().size(), 1u);
+    EXPECT_EQ(errors_.Errors()[0].text, text);
+    EXPECT_EQ(errors_.Errors()[0].severity, ErrorSeverity::Warning);
+    // The peer as the messages show it: an IPv6 address in brackets.
+    const bool v6 = c.address.find(':') != std::string::npos;
+    EXPECT_EQ(errors_.Errors()[0].path, (v6 ? "[" + c.address + "]" : c.address) + ":" + std::to_string(c.port));
+    EXPECT_EQ(errors_.Errors()[0].what, "connect to");
+    EXPECT_EQ(errors_.Errors()[0].error, c.error);
     EXPECT_TRUE(Posted(UM_CONNECTION_SETUP));
     EXPECT_TRUE(parameters_.address.empty()) << "the address is emptied in memory";
     EXPECT_FALSE(manager_->state().connectionMade);

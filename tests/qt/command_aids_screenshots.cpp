@@ -76,7 +76,8 @@ bool Shoot(const QString& folder) {
   NoLink link;
   testing::RecordingTrafficSink traffic;
   LastCommands last;
-  CommandEntry entry(link, traffic, fixture.prompt(), last);
+  PromptErrorSink errors(fixture.prompt());
+  CommandEntry entry(link, traffic, errors, last);
   auto* hex = new CDialogSendHexStrings(store, entry, link.state(), fixture.prompt(), &frame);
   hex->show();
   hex->move(frame.geometry().center() - hex->rect().center());

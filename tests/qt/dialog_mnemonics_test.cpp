@@ -117,7 +117,8 @@ class DialogMnemonicsTest : public QObject {
       NoLink link;
       testing::RecordingTrafficSink traffic;
       LastCommands last;
-      CommandEntry entry(link, traffic, prompt, last);
+      PromptErrorSink errors(prompt);
+      CommandEntry entry(link, traffic, errors, last);
       {
         CDialogSendHexStrings dialog(profile, entry, link.state(), prompt, &frame);
         check(&dialog, "Send Hex Strings", true);

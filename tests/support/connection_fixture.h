@@ -29,7 +29,7 @@ class ConnectionFixture : public ::testing::Test {
     parameters_.comPort = "COM5";
     parameters_.comPort2 = "COM6";
     stack_ = std::make_unique<ConnectionStack>(
-        ConnectionStack::Collaborators{profile_, parameters_, traffic_, traffic_, status_, prompt_, passwords_,
+        ConnectionStack::Collaborators{profile_, parameters_, traffic_, traffic_, status_, errors_, passwords_,
                                        requests_, lastCommands_},
         timing_);
     manager_ = &stack_->manager();
@@ -70,7 +70,7 @@ class ConnectionFixture : public ::testing::Test {
   ConnectionParameters parameters_;
   RecordingTrafficSink traffic_;
   RecordingWindowStatus status_;
-  RecordingPrompt prompt_;
+  ErrorList errors_;
   RequestQueue requests_;
   FakeSerialTiming timing_;
   RecordingPasswordPrompt passwords_;

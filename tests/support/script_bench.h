@@ -63,7 +63,7 @@ class ScriptBench {
   ScriptBench()
       : profile_(dir_ / "Lintrova.conf"),
         doc_(settings_, DocumentFlags{}, panes_),
-        stack_({profile_, parameters_, doc_, doc_, status_, prompt_, password_, requests_, doc_.lastCommands()}),
+        stack_({profile_, parameters_, doc_, doc_, status_, errors_, password_, requests_, doc_.lastCommands()}),
         logFile_(),
         scriptLog_(doc_, logFile_),
         scriptErrors_(prompt_),
@@ -129,6 +129,8 @@ class ScriptBench {
   ConnectionParameters parameters_;
   RecordingWindowStatus status_;
   RecordingPrompt prompt_;
+  // The connection's errors land among the script's messages, as in the window.
+  PromptErrorSink errors_{prompt_};
   RecordingPasswordPrompt password_;
   RequestQueue requests_;
   ConnectionStack stack_;

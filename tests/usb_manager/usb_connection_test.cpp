@@ -30,7 +30,7 @@ TEST_F(UsbConnectionTest, ConnectsToTheChosenDeviceAndCarriesEveryByteBothWays) 
   Control(4, {"6F6B000D"});
   PumpPending();
   EXPECT_EQ(traffic_.Joined(Kind::Response), std::string("ok\0\r", 4));
-  EXPECT_TRUE(prompt_.Messages().empty());
+  EXPECT_TRUE(errors_.Errors().empty());
 }
 
 TEST_F(UsbConnectionTest, WithNoDeviceChosenOnlyAStartupConnectOrAFreshSessionTakesDeviceZero) {
@@ -75,13 +75,13 @@ TEST_F(UsbConnectionTest, RemovalNoticeAndFullBlockInEitherOrderReportTheDisconn
   const std::string fullBlock(UsbDetachRules::kFullBlock * 2, 'A');  // hex of 4096 bytes 0xAA
   for (const bool removalFirst : {true, false}) {
     SCOPED_TRACE(removalFirst ? "removal first" : "block first");
-    prompt_.Clear();
+    errors_.Clear();
     traffic_.Clear();
     ConnectTo(0);
     if (removalFirst) {
       Control(3);
       PumpPending();
-      EXPECT_TRUE(prompt_.Messages().empty());  // a notice alone is not yet a detach
+      EXPECT_TRUE(errors_.Errors().empty());  // a notice alone is not yet a detach
       Control(4, {fullBlock});
     } else {
       Control(4, {fullBlock});
@@ -90,9 +90,9 @@ TEST_F(UsbConnectionTest, RemovalNoticeAndFullBlockInEitherOrderReportTheDisconn
       Control(3);
     }
     PumpPending();
-    ASSERT_EQ(prompt_.Messages().size(), 1u);
-    EXPECT_EQ(prompt_.Messages()[0].text, "Quoril USB Device Disconnected");
-    EXPECT_EQ(prompt_.Messages()[0].icon, PromptIcon::Error);
+    ASSERT_EQ(errors_.Errors().size(), 1u);
+    EXPECT_EQ(errors_.Errors()[0].text, "Quoril USB Device Disconnected");
+    EXPECT_EQ(errors_.Errors()[0].severity, ErrorSeverity::Error);
     EXPECT_EQ(status_.Status(), "Disconnected");
     EXPECT_TRUE(manager_->state().disconnected);
     EXPECT_TRUE(manager_->CanReconnect());
@@ -110,12 +110,12 @@ TEST_F(UsbConnectionTest, ARemovalNoticeNamingTheOpenDeviceIsADetachAtOnce) {
   Control(3, {"0"});  // another device went
   Control(4, {std::string(8192, '0')});
   PumpPending();
-  EXPECT_TRUE(prompt_.Messages().empty());
+  EXPECT_TRUE(errors_.Errors().empty());
   EXPECT_EQ(traffic_.Sizes(Kind::Response), std::vector<size_t>{4096});
   Control(3, {"1"});
   PumpPending();
-  ASSERT_EQ(prompt_.Messages().size(), 1u);
-  EXPECT_EQ(prompt_.Messages()[0].text, "Quoril USB Device Disconnected");
+  ASSERT_EQ(errors_.Errors().size(), 1u);
+  EXPECT_EQ(errors_.Errors()[0].text, "Quoril USB Device Disconnected");
   EXPECT_EQ(Control(6), "-1");  // closed at once
   EXPECT_EQ(status_.Status(), "Disconnected");
 }
@@ -124,8 +124,8 @@ TEST_F(UsbConnectionTest, AFailedWriteEndsTheConnectionWithTheReason) {
   ConnectTo(0);
   Control(10, {"1"});
   EXPECT_FALSE(manager_->WriteBytes("ping", 4));
-  ASSERT_EQ(prompt_.Messages().size(), 1u);
-  EXPECT_EQ(prompt_.Messages()[0].text, "Quoril USB Device Disconnected\n\nscripted write failure");
+  ASSERT_EQ(errors_.Errors().size(), 1u);
+  EXPECT_EQ(errors_.Errors()[0].text, "Quoril USB Device Disconnected\n\nscripted write failure");
   EXPECT_TRUE(manager_->state().disconnected);
   EXPECT_EQ(traffic_.Markers().back(), "Disconnected");
 }
@@ -143,7 +143,7 @@ TEST_F(UsbConnectionTest, EventsOfAClosedPortAreDroppedAndListEventsReachTheWatc
   PumpPending();
   EXPECT_TRUE(traffic_.Joined(Kind::Response).empty());
   EXPECT_EQ(refreshes, 2);
-  EXPECT_TRUE(prompt_.Messages().empty());
+  EXPECT_TRUE(errors_.Errors().empty());
   usb_->WatchDeviceList({});
 }
 
@@ -157,7 +157,8 @@ TEST_F(UsbConnectionTest, ASessionOfTheUsbKindConnectsAtStartUpToDeviceZero) {
   const auto error = SaveSessionFile(path, {settings, saved, profile_}, SessionScope::Whole);
   ASSERT_FALSE(error) << error->Message();
 
-  CLintrovaApp app(profile_, prompt_, requests_);
+  RecordingPrompt prompt;
+  CLintrovaApp app(profile_, prompt, requests_);
   app.sessionPath = path;
   ASSERT_TRUE(app.InitInstance(""));
   StartupState state;
@@ -167,8 +168,8 @@ TEST_F(UsbConnectionTest, ASessionOfTheUsbKindConnectsAtStartUpToDeviceZero) {
   const StartupActions actions = StartupConnection().OnPaint(state);
   ASSERT_EQ(actions.connectType, 4);
 
-  ConnectionManager manager(app.connection, {profile_, traffic_, status_, prompt_, requests_}, timing_);
-  UsbConnection usb(app.connection, {profile_, traffic_, status_, prompt_, requests_, manager.state()});
+  ConnectionManager manager(app.connection, {profile_, traffic_, status_, errors_, requests_}, timing_);
+  UsbConnection usb(app.connection, {profile_, traffic_, status_, errors_, requests_, manager.state()});
   manager.SetUsbLink(&usb);
   manager.Connect(*actions.connectType);
   EXPECT_TRUE(manager.state().connectionMade);

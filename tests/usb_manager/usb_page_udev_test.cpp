@@ -46,7 +46,8 @@ class UsbPageUdevTest : public QObject {
     ConnectionState state;
     testing::RecordingTrafficSink traffic;
     testing::RecordingWindowStatus status;
-    UsbConnection usb(connection, {profile, traffic, status, prompt, requests, state});
+    ErrorList errors;
+    UsbConnection usb(connection, {profile, traffic, status, errors, requests, state});
     // The window thread takes the component's events, as the main window does.
     requests.SetWakeup([&] {
       QMetaObject::invokeMethod(

@@ -36,7 +36,7 @@ class UsbFixture : public ConnectionFixture {
     ASSERT_TRUE(manager_->state().connectionMade) << status_.Status();
   }
   bool PromptSaid(const std::string& start) const {
-    for (const auto& m : prompt_.Messages())
+    for (const auto& m : errors_.Errors())
       if (m.text.rfind(start, 0) == 0) return true;
     return false;
   }

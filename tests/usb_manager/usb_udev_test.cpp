@@ -109,12 +109,12 @@ TEST_F(UdevUsb, BytesGoBothWaysAndUnpluggingTheOpenDeviceDisconnects) {
 
   const auto unplugged = std::chrono::steady_clock::now();
   testbed_->Remove(usbPath_);
-  ASSERT_TRUE(PumpUntil([&] { return !prompt_.Messages().empty(); }));
+  ASSERT_TRUE(PumpUntil([&] { return !errors_.Errors().empty(); }));
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - unplugged);
   std::printf("the unplug was reported after %lld ms\n", static_cast<long long>(took.count()));
   PumpUntil([] { return false; }, std::chrono::milliseconds(300));  // a second report would come now
-  ASSERT_EQ(prompt_.Messages().size(), 1u);
-  EXPECT_EQ(prompt_.Messages()[0].text.rfind("Quoril USB Device Disconnected", 0), 0u) << prompt_.Messages()[0].text;
+  ASSERT_EQ(errors_.Errors().size(), 1u);
+  EXPECT_EQ(errors_.Errors()[0].text.rfind("Quoril USB Device Disconnected", 0), 0u) << errors_.Errors()[0].text;
   EXPECT_EQ(status_.Status(), "Disconnected");
   EXPECT_TRUE(manager_->CanReconnect());
   EXPECT_FALSE(usb_->PortOpen());
