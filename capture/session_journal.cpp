@@ -434,7 +434,8 @@ std::int64_t StartedMs(const std::string& sessionFolder) {
 
 bool HoldsNoRecord(const std::string& sessionFolder) {
   const auto source = SessionJournal::OpenLeftover(sessionFolder, nullptr);
-  return source && source->Count(std::nullopt) == 0 && source->LeftOut().empty();
+  // A left-over source knows no counts: reading its first record tells.
+  return source && source->LeftOut().empty() && source->Open(std::nullopt)->Next() == nullptr;
 }
 
 }  // namespace
