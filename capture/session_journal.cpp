@@ -23,6 +23,12 @@ constexpr std::uint8_t kMarkerKind = 2;
 constexpr std::uint8_t kBreakBeforeFlag = 1;
 // What the writer may hold queued before a producer waits for it.
 constexpr size_t kQueueBound = size_t{16} << 20;
+// How long the writer gathers records before it writes them: a trickle of
+// a few hundred records a second wakes it about ten times a second instead
+// of once or twice per record. It is also the most of the record a crash
+// of the program can take with it (what was written is in the system's
+// file cache, which outlives the program).
+constexpr std::chrono::milliseconds kGatherFor{100};
 
 std::int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -238,7 +244,9 @@ SessionJournal::SessionJournal(std::string folder, int lockFd, std::uint64_t lim
       lockFd_(lockFd),
       limit_(limit),
       segmentLimit_(std::max<std::uint64_t>(limit / 4, 1024)),
-      writer_(kQueueBound, LineWriterThread::WhenFull::Wait, [this](std::string_view text) { WriteRecords(text); }) {}
+      writer_(
+          kQueueBound, LineWriterThread::WhenFull::Wait, [this](std::string_view text) { WriteRecords(text); }, true,
+          {}, kGatherFor) {}
 
 SessionJournal::~SessionJournal() {
   writer_.PushAction([this] { RemoveSegments(); });

@@ -7,7 +7,11 @@
 // Writing: the document hands each record over under its lock; it is
 // encoded and queued for a writer thread of the journal's own
 // (line_writer_thread.h), which waits for room rather than lose a record,
-// so memory stays bounded however long the session runs.
+// so memory stays bounded however long the session runs. The writer
+// gathers records for up to 100 ms (or until 64 KB wait, or a save asks)
+// and writes them in one go; so a program that crashes or is killed loses
+// from its journal at most the records of its last 100 ms (while the disk
+// keeps up).
 //
 // Layout: one folder per session, "<pid>-<start ms>.session", holding
 // numbered segment files. A segment is closed at a quarter of the size limit

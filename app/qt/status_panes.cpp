@@ -43,12 +43,16 @@ StatusPanes::StatusPanes(QStatusBar& bar) : QObject(&bar), bar_(bar) {
   Arrange();
 }
 
+// The menus' poll sets every pane several times a second while traffic
+// flows: only a change is measured and arranged anew.
 void StatusPanes::SetText(int pane, const QString& text) {
+  if (labels_[pane]->text() == text) return;
   labels_[pane]->setText(text);
   Arrange();
 }
 
 void StatusPanes::SetLit(int pane, bool lit) {
+  if (labels_[pane]->testAttribute(Qt::WA_ForceDisabled) != lit) return;  // set so already
   labels_[pane]->setEnabled(lit);
   Arrange();
 }

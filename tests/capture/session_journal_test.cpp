@@ -9,10 +9,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "capture/line_writer_thread.h"
 #include "capture/log_file.h"
 #include "capture/save_page.h"
 #include "capture/session_journal.h"
@@ -176,6 +180,63 @@ TEST_F(SessionJournalTest, AJournalLeftByAnAbruptEndIsFoundAndRead) {
   EXPECT_NE(offer.find("Session from 20"), std::string::npos) << offer;
   EXPECT_TRUE(SessionJournal::RemoveFolder(leftovers[0], &error)) << error;
   EXPECT_TRUE(SessionJournal::LeftoverJournals(folder).empty());
+}
+
+// The writer gathers texts before it writes them, yet never holds them back
+// past its size bound, a Flush or its end: with a gathering time far longer
+// than the test runs, texts that reach the bound are written without being
+// asked for, and the rest by Flush and by the end of the thread, in order.
+TEST(JournalWriterThread, GatheringEndsAtTheSizeBoundAFlushAndTheEnd) {
+  std::mutex mutex;
+  std::condition_variable grew;
+  std::string written;
+  auto writer = std::make_unique<LineWriterThread>(
+      size_t{1} << 20, LineWriterThread::WhenFull::Wait,
+      [&](std::string_view text) {
+        std::lock_guard lock(mutex);
+        written.append(text);
+        grew.notify_all();
+      },
+      true, LineWriterThread::EndBatch{}, std::chrono::hours(1));
+  const auto writtenReaches = [&](size_t size) {
+    std::unique_lock lock(mutex);
+    return grew.wait_for(lock, 60s, [&] { return written.size() >= size; });
+  };
+  const auto writtenNow = [&] {
+    std::lock_guard lock(mutex);
+    return written;
+  };
+  std::string expected;
+  for (int n = 0; expected.size() < LineWriterThread::kGatherBytes; ++n) {
+    const std::string record = std::to_string(n) + ":" + std::string(1000, 'r') + "\n";
+    writer->Push(record);
+    expected += record;
+  }
+  ASSERT_TRUE(writtenReaches(expected.size())) << "a batch at the size bound is written without a Flush";
+  EXPECT_EQ(writtenNow(), expected);
+  writer->Push("tail\n");
+  writer->Flush();
+  EXPECT_EQ(writtenNow(), expected + "tail\n");
+  writer->Push("last\n");
+  writer.reset();
+  EXPECT_EQ(writtenNow(), expected + "tail\nlast\n") << "the end of the thread writes what it gathered";
+}
+
+// Nobody asks the journal to write (no save, no end): its records reach
+// the file on the writer's own time, as a session that is killed relies on.
+TEST_F(SessionJournalTest, RecordsReachTheFileWithoutASave) {
+  auto journal = Make();
+  for (int n = 0; n < 3; ++n) journal->Append(TrafficRecord{"", Side::Response, "VOL=4" + std::to_string(n), false});
+  const auto onDisk = [&] {
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(journal->Folder())) bytes += entry.file_size();
+    return bytes;
+  };
+  // The segment header, then three records of a 16-byte header and 6 bytes.
+  const std::uintmax_t whole = 32 + 3 * (16 + 6);
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (onDisk() < whole && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(onDisk(), whole);
 }
 
 // A log on a FIFO that nobody reads: LogWrite never waits for it; what does

@@ -33,7 +33,7 @@
 //     trickle pays for a trim every few seconds instead of every frame;
 //   * frames follow the traffic: one per arriving chunk, at most ~30 a
 //     second; traffic that outruns that for a second is steady and shown
-//     ~15 times a second until it slows down or the user types, clicks or
+//     10 times a second until it slows down or the user types, clicks or
 //     scrolls; no timer runs while nothing arrives;
 //   * a frame lays out and paints only what is new: a pane the layout
 //     hides takes its text without laying it out (until it is shown), the
@@ -68,10 +68,12 @@ class QtPaneOutput final : public QObject, public PaneOutput {
   static constexpr int kFrameIntervalMs = 33;
   // Traffic whose chunks have kept coming sooner than kFrameIntervalMs
   // after the last frame for this long is steady, and is shown at this
-  // rate (about 15 frames a second) until it slows down or the user does
-  // something (NoteInput).
+  // rate (10 frames a second) until it slows down or the user does
+  // something (NoteInput). Each frame scrolls the view of every shown pane
+  // and paints its new lines whatever their number, so the rate, not the
+  // traffic, sets the window's cost of a steady stream.
   static constexpr int kSteadyAfterMs = 1000;
-  static constexpr int kSteadyFrameIntervalMs = 66;
+  static constexpr int kSteadyFrameIntervalMs = 100;
   static constexpr int kMaxLineChars = 1000;
   // The most a pane takes in one frame; more queued than this is a flood,
   // and the pane skips to its newest text.
