@@ -3,6 +3,9 @@
 // Stop from the menu actions, with their enabling and ticks; typed
 // characters refused while the run holds.
 #include <QApplication>
+#include <QTextCursor>
+#include <algorithm>
+#include <numeric>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
@@ -15,6 +18,7 @@
 #include "tests/sim/sim_process.h"
 #include "tests/support/script_bench.h"
 #include "tests/support/temp_dir.h"
+#include "traffic/qt/pane_views.h"
 
 using namespace lintrova;
 
@@ -126,6 +130,59 @@ class ScriptWindowTest : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return !session.script().Running(); }, 5000));
     QTest::qWait(200);
     QVERIFY(arrived().ends_with("MUTE1"));
+  }
+
+  // A check's verdict comes after the answer it judged, in the script lines'
+  // green, and is no command: the record holds it without a time stamp and
+  // no latency runs from it.
+  void checkVerdictsFollowTheirAnswers() {
+    testing::TempDir dir;
+    testing::SimProcess sim({"--telnet-port", "0", "--no-rarura", "--quiet"});
+    QVERIFY(sim.Ready());
+    ProfileStore store(dir / "p.conf");
+    RecordingPrompt prompt;
+    RequestQueue requests;
+    CLintrovaApp app(store, prompt, requests);
+    QVERIFY(app.InitInstance("/IP=127.0.0.1," + std::to_string(sim.Port("telnet"))));
+    CMainFrame frame(app);
+    TerminalSession session(app, frame);
+    frame.show();
+    QVERIFY(QTest::qWaitFor([&] { return session.connection().state().connectionMade.load(); }, 10000));
+    const auto script = dir / "checks.txt";
+    testing::WriteFile(script, "BEGIN\nQIRC=POWR1\\r\nEXPECT=Pwr1,5000\nQIRC=VOL=40\\r\nEXPECT=Vol40,5000\nEND\n");
+    QVERIFY(session.script().Start(script.string()));
+    QVERIFY(QTest::qWaitFor([&] { return !session.script().Running(); }, 15000));
+
+    // The pane that holds the verdicts, and where each text stands in it.
+    lintrova::CRichEditComm* pane = nullptr;
+    for (int n = 0; n < 4 && pane == nullptr; ++n)
+      if (frame.view(n) && frame.view(n)->edit()->toPlainText().contains(QStringLiteral("--- PASS Vol40")))
+        pane = frame.view(n)->edit();
+    QVERIFY(pane);
+    QTRY_VERIFY(pane->toPlainText().contains(QStringLiteral("2 of 2 checks passed")));
+    const QString text = pane->toPlainText();
+    QVERIFY2(!text.contains(QStringLiteral("CMD >> \n---")), qPrintable(text));
+    const QTextCursor verdict = pane->document()->find(QStringLiteral("--- PASS Vol40"));
+    QVERIFY(!verdict.isNull());
+    QCOMPARE(verdict.charFormat().foreground().color(), QColor(0, 204, 0));
+
+    // In the record: each answer before the verdict on it; the verdicts are
+    // command-side script lines without a time stamp.
+    std::vector<std::string> order;
+    for (const auto& record : session.doc().AllRecords()) {
+      const bool answer = record->kind == Side::Response;
+      for (const char* mark : answer ? std::vector<const char*>{"Pwr1", "Vol40"}
+                                     : std::vector<const char*>{"--- PASS Pwr1", "--- PASS Vol40"})
+        if (record->data.find(mark) != std::string::npos) order.push_back(mark);
+    }
+    const auto at = [&](const char* mark) { return std::find(order.begin(), order.end(), mark) - order.begin(); };
+    QVERIFY2(at("Pwr1") < at("--- PASS Pwr1") && at("Vol40") < at("--- PASS Vol40"),
+             qPrintable(QString::fromStdString(
+                 std::accumulate(order.begin(), order.end(), std::string(),
+                                 [](std::string a, const std::string& b) { return a + b + " | "; }))));
+    for (const auto& record : session.doc().CommandRecords())
+      if (record->data.find("--- PASS") != std::string::npos)
+        QCOMPARE(QString::fromStdString(record->timeStamp), QString());
   }
 };
 
