@@ -343,9 +343,8 @@ class Session {
     }
     // The quit key cancelled any wait on the device; the session goes on.
     ResetSerialWaitCancel();
-    const std::string refused = manager_.DriveModemLine(action);
-    if (!refused.empty()) {
-      SayOnce(refused);
+    if (const auto refused = manager_.DriveModemLine(action)) {
+      SayOnce(refused->Message());
     } else {
       std::fprintf(stderr, "lintrova-cli: %s\n",
                    key == 'b' || key == 'B'     ? "break sent"
@@ -366,14 +365,14 @@ class Session {
     }
     if (options_.dtr) {
       dtr_ = *options_.dtr;
-      if (const std::string r = manager_.DriveModemLine(dtr_ ? Action::DtrOn : Action::DtrOff); !r.empty()) SayOnce(r);
+      if (const auto r = manager_.DriveModemLine(dtr_ ? Action::DtrOn : Action::DtrOff)) SayOnce(r->Message());
     }
     if (options_.rts) {
       rts_ = *options_.rts;
-      if (const std::string r = manager_.DriveModemLine(rts_ ? Action::RtsOn : Action::RtsOff); !r.empty()) SayOnce(r);
+      if (const auto r = manager_.DriveModemLine(rts_ ? Action::RtsOn : Action::RtsOff)) SayOnce(r->Message());
     }
     if (options_.sendBreak) {
-      if (const std::string r = manager_.DriveModemLine(Action::Break); !r.empty()) SayOnce(r);
+      if (const auto r = manager_.DriveModemLine(Action::Break)) SayOnce(r->Message());
     }
   }
 

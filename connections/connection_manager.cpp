@@ -401,9 +401,20 @@ void ConnectionManager::Reconnect() {
 
 bool ConnectionManager::CanReconnect() const { return state_.disconnected && state_.connectionMade; }
 
-std::string ConnectionManager::DriveModemLine(ModemAction action) {
+std::optional<lintrova::SystemError> ConnectionManager::DriveModemLine(ModemAction action) {
   const CommType kind = parameters_.type;
-  if ((kind != CommType::Rs232 && kind != CommType::RaruraRs232) || !first_.IsOpen()) return "no serial port is open";
+  const char* verb = action == ModemAction::Break                                    ? "send a break on"
+                     : action == ModemAction::DtrOn || action == ModemAction::DtrOff ? "set DTR on"
+                                                                                     : "set RTS on";
+  const auto refusal = [&](std::string text, int error) {
+    lintrova::SystemError refused{parameters_.comPort, error, verb, {}};
+    refused.detail = text;
+    refused.text = std::move(text);
+    refused.severity = ErrorSeverity::Warning;
+    return refused;
+  };
+  if ((kind != CommType::Rs232 && kind != CommType::RaruraRs232) || !first_.IsOpen())
+    return refusal("no serial port is open", ENOTTY);
   Error e = serial::kSuccess;
   const char* what = "";
   switch (action) {
@@ -413,10 +424,12 @@ std::string ConnectionManager::DriveModemLine(ModemAction action) {
     case ModemAction::RtsOff: e = first_.SetRts(false), what = "RTS cannot be set"; break;
     case ModemAction::Break: e = first_.SendBreak(), what = "no break can be sent"; break;
   }
-  if (e == serial::kSuccess) return {};
+  if (e == serial::kSuccess) return std::nullopt;
   if (e == serial::kInvalidFunction)
-    return std::string(what) + " on " + parameters_.comPort + ": the RTS/CTS handshake drives RTS";
-  return std::string(what) + " on " + parameters_.comPort + ": its driver refuses (" + serial::ErrorText(e) + ")";
+    return refusal(std::string(what) + " on " + parameters_.comPort + ": the RTS/CTS handshake drives RTS", EBUSY);
+  return refusal(
+      std::string(what) + " on " + parameters_.comPort + ": its driver refuses (" + serial::ErrorText(e) + ")",
+      ErrnoOf(e));
 }
 
 void ConnectionManager::ToggleRtsLow() {

@@ -100,7 +100,7 @@ class ConnectionManager : public OutgoingLink {
   // Rarura mode), an extension of ours. An empty text on success, else the
   // reason in the user's words ("COM5 has no modem lines: ...").
   enum class ModemAction { DtrOn, DtrOff, RtsOn, RtsOff, Break };
-  std::string DriveModemLine(ModemAction action);
+  std::optional<SystemError> DriveModemLine(ModemAction action);
   void ToggleRtsLow();
   bool CanToggleRtsLow() const;
 

@@ -258,8 +258,11 @@ void ScriptController::Act(const Request& request) {
       break;
     }
     case kScriptBreak: {
-      const std::string refused =
-          flags_.running ? with_.manager.DriveModemLine(ConnectionManager::ModemAction::Break) : "the run has ended";
+      std::string refused = "the run has ended";
+      if (flags_.running) {
+        const auto error = with_.manager.DriveModemLine(ConnectionManager::ModemAction::Break);
+        refused = error ? error->Message() : std::string();
+      }
       runner_.Acknowledge(request.lParam, refused.empty(), refused);
       break;
     }

@@ -115,8 +115,8 @@ bool TerminalSession::SerialOpen() {
 void TerminalSession::AttachModemLines() {
   using Action = ConnectionManager::ModemAction;
   auto drive = [this](Action action, std::string done) {
-    const std::string refused = manager_.DriveModemLine(action);
-    frame_.SetStatusText(0, refused.empty() ? done + " on " + manager_.Parameters().comPort : refused);
+    const auto refused = manager_.DriveModemLine(action);
+    frame_.SetStatusText(0, refused ? refused->Message() : done + " on " + manager_.Parameters().comPort);
   };
   frame_.SetFeatureHandler(cmd::kSendBreak, [drive] { drive(Action::Break, "Break sent"); });
   frame_.SetFeatureHandler(cmd::kDtr, [this, drive] {
