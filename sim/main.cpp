@@ -10,7 +10,7 @@
 
 #include "platform/version.h"
 #include "sim/command_recorder.h"
-#include "sim/discovery_responder.h"
+#include "sim/discovery_setup.h"
 #include "sim/event_log.h"
 #include "sim/event_loop.h"
 #include "sim/many_interfaces.h"
@@ -56,26 +56,9 @@ int RunInterface(EventLoop& loop, const SimOptions& options, const EventLog& log
       Announce("rarura port " + std::to_string(i + 1) + " listening on " + options.address + ":" +
                std::to_string(rarura->Port(i)));
   }
-  std::unique_ptr<DiscoveryResponder> discovery;
-  if (options.discoveryInterfaces > 0) {
-    DiscoveryResponderOptions answers;
-    answers.interfaces = options.discoveryInterfaces;
-    answers.firstHost = options.discoveryFirstHost;
-    answers.devicePort = static_cast<std::uint16_t>(options.discoveryPort);
-    answers.answerPort = static_cast<std::uint16_t>(options.discoveryAnswerPort);
-    answers.delay = std::chrono::milliseconds(options.discoveryDelayMs);
-    answers.flood = options.discoveryFlood;
-    answers.twice = options.discoveryTwice;
-    answers.changing = options.discoveryChanging;
-    answers.garbage = options.discoveryGarbage;
-    answers.singleLines = options.discoverySingleLines;
-    answers.telnetPort = telnet.Port();
-    discovery = std::make_unique<DiscoveryResponder>(answers);
-    if (std::string error; !discovery->Start(&error)) return Fail(error);
-    Announce("discovery answering on 127.0.0." + std::to_string(answers.firstHost) + " to 127.0.0." +
-             std::to_string(answers.firstHost + answers.interfaces - 1) + " port " +
-             std::to_string(answers.devicePort));
-  }
+  StartedDiscovery discovery = StartDiscovery(options, telnet.Port());
+  if (!discovery.error.empty()) return Fail(discovery.error);
+  if (discovery.responder) Announce(discovery.announcement);
   loop.OnSignal(SIGUSR1, [&] {
     log.Line("SIGUSR1: resetting every session");
     telnet.ResetAll();

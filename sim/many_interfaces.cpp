@@ -12,7 +12,7 @@
 #include "platform/atomic_file.h"
 #include "platform/descriptor_limit.h"
 #include "sim/command_recorder.h"
-#include "sim/discovery_responder.h"
+#include "sim/discovery_setup.h"
 #include "sim/fault_injection.h"
 
 namespace lintrova::sim {
@@ -232,20 +232,9 @@ int RunManyInterfaces(EventLoop& loop, const SimOptions& options, const EventLog
   for (const std::string& line : many.Announcements()) std::printf("%s\n", line.c_str());
   if (!options.hostsFile.empty())
     if (const auto error = WriteFileAtomically(options.hostsFile, many.HostsList())) return fail(error->Message());
-  std::unique_ptr<DiscoveryResponder> discovery;
-  if (options.discoveryInterfaces > 0) {
-    DiscoveryResponderOptions answers;
-    answers.interfaces = options.discoveryInterfaces;
-    answers.firstHost = options.discoveryFirstHost;
-    answers.devicePort = static_cast<std::uint16_t>(options.discoveryPort);
-    answers.answerPort = static_cast<std::uint16_t>(options.discoveryAnswerPort);
-    answers.delay = std::chrono::milliseconds(options.discoveryDelayMs);
-    answers.telnetPort = many.FirstPort();
-    discovery = std::make_unique<DiscoveryResponder>(answers);
-    if (std::string error; !discovery->Start(&error)) return fail(error);
-    std::printf("discovery answering on 127.0.0.%d to 127.0.0.%d port %d\n", answers.firstHost,
-                answers.firstHost + answers.interfaces - 1, answers.devicePort);
-  }
+  StartedDiscovery discovery = StartDiscovery(options, many.FirstPort());
+  if (!discovery.error.empty()) return fail(discovery.error);
+  if (discovery.responder) std::printf("%s\n", discovery.announcement.c_str());
   loop.OnSignal(SIGUSR1, [&] {
     log.Line("SIGUSR1: resetting every session");
     many.ResetAll();

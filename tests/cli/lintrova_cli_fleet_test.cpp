@@ -174,8 +174,11 @@ TEST(LintrovaCliFleetDiscover, RunsOnTheInterfacesDiscoveryFinds) {
   ASSERT_TRUE(probe.Ready());
   const std::string port = std::to_string(probe.Port("telnet"));
   probe.Stop();
+  // Every answer comes twice, after a malformed datagram: still two
+  // interfaces, each run once.
   SimProcess sim({"--interfaces", "2", "--address", "127.0.0.2", "--telnet-port", port, "--quiet", "--discovery", "2",
-                  "--discovery-first", "2", "--discovery-port", devicePort, "--discovery-answer-port", answerPort});
+                  "--discovery-first", "2", "--discovery-port", devicePort, "--discovery-answer-port", answerPort,
+                  "--discovery-twice", "--discovery-garbage"});
   ASSERT_TRUE(sim.Ready()) << sim.AllOutput();
   WriteFile(dir / "checks.txt", "BEGIN\nQIRC=POWR1\\r\nEXPECT=Pwr1,2000\nEND\n");
   ::setenv("LINTROVA_DISCOVERY_BROADCAST", "127.255.255.255", 1);
