@@ -21,6 +21,7 @@
 #include "commands/qt/dialog_shortcut_keys.h"
 #include "persistence/shortcut_key_file.h"
 #include "settings/settings_table.h"
+#include "tests/qt/window_fixture.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/temp_dir.h"
 #include "traffic/qt/pane_views.h"
@@ -35,30 +36,12 @@ namespace {
 
 // The window with its terminal session on a serial port that is a
 // pseudo-terminal of the test's own.
-struct SerialWindow {
-  testing::TempDir dir;
-  testing::PseudoTerminal device;
-  ProfileStore store{dir / "p.conf"};
-  RecordingPrompt prompt;
-  RequestQueue requests;
-  CLintrovaApp app{store, prompt, requests};
-  std::unique_ptr<CMainFrame> frame;
-  std::unique_ptr<TerminalSession> session;
-
-  bool Open() {
-    store.Write("Ports", "COM5", device.SlavePath());
-    if (!app.InitInstance("/COM5,9600,N,8,1,N /NOPOPUP")) return false;
-    frame = std::make_unique<CMainFrame>(app);
-    session = std::make_unique<TerminalSession>(app, *frame);
-    frame->show();
-    return QTest::qWaitFor([&] { return session->connection().state().connectionMade.load(); }, 10000);
-  }
+struct SerialWindow : testing::SerialWindow {
   std::vector<std::string> Shown() const {
     std::vector<std::string> texts;
     for (const PromptMessage& m : prompt.Messages()) texts.push_back(m.text);
     return texts;
   }
-  CRichEditComm* pane(int n) { return frame->view(n)->edit(); }
 };
 
 // What the device received, with the window's events going on meanwhile

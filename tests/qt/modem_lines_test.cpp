@@ -25,24 +25,7 @@ using namespace lintrova;
 
 namespace {
 
-struct SerialWindow {
-  testing::TempDir dir;
-  testing::PseudoTerminal device;
-  ProfileStore store{dir / "p.conf"};
-  RecordingPrompt prompt;
-  RequestQueue requests;
-  CLintrovaApp app{store, prompt, requests};
-  std::unique_ptr<CMainFrame> frame;
-  std::unique_ptr<TerminalSession> session;
-
-  bool Open() {
-    store.Write("Ports", "COM5", device.SlavePath());
-    if (!app.InitInstance("/COM5,9600,N,8,1,N /NOPOPUP")) return false;
-    frame = std::make_unique<CMainFrame>(app);
-    session = std::make_unique<TerminalSession>(app, *frame);
-    frame->show();
-    return QTest::qWaitFor([&] { return session->connection().state().connectionMade.load(); }, 10000);
-  }
+struct SerialWindow : testing::SerialWindow {
   QString Message() const { return frame->statusPanes().Text(StatusPanes::kMessage); }
   QString Lines() const { return frame->statusPanes().Text(StatusPanes::kModemLines); }
 };

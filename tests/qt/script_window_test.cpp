@@ -17,6 +17,7 @@
 #include "app/window_commands.h"
 #include "tests/sim/sim_process.h"
 #include "tests/support/script_bench.h"
+#include "tests/qt/window_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "traffic/qt/pane_views.h"
 
@@ -65,24 +66,17 @@ class ScriptWindowTest : public QObject {
     const auto arrivals = dir / "arrivals";
     testing::SimProcess sim({"--telnet-port", "0", "--no-rarura", "--quiet", "--record-commands", arrivals.string()});
     QVERIFY(sim.Ready());
-    ProfileStore store(dir / "p.conf");
-    RecordingPrompt prompt;
-    RequestQueue requests;
-    CLintrovaApp app(store, prompt, requests);
-    QVERIFY(app.InitInstance("/IP=127.0.0.1," + std::to_string(sim.Port("telnet"))));
-    CMainFrame frame(app);
-    TerminalSession session(app, frame);
-    frame.show();
-    QVERIFY(QTest::qWaitFor([&] { return session.connection().state().connectionMade.load(); }, 10000));
+    testing::SessionWindow w;
+    QVERIFY(w.Open("/IP=127.0.0.1," + std::to_string(sim.Port("telnet"))));
 
     const auto arrived = [&] { return testing::Commands(testing::ReadArrivals(arrivals)); };
     const auto enabled = [&](int id) {
-      frame.UpdateCommandUi();
-      return frame.action(id)->isEnabled();
+      w.frame->UpdateCommandUi();
+      return w.frame->action(id)->isEnabled();
     };
     const auto ticked = [&](int id) {
-      frame.UpdateCommandUi();
-      return frame.action(id)->isChecked();
+      w.frame->UpdateCommandUi();
+      return w.frame->action(id)->isChecked();
     };
 
     // Idle.
@@ -94,28 +88,28 @@ class ScriptWindowTest : public QObject {
     testing::WriteFile(script, "BEGIN\nQIRC=POWR1\\r\nPAUSE\nCOMMENT=held\nQIRC=POWR?\\r\nQIRC=POWR0\\r\nEND\n");
     FileDialogAnswerer files;
     files.path = script.string();
-    frame.action(cmd::kSendScriptFile)->trigger();
-    QVERIFY(QTest::qWaitFor([&] { return arrived() == "POWR1" && session.script().Paused(); }, 10000));
+    w.frame->action(cmd::kSendScriptFile)->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return arrived() == "POWR1" && w.session->script().Paused(); }, 10000));
     QCOMPARE(files.seen, 1);
 
     // Held by PAUSE.
     QVERIFY(ticked(cmd::kPause) && !ticked(cmd::kPlay) && !ticked(cmd::kStopScript));
     QVERIFY(enabled(cmd::kSingleStep) && enabled(cmd::kStopScript) && !enabled(cmd::kSendScriptFile));
     QVERIFY(!enabled(cmd::kClearAll));
-    session.TypedChar('x');
-    QVERIFY(!prompt.Messages().empty());
-    QCOMPARE(QString::fromStdString(prompt.Messages().back().text),
+    w.session->TypedChar('x');
+    QVERIFY(!w.prompt.Messages().empty());
+    QCOMPARE(QString::fromStdString(w.prompt.Messages().back().text),
              QStringLiteral("A script is actively running at this moment.  Please stop the script now or wait until "
                             "the script is finished and try again."));
 
-    frame.action(cmd::kSingleStep)->trigger();
+    w.frame->action(cmd::kSingleStep)->trigger();
     QVERIFY(QTest::qWaitFor([&] { return arrived() == "POWR1 POWR?"; }, 10000));
     QTest::qWait(200);
     QCOMPARE(QString::fromStdString(arrived()), QStringLiteral("POWR1 POWR?"));
-    QVERIFY(session.script().Paused());
+    QVERIFY(w.session->script().Paused());
 
-    frame.action(cmd::kPlay)->trigger();
-    QVERIFY(QTest::qWaitFor([&] { return !session.script().Running(); }, 10000));
+    w.frame->action(cmd::kPlay)->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return !w.session->script().Running(); }, 10000));
     QCOMPARE(QString::fromStdString(arrived()), QStringLiteral("POWR1 POWR? POWR0"));
     QVERIFY(ticked(cmd::kStopScript) && enabled(cmd::kSendScriptFile));
 
@@ -123,11 +117,11 @@ class ScriptWindowTest : public QObject {
     // is not sent.
     const auto longWait = dir / "wait.txt";
     testing::WriteFile(longWait, "BEGIN\nQIRC=MUTE1\\r\nWAIT=30000\nQIRC=MUTE0\\r\nEND\n");
-    QVERIFY(session.script().Start(longWait.string()));
+    QVERIFY(w.session->script().Start(longWait.string()));
     QVERIFY(QTest::qWaitFor([&] { return arrived().ends_with("MUTE1"); }, 10000));
     QVERIFY(ticked(cmd::kPlay));
-    frame.action(cmd::kStopScript)->trigger();
-    QVERIFY(QTest::qWaitFor([&] { return !session.script().Running(); }, 5000));
+    w.frame->action(cmd::kStopScript)->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return !w.session->script().Running(); }, 5000));
     QTest::qWait(200);
     QVERIFY(arrived().ends_with("MUTE1"));
   }
@@ -139,25 +133,18 @@ class ScriptWindowTest : public QObject {
     testing::TempDir dir;
     testing::SimProcess sim({"--telnet-port", "0", "--no-rarura", "--quiet"});
     QVERIFY(sim.Ready());
-    ProfileStore store(dir / "p.conf");
-    RecordingPrompt prompt;
-    RequestQueue requests;
-    CLintrovaApp app(store, prompt, requests);
-    QVERIFY(app.InitInstance("/IP=127.0.0.1," + std::to_string(sim.Port("telnet"))));
-    CMainFrame frame(app);
-    TerminalSession session(app, frame);
-    frame.show();
-    QVERIFY(QTest::qWaitFor([&] { return session.connection().state().connectionMade.load(); }, 10000));
+    testing::SessionWindow w;
+    QVERIFY(w.Open("/IP=127.0.0.1," + std::to_string(sim.Port("telnet"))));
     const auto script = dir / "checks.txt";
     testing::WriteFile(script, "BEGIN\nQIRC=POWR1\\r\nEXPECT=Pwr1,5000\nQIRC=VOL=40\\r\nEXPECT=Vol40,5000\nEND\n");
-    QVERIFY(session.script().Start(script.string()));
-    QVERIFY(QTest::qWaitFor([&] { return !session.script().Running(); }, 15000));
+    QVERIFY(w.session->script().Start(script.string()));
+    QVERIFY(QTest::qWaitFor([&] { return !w.session->script().Running(); }, 15000));
 
     // The pane that holds the verdicts, and where each text stands in it.
     lintrova::CRichEditComm* pane = nullptr;
     for (int n = 0; n < 4 && pane == nullptr; ++n)
-      if (frame.view(n) && frame.view(n)->edit()->toPlainText().contains(QStringLiteral("--- PASS Vol40")))
-        pane = frame.view(n)->edit();
+      if (w.frame->view(n) && w.frame->view(n)->edit()->toPlainText().contains(QStringLiteral("--- PASS Vol40")))
+        pane = w.frame->view(n)->edit();
     QVERIFY(pane);
     QTRY_VERIFY(pane->toPlainText().contains(QStringLiteral("2 of 2 checks passed")));
     const QString text = pane->toPlainText();
@@ -169,7 +156,7 @@ class ScriptWindowTest : public QObject {
     // In the record: each answer before the verdict on it; the verdicts are
     // command-side script lines without a time stamp.
     std::vector<std::string> order;
-    for (const auto& record : session.doc().AllRecords()) {
+    for (const auto& record : w.session->doc().AllRecords()) {
       const bool answer = record->kind == Side::Response;
       for (const char* mark : answer ? std::vector<const char*>{"Pwr1", "Vol40"}
                                      : std::vector<const char*>{"--- PASS Pwr1", "--- PASS Vol40"})
@@ -180,7 +167,7 @@ class ScriptWindowTest : public QObject {
              qPrintable(QString::fromStdString(
                  std::accumulate(order.begin(), order.end(), std::string(),
                                  [](std::string a, const std::string& b) { return a + b + " | "; }))));
-    for (const auto& record : session.doc().CommandRecords())
+    for (const auto& record : w.session->doc().CommandRecords())
       if (record->data.find("--- PASS") != std::string::npos)
         QCOMPARE(QString::fromStdString(record->timeStamp), QString());
   }

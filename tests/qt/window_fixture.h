@@ -1,13 +1,21 @@
-// A main window on a profile of the test's own, with a recording prompt,
-// its request queue and a request recorder; the maker set on request.
+// Windows on a profile of the test's own, with a recording prompt and its
+// request queue: WindowFixture, the main window alone with a request
+// recorder (the maker set on request); SessionWindow, the window with its
+// terminal session, connected as the program's start connects;
+// SerialWindow, the same on a pseudo-terminal of the test's own.
 #pragma once
 
+#include <QtTest>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/lintrova_app.h"
 #include "app/qt/main_frame.h"
+#include "app/qt/terminal_session.h"
+#include "tests/support/pseudo_terminal.h"
 #include "tests/support/temp_dir.h"
+#include "traffic/qt/pane_views.h"
 
 namespace lintrova::testing {
 
@@ -46,6 +54,42 @@ class WindowFixture {
   CLintrovaApp app_;
   std::unique_ptr<CMainFrame> frame_;
   std::vector<Request> seen_;
+};
+
+struct SessionWindow {
+  TempDir dir;
+  ProfileStore store{dir / "p.conf"};
+  RecordingPrompt prompt;
+  RequestQueue requests;
+  CLintrovaApp app{store, prompt, requests};
+  std::unique_ptr<CMainFrame> frame;
+  std::unique_ptr<TerminalSession> session;
+
+  // Starts the program with `commandLine`, shows the window (the command
+  // line's connection is made at its first paint) and waits until the
+  // connection is made; false when it is not.
+  bool Open(const std::string& commandLine) {
+    if (!app.InitInstance(commandLine)) return false;
+    frame = std::make_unique<CMainFrame>(app);
+    session = std::make_unique<TerminalSession>(app, *frame);
+    frame->show();
+    return QTest::qWaitFor([&] { return session->connection().state().connectionMade.load(); }, 10000);
+  }
+  CRichEditComm* pane(int n) { return frame->view(n)->edit(); }
+};
+
+// The device comes first so that it outlives the window's session.
+struct SerialDevice {
+  PseudoTerminal device;
+};
+
+// The window on serial port COM5 at 9600 baud, which is the pseudo-terminal
+// `device`.
+struct SerialWindow : SerialDevice, SessionWindow {
+  bool Open() {
+    store.Write("Ports", "COM5", device.SlavePath());
+    return SessionWindow::Open("/COM5,9600,N,8,1,N /NOPOPUP");
+  }
 };
 
 }  // namespace lintrova::testing
