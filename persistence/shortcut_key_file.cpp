@@ -7,7 +7,6 @@
 #include "connections/messages.h"
 #include "persistence/persistence_messages.h"
 #include "persistence/session_file.h"
-#include "persistence/xml/atomic_file.h"
 #include "platform/atomic_file.h"
 #include "platform/regular_file.h"
 
