@@ -115,7 +115,7 @@ std::optional<std::string> WriteFleetReport(const std::string& path, const std::
   if (!kind) return CheckScriptReportPath(path);
   const std::string text =
       *kind == ScriptReportKind::JUnit ? FleetJUnitReport(script, run) : FleetJsonReport(script, run);
-  if (const auto error = WriteFileAtomically(path, text)) return "Cannot write the report " + error->Message();
+  if (const auto error = WriteFileAtomically(path, text)) return "The report was not written: " + error->Message();
   return std::nullopt;
 }
 

@@ -209,7 +209,7 @@ std::optional<std::string> WriteScriptReport(const std::string& path, const Scri
   const auto kind = ScriptReportKindOf(path);
   if (!kind) return CheckScriptReportPath(path);
   const std::string text = *kind == ScriptReportKind::JUnit ? JUnitReport(report) : JsonReport(report);
-  if (const auto error = WriteFileAtomically(path, text)) return "Cannot write the report " + error->Message();
+  if (const auto error = WriteFileAtomically(path, text)) return "The report was not written: " + error->Message();
   return std::nullopt;
 }
 

@@ -74,6 +74,9 @@ class FleetRunDialogTest : public QObject {
     // A report that cannot be written says why.
     QVERIFY(!dialog.SaveReportTo((dir / "missing" / "report.xml").string()));
     QCOMPARE(prompt.Messages().size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(prompt.Messages()[0].text),
+             QString::fromStdString("The report was not written: Cannot create a temporary file for " +
+                                    (dir / "missing" / "report.xml").string() + ": No such file or directory"));
     if (const QString folder = qEnvironmentVariable("LINTROVA_SCREENSHOTS"); !folder.isEmpty()) {
       dialog.resize(820, 300);
       QDir().mkpath(folder);
