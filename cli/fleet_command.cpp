@@ -16,6 +16,7 @@
 #include "platform/atomic_file.h"
 #include "platform/console_colour.h"
 #include "platform/descriptor_limit.h"
+#include "platform/error_sink.h"
 #include "scripting/fleet_report.h"
 #include "scripting/fleet_runner.h"
 #include "scripting/script_checks.h"
@@ -153,8 +154,7 @@ int RunFleetCommand(const FleetCliOptions& options, const ProfileStore& profile,
   }
   DiskScriptFiles files;
   ConsolePrompt prompt(err, ColourWanted(STDERR_FILENO), "lintrova-cli:");
-  const FleetScriptLoad load = LoadFleetScript(
-      options.script, files, [&](const PromptMessage& question) { return prompt.Show(question) == PromptAnswer::Yes; });
+  const FleetScriptLoad load = LoadFleetScript(options.script, files, AskThrough(prompt));
   if (!load.script) {
     if (load.message) prompt.Show(*load.message);
     return kUsageError;

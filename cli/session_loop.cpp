@@ -195,10 +195,9 @@ class Session {
     link_.SetPopupsOff(app.commandLine.noPopup);
     if (options.script && scriptLog != nullptr)
       script_ = std::make_unique<ScriptConsole>(
-          ScriptController::Collaborators{
-              app.connection, manager_, entry_, doc, app.settings, *scriptLog, scriptErrors_, app.requests(),
-              app.profile(), [this](int kind) { manager_.Connect(kind); },
-              [&app](const PromptMessage& question) { return app.prompt().Show(question) == PromptAnswer::Yes; }},
+          ScriptController::Collaborators{app.connection, manager_, entry_, doc, app.settings, *scriptLog,
+                                          scriptErrors_, app.requests(), app.profile(),
+                                          [this](int kind) { manager_.Connect(kind); }, AskThrough(app.prompt())},
           *options.script, options.report.value_or(std::string()));
   }
   ~Session() { manager_.TearDown(); }

@@ -4,6 +4,10 @@
 
 namespace lintrova {
 
+AskUser AskThrough(UserPrompt& prompt) {
+  return [&prompt](const PromptMessage& question) { return prompt.Show(question) == PromptAnswer::Yes; };
+}
+
 void PromptErrorSink::Report(const SystemError& error) { prompt_.Show(ToPrompt(error)); }
 
 void ErrorList::Report(const SystemError& error) {

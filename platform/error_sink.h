@@ -32,6 +32,10 @@ class ErrorSink {
 // answers it (a box in the window, the question's default on the console).
 using AskUser = std::function<bool(const PromptMessage& question)>;
 
+// Asks through a prompt: a box in the window, the question's default
+// answer on the console; true for Yes.
+AskUser AskThrough(UserPrompt& prompt);
+
 // Shows each reported error through a prompt (ToPrompt): how the window and
 // the console show what the core reports.
 class PromptErrorSink final : public ErrorSink {

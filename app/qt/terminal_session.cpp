@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/error_sink.h"
 #include "scripting/fleet_hosts.h"
 #include "scripting/fleet_runner.h"
 #include "scripting/qt/dialog_fleet_run.h"
@@ -63,7 +64,7 @@ TerminalSession::TerminalSession(CLintrovaApp& app, CMainFrame& frame)
                [this](int kind) {
                  Connect(Request{UM_CONNECT, kind, 0, {}});
                },
-               [&app](const PromptMessage& question) { return app.prompt().Show(question) == PromptAnswer::Yes; }}) {
+               AskThrough(app.prompt())}) {
   doc_.WatchDisconnectedFlag(manager_.state().disconnected);
   doc_.SetWindowStatus(&frame);
   doc_.SetConnection(app.connection);
@@ -352,9 +353,7 @@ void TerminalSession::RunOnSeveralInterfaces() {
                                          DataFolder()});
   if (scriptPath.isEmpty()) return;
   DiskScriptFiles files;
-  const FleetScriptLoad load = LoadFleetScript(scriptPath.toStdString(), files, [this](const PromptMessage& question) {
-    return app_.prompt().Show(question) == PromptAnswer::Yes;
-  });
+  const FleetScriptLoad load = LoadFleetScript(scriptPath.toStdString(), files, AskThrough(app_.prompt()));
   if (!load.script) {
     if (load.message) app_.prompt().Show(*load.message);
     return;

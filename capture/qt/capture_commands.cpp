@@ -9,6 +9,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/error_sink.h"
 #include "settings/messages.h"
 #include "settings/settings_table.h"
 #include "capture/capture_dialog_model.h"
@@ -68,20 +69,15 @@ CaptureCommands::~CaptureCommands() {
   log_.LogClose();
 }
 
-AskUser CaptureCommands::AskThroughPrompt() {
-  return
-      [&prompt = context_.prompt](const PromptMessage& question) { return prompt.Show(question) == PromptAnswer::Yes; };
-}
-
 bool CaptureCommands::Logging() const { return logging_.on && log_.IsOpen(); }
 
 // --- Log ---------------------------------------------------------------------
 
 QDialog* CaptureCommands::LogToFile(bool modal) {
   StopLog();  // an active log is closed first
-  auto model =
-      std::make_shared<CaptureDialogModel>(CaptureKind::Log, context_.profile, promptErrors_, AskThroughPrompt(),
-                                           context_.dataFolder, context_.maker, TodayForFileName());
+  auto model = std::make_shared<CaptureDialogModel>(CaptureKind::Log, context_.profile, promptErrors_,
+                                                    AskThrough(context_.prompt), context_.dataFolder, context_.maker,
+                                                    TodayForFileName());
   auto* dialog = new CDialogCaptureFile(*model, context_.window);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   connect(dialog, &QDialog::accepted, this, [this, model, dialog] {
@@ -197,9 +193,9 @@ QDialog* CaptureCommands::SaveLeftover(const std::string& sessionFolder, bool mo
 }
 
 QDialog* CaptureCommands::SaveDialog(std::shared_ptr<SaveRecord> record, std::function<void(bool)> done, bool modal) {
-  auto model =
-      std::make_shared<CaptureDialogModel>(CaptureKind::Save, context_.profile, promptErrors_, AskThroughPrompt(),
-                                           context_.dataFolder, context_.maker, TodayForFileName());
+  auto model = std::make_shared<CaptureDialogModel>(CaptureKind::Save, context_.profile, promptErrors_,
+                                                    AskThrough(context_.prompt), context_.dataFolder, context_.maker,
+                                                    TodayForFileName());
   auto* dialog = new CDialogCaptureFile(*model, context_.window);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   connect(dialog, &QDialog::accepted, this, [this, model, record, dialog, done] {

@@ -98,7 +98,6 @@ class CaptureCommands : public QObject {
   void OpenWithoutDesktop(const std::string& path, bool textEditor);
   void Tell(const std::string& text, PromptIcon icon);
   SaveRecord CurrentRecord() const;
-  AskUser AskThroughPrompt();
 
   CaptureContext context_;
   PromptErrorSink promptErrors_{context_.prompt};  // the Log and Save dialogs' messages

@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "platform/error_prompt.h"
+#include "platform/error_sink.h"
 #include "settings/messages.h"
 #include "ui/qt/file_dialogs.h"
 
@@ -264,8 +265,7 @@ void CDialogCreateScript::EditLoop() {
 }
 
 void CDialogCreateScript::accept() {
-  const CreateScriptResult result = CreateScript(
-      Form(), context_, [this](const PromptMessage& question) { return prompt_.Show(question) == PromptAnswer::Yes; });
+  const CreateScriptResult result = CreateScript(Form(), context_, AskThrough(prompt_));
   ShowErrors(prompt_, result.messages);
   if (result.focus == CreateScriptFocus::GlobalWait) globalWait_->setFocus();
   if (result.focus == CreateScriptFocus::FileName) fileName_->setFocus();

@@ -23,7 +23,7 @@ namespace s = settings;
 class CaptureDialogModelTest : public ::testing::Test {
  protected:
   CaptureDialogModel Model(CaptureKind kind, bool maker = false) {
-    return CaptureDialogModel(kind, profile_, errors_, testing::AskThrough(prompt_), data_, maker, "12-31-2026");
+    return CaptureDialogModel(kind, profile_, errors_, AskThrough(prompt_), data_, maker, "12-31-2026");
   }
   CaptureControls Both(std::string path) {
     CaptureControls c;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "platform/error_prompt.h"
+#include "platform/error_sink.h"
 #include "scripting/create_script.h"
 #include "scripting/loop_generator.h"
 #include "scripting/script_validator.h"
@@ -97,7 +98,7 @@ Created Create(const TempDir& dir, CreateScriptForm form, CreateScriptContext co
   for (PromptAnswer a : answers) prompt.QueueAnswer(a);
   form.filePath = dir.path().string();
   Created c;
-  c.result = CreateScript(form, context, [&](const PromptMessage& q) { return prompt.Show(q) == PromptAnswer::Yes; });
+  c.result = CreateScript(form, context, AskThrough(prompt));
   ShowErrors(prompt, c.result.messages);  // as the dialog does
   if (c.result.written) c.text = ReadFile(*c.result.written);
   c.messages = prompt.Messages();

@@ -24,9 +24,4 @@ class ShownErrors final : public ErrorSink {
   PromptErrorSink shown_;
 };
 
-// Answers the core's questions through the prompt, as the window does.
-inline AskUser AskThrough(UserPrompt& prompt) {
-  return [&prompt](const PromptMessage& question) { return prompt.Show(question) == PromptAnswer::Yes; };
-}
-
 }  // namespace lintrova::testing
