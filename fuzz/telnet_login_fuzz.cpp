@@ -8,14 +8,13 @@
 #include <string_view>
 
 #include "connections/telnet_login.h"
+#include "fuzz/login_control.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t control = data[0];
-  const lintrova::LoginContext context{.scriptRunning = (control & 1) != 0,
-                                       .passwordConfirmed = (control & 2) != 0,
-                                       .timeoutAtStartup = (control & 4) != 0};
-  const size_t chunk = 1 + (control >> 3);  // 1 to 32 bytes
+  const lintrova::LoginContext context = lintrova::fuzzing::LoginContextOf(control);
+  const size_t chunk = lintrova::fuzzing::ChunkSizeOf(control);
   const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
   lintrova::TelnetLogin login;
   size_t shown = 0;
