@@ -2,7 +2,7 @@
 // class, the pattern and count line breaks, the string filters and the
 // timing texts, with settings taken from the input. Nothing may crash, and
 // the filter matcher must remove exactly what removing each filter in turn
-// with ReplaceAll removes.
+// with ReplaceAll removes. A check line is always a script line.
 //
 // Input: 1 byte of mappings and break type, 1 byte of break count, then
 // "\0"-separated fields: the break pattern (%NN), up to three filters (as
@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "traffic/chunk_renderer.h"
 #include "traffic/chunk_timing.h"
 #include "traffic/filter_matcher.h"
 #include "traffic/render.h"
@@ -59,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   util.RefreshBreakPattern();
   std::string text = util.RenderText(chunk);
   util.RenderHexWithBreaks(chunk);
+  // Sent as a command, the same bytes are looked at as a script's own line.
+  if (lintrova::IsCheckLine(chunk) && !lintrova::IsScriptLine(chunk)) __builtin_trap();
   util.RenderHexHtml(chunk);
   util.ApplyStringFilters(text, FilterForm::Text);
   util.ApplyStringFilters(CLintrovaUtil::FormatHexBytes(chunk), FilterForm::Hexadecimal);
